@@ -1,0 +1,23 @@
+include(GoogleTest)
+
+# add_wine_gtest(NAME SOURCES ... [LIBS ...] [SERIAL] [OWN_MAIN])
+# A GoogleTest program run under Wine. SERIAL keeps it from running beside other SERIAL
+# programs: they share the prefix's registry, desktop and clipboard. OWN_MAIN: the program
+# brings its own main() (for example to initialise OLE first).
+function(add_wine_gtest name)
+  cmake_parse_arguments(T "SERIAL;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(props ENVIRONMENT "WINEDEBUG=-all")
+  if(T_SERIAL)
+    list(APPEND props RESOURCE_LOCK wine_desktop)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ${props} TIMEOUT 300)
+endfunction()
