@@ -1,0 +1,270 @@
+#pragma once
+// Public interface of the player's core library (roDivuzi.dll): kernel window and the routing of
+// kernel messages between plug-ins named by text, the environment, configuration, colour themes,
+// window snapping, units and audio. Plug-ins include this header only.
+//
+// Strings are 8-bit in the system code page (949) unless a name says Wide.
+// Objects are owned by the host; plug-ins never free them.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#ifdef RODIVUZI_BUILD
+#define RODIVUZI_API __declspec(dllexport)
+#else
+#define RODIVUZI_API __declspec(dllimport)
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Kernel messages
+
+// Message box icon kinds of MavrinMsgBox.
+enum MavrinMsgIcon { kMsgIconInfo = 0, kMsgIconWarning = 1, kMsgIconError = 2, kMsgIconQuestion = 3 };
+
+// Flags of GetMonitorRect (6 = nearest monitor, work area).
+enum : int { kMonitorNearest = 0x2, kMonitorWorkArea = 0x4 };
+
+// Tree markers as the units' insert-after field holds them (32-bit forms of TVI_FIRST, TVI_LAST).
+constexpr UINT kInsertFirst = 0xFFFF0001u;
+constexpr UINT kInsertLast = 0xFFFF0002u;
+
+// ---------------------------------------------------------------------------------------------
+// Units
+
+enum UnitNodeKind { kNodeFile = 1, kNodeFolder = 2 };
+enum UnitSourceKind { kSourceLocal = 0, kSourceArchive = 1, kSourceStream = 2, kSourceOnlineMusic = 3, kSourceOnlineVideo = 4 };
+
+// Image kinds (icon index in UnitList.bmp).
+enum UnitImageKind {
+    kImageMp3 = 0, kImageWav = 1, kImageOgg = 2, kImageAudioCd = 3, kImageWma = 6, kImageAsf = 7,
+    kImageFolderOpen = 9, kImageFolderClosed = 10, kImageArchive = 11, kImageAlbum = 12, kImageBroadcast = 13,
+    kImageFavouriteClosed = 14, kImageFavouriteOpen = 15
+};
+
+// Stream information of a URL unit (filled by CAudio::GetMetadataInfo); texts 2 and 8 form the
+// stream title.
+struct STREAM_INFO {
+    std::string text[10];
+};
+
+// One playlist entry, owned by the unit factory.
+struct FACTORY_UNIT_INFO {
+    HTREEITEM hItem = nullptr;          // the unit's row, null while not shown
+    std::string path;                   // file path, URL, or the archive/album a member comes from
+    std::wstring widePath;              // the path in UTF-16 when it came from a Unicode source
+    BOOL hasWidePath = FALSE;
+    std::string title;                  // column 1
+    std::string secondText;             // column 2: time, "URL", archive or online label
+    std::string infoText;               // tag field 9
+    UINT duration = 0;                  // seconds; 0 = not yet known
+    int nodeKind = kNodeFile;
+    UINT unitId = 0;
+    UINT parentId = 0;                  // folder unit's ID, 0 at top level
+    UINT insertAfter = kInsertLast;     // unit ID, kInsertFirst or kInsertLast
+    int imageKind = kImageMp3;
+    int sourceKind = kSourceLocal;
+    std::string pattern;                // title pattern the title was built with; under lock
+    UINT patternFlags = 0;
+    CRITICAL_SECTION lock;              // guards pattern
+    BOOL expanded = FALSE;              // folder open
+    std::string online[6];              // online info of source kinds 3 and 4
+    STREAM_INFO* streamInfo = nullptr;  // created on first need, owned by the unit
+    // Row attributes handed unchanged to the tree's InsertRow.
+    UINT rowMask = 0;
+    UINT rowState = 0;
+    UINT rowStateMask = 0;
+    LPARAM rowParam = 0;
+
+    FACTORY_UNIT_INFO() { ::InitializeCriticalSection(&lock); }
+    ~FACTORY_UNIT_INFO() {
+        delete streamInfo;
+        ::DeleteCriticalSection(&lock);
+    }
+    FACTORY_UNIT_INFO(const FACTORY_UNIT_INFO&) = delete;
+    FACTORY_UNIT_INFO& operator=(const FACTORY_UNIT_INFO&) = delete;
+};
+
+// Owns every unit. Lists are handed out as snapshots, so that a worker can walk them while the
+// generator adds units.
+class CUnitFactory {
+public:
+    virtual std::vector<FACTORY_UNIT_INFO*> GetAllUnits() = 0;   // full unit list, in order
+    virtual std::vector<FACTORY_UNIT_INFO*> GetWaitUnits() = 0;  // units produced but not yet shown
+    virtual FACTORY_UNIT_INFO* FindUnit(UINT unitId) = 0;
+    virtual FACTORY_UNIT_INFO* GetActiveUnit() = 0;
+    virtual void SetActiveUnit(FACTORY_UNIT_INFO* unit) = 0;
+    virtual void SetUnitHandle(FACTORY_UNIT_INFO* unit, HTREEITEM item) = 0;
+    virtual int GetUnitImageIndex(FACTORY_UNIT_INFO* unit) = 0;
+    virtual void SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind) = 0;
+    virtual void SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) = 0;
+    virtual BOOL RemoveUnit(FACTORY_UNIT_INFO* unit) = 0;  // frees the record
+    virtual void RemoveAllUnits() = 0;
+    virtual void ClearWaitUnit() = 0;
+    virtual void ReadyFirstUnit() = 0;  // the next unit produced becomes the one to play
+    virtual size_t GetUnitCount() = 0;
+
+protected:
+    ~CUnitFactory() = default;
+};
+
+// Online track record for OpenUnitsPcube: six strings and a kind (3).
+struct PCUBEUNIT {
+    std::string text[6];
+    int kind = 3;
+};
+
+// Opens files, folders, URLs and playlists as units on a generator thread; when done it sends
+// kernel message 0x8515 to "playlist".
+class CUnitFactoryMgr {
+public:
+    virtual BOOL OpenUnits(const std::vector<std::string>& paths, BOOL play, UINT insertAfter = 0,
+                           LPARAM reserved = 0) = 0;
+    virtual BOOL OpenUnitsUnicode(const std::vector<std::wstring>& paths, BOOL play, UINT insertAfter = 0,
+                                  LPARAM reserved = 0) = 0;
+    virtual BOOL OpenUrl(const char* url, BOOL play, UINT insertAfter = 0, LPARAM reserved = 0) = 0;
+    virtual BOOL OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BOOL play, UINT insertAfter) = 0;
+    virtual BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) = 0;  // empty path: the last playlist
+    virtual BOOL FindUnitPlayUnit(const char* first, const char* second) = 0;
+    virtual FACTORY_UNIT_INFO* GetActiveUnit(BOOL fallback) = 0;
+    virtual BOOL IsGeneratorWorking() = 0;
+
+protected:
+    ~CUnitFactoryMgr() = default;
+};
+
+// Playback. The stand-in audio object is a clock: Play starts the unit, time advances, and at the
+// unit's end the host sends kernel message 0x8453 to "playlist".
+class CAudio {
+public:
+    virtual BOOL Play(FACTORY_UNIT_INFO* unit) = 0;
+    virtual BOOL Stop() = 0;
+    virtual void SetCurrentTitle(const char* title) = 0;
+    virtual std::string GetCurrentTitle() = 0;
+    virtual BOOL GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) = 0;
+    virtual void SetAttemptToLogin(BOOL attempt) = 0;
+    virtual int GetAdvanceState() = 0;  // 1: move on to the next unit at the end of this one
+
+protected:
+    ~CAudio() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Configuration, persisted in the registry under HKCU\Software\Orvanta\Mavrin.
+
+// Names of the settings (CConfig::GetInt / GetString). Types and defaults are in roDivuzi's
+// configuration table; each Part of the plug-in adds its own.
+namespace mavrin_config {
+constexpr const char* kSkinFolder = "SkinFolder";              // string, "" = default skin folder
+constexpr const char* kSkinError = "SkinError";                // int 0/1: missing-skin message shown
+constexpr const char* kViewMode = "ViewMode";                  // int 0 folder view, 1 file view
+constexpr const char* kColorTheme = "ColorTheme";              // int, theme index
+constexpr const char* kTitleStyle = "TitleStyle";              // int
+constexpr const char* kTitlePattern = "TitlePattern";          // string
+constexpr const char* kPatternFlags = "PatternFlags";          // int
+constexpr const char* kShuffle = "Shuffle";                    // int 0/1
+constexpr const char* kRepeatMode = "RepeatMode";              // int 0 none, 1 list, 2 one, 3 folder
+constexpr const char* kAutoPlay = "AutoPlay";                  // int 0/1
+constexpr const char* kStartFromRemembered = "StartFromRemembered";  // int 0/1
+constexpr const char* kExpandAfterLoad = "ExpandAfterLoad";    // int 0/1
+constexpr const char* kOpenAlbumPage = "OpenAlbumPage";        // int 0/1
+constexpr const char* kLastPlaylistFolder = "LastPlaylistFolder";  // string
+constexpr const char* kPlaylistTextColor = "PlaylistTextColor";    // int COLORREF
+constexpr const char* kTextColorByUser = "TextColorByUser";    // int 0/1
+constexpr const char* kTagsRefreshed = "TagsRefreshed";        // int 0/1
+constexpr const char* kCompactIndent = "CompactIndent";        // int 0/1
+constexpr const char* kPlaylistFontFace = "PlaylistFontFace";  // string
+constexpr const char* kPlaylistFontHeight = "PlaylistFontHeight";  // int
+constexpr const char* kStartupHandled = "StartupHandled";      // int 0/1
+constexpr const char* kAlertSuppressed = "AlertSuppressed";    // int 0/1
+}  // namespace mavrin_config
+
+class CConfig {
+public:
+    // Window rectangle (screen coordinates) and visibility by window name.
+    virtual BOOL GetWindowPos(const char* windowName, RECT* rect) = 0;  // empty rectangle when none stored
+    virtual void SetWindowPos(const char* windowName, const RECT& rect) = 0;
+    virtual BOOL IsWindowVisible(const char* windowName) = 0;
+    virtual void SetWindowVisible(const char* windowName, BOOL visible) = 0;
+    // Where a window goes when nothing is stored: a rectangle of the given size.
+    virtual RECT GetDefaultWindowPos(const char* windowName, SIZE size) = 0;
+    // Named settings (mavrin_config); unknown names give the default passed.
+    virtual int GetInt(const char* name, int defaultValue = 0) = 0;
+    virtual void SetInt(const char* name, int value) = 0;
+    virtual std::string GetString(const char* name, const char* defaultValue = "") = 0;
+    virtual void SetString(const char* name, const char* value) = 0;
+
+protected:
+    ~CConfig() = default;
+};
+
+class CColorThemeMgr {
+public:
+    virtual int GetThemeCount() = 0;
+    // The theme bitmap file of a window for a theme index (full path).
+    virtual std::string GetBmpFile(int index, const char* windowName) = 0;
+
+protected:
+    ~CColorThemeMgr() = default;
+};
+
+// Snaps a window's edges to the monitor's work area and the player's other windows while it is
+// moved or resized. Calls: OnNcLButtonDown at the press, then OnMoving or OnResizing per step.
+class CMagneticEffect {
+public:
+    virtual void OnNcLButtonDown(POINT screenPoint) = 0;
+    virtual void OnMoving(RECT* windowRect) = 0;
+    virtual void OnResizing(RECT* windowRect) = 0;
+
+protected:
+    ~CMagneticEffect() = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Exported functions
+
+extern "C" {
+
+// Routing
+RODIVUZI_API void SetKernelWnd(HWND kernel);
+RODIVUZI_API HWND GetKernelWnd();
+// Binds a plug-in name to its window ("_kernel" is the kernel window itself).
+RODIVUZI_API BOOL RegisterPlugin(const char* name, HWND window);
+RODIVUZI_API void UnregisterPlugin(const char* name);
+// Delivers synchronously and returns the target's result (0 when the target is unknown).
+RODIVUZI_API LRESULT SendCallFunction(const char* target, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues the message; non-zero when it was queued.
+RODIVUZI_API BOOL PostCallFunction(const char* target, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Environment
+RODIVUZI_API void SetLanguageResource();
+// The module whose string table holds host string id.
+RODIVUZI_API HINSTANCE GetCenterInstance(UINT id);
+RODIVUZI_API std::string GetResourceString(HINSTANCE module, UINT id);
+RODIVUZI_API const char* GetAppTitle();
+// Host-styled message box: icon kind 0 to 3, button count 1 or 2; returns 1 when confirmed.
+RODIVUZI_API int MavrinMsgBox(HWND owner, int iconKind, const char* text, int buttonCount, int reserved1 = 0,
+                              int reserved2 = 0, int reserved3 = 0, int reserved4 = 0);
+// The platform's message box, shown through the host so that tests can answer it.
+RODIVUZI_API int MavrinSystemMsgBox(HWND owner, const char* text, const char* caption, UINT type);
+RODIVUZI_API int MavrinGetOsVersion();
+RODIVUZI_API BOOL GetMonitorRect(const RECT* windowRect, RECT* monitorRect, int flags);
+RODIVUZI_API HCURSOR GetMvCursor(int kind);
+RODIVUZI_API HWND GetCenterHwnd();
+RODIVUZI_API std::string GetLongPathNameEx(const char* path);
+RODIVUZI_API BOOL SelectDirectory(HWND owner, const char* title, std::string* folder);
+RODIVUZI_API void ActivateModalessDialog(HWND dialog, BOOL add);
+RODIVUZI_API std::string GetRealSkinPath();   // the skin folder in use
+RODIVUZI_API std::string GetUnitTime(UINT seconds);  // "m:ss", or "h:mm:ss" from one hour
+
+// Objects
+RODIVUZI_API CConfig* GetConfig();
+RODIVUZI_API CColorThemeMgr* GetColorThemeMgr();
+RODIVUZI_API CMagneticEffect* GetMagnetic(HWND window);
+RODIVUZI_API CUnitFactory* GetUnitFactory();
+RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
+RODIVUZI_API CAudio* GetAudio();
+RODIVUZI_API BOOL IsGeneratorWorking();
+
+}  // extern "C"

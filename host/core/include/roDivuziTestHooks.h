@@ -1,0 +1,37 @@
+#pragma once
+// What tests use to watch and steer the core library. Not for plug-ins.
+#include "roDivuzi.h"
+
+struct KernelMessageRecord {
+    std::string target;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    BOOL posted = FALSE;
+};
+
+struct MsgBoxRecord {
+    std::string text;
+    std::string caption;  // system message boxes only
+    int iconKind = 0;     // MavrinMsgBox icon kind, or the MB_ICON* bits of a system message box
+    int buttons = 0;
+};
+
+extern "C" {
+
+// Every kernel message sent or posted to a target other than "playlist", in order.
+RODIVUZI_API std::vector<KernelMessageRecord> TestGetKernelMessages();
+RODIVUZI_API void TestClearKernelMessages();
+
+// Scripted answers: while answers are queued, message boxes are not shown; each takes the next
+// answer (the default answer when the queue is empty and scripting is on).
+RODIVUZI_API void TestScriptMsgBoxes(BOOL on, int defaultAnswer);
+RODIVUZI_API void TestQueueMsgBoxAnswer(int answer);
+RODIVUZI_API std::vector<MsgBoxRecord> TestGetMsgBoxes();
+RODIVUZI_API void TestClearMsgBoxes();
+
+// Configuration: wipes the stored settings and window rectangles (the registry key).
+RODIVUZI_API void TestResetConfig();
+RODIVUZI_API void TestSetOsVersion(int version);  // 0 restores the real answer
+
+}  // extern "C"
