@@ -94,8 +94,8 @@ void CMvlFile::WriteOnlineEntry(std::string& onlineInfo, std::string_view path, 
     try {
         Scramble(onlineInfo);
         // The length is written in full, so a scrambled zero byte does not cut the text short.
-        std::string line = base::Format("%d|%d|%d|%d|%d|%03zu", unitId, parentId, expanded, kindSum, sourceKind,
-                                        onlineInfo.size());
+        std::string line = base::Format("%d|%d|%d|%d|%d|%03u", unitId, parentId, expanded, kindSum, sourceKind,
+                                        static_cast<unsigned>(onlineInfo.size()));
         line.append(onlineInfo).append(kLineEnd);
         Write(line);
     } catch (...) {
