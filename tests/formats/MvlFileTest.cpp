@@ -262,9 +262,11 @@ TEST_F(MvlFileTest, LongPathsAndTitlesSurviveAndOnlyAbsurdLinesAreSkipped) {
         file.WriteWideEntry(300, longTitle, longWide, 2, 0, 0, 1);
         // A title with a line break stays on its info line.
         file.WriteFileEntry(10, "two\r\nlines", "C:\\b.mp3", 3, 0, 0, 1, 0);
+        file.WriteFileEntry(0, "", "http://a/\nb", 4, 0, 0, 3, 0);
     }
     auto entries = ReadEntries(path);
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[4].text, "http://a/ b");
     EXPECT_EQ(entries[1].text, longPath);
     EXPECT_EQ(entries[1].title, longTitle);
     EXPECT_EQ(entries[2].widePath, longWide);
@@ -311,6 +313,19 @@ TEST_F(MvlFileTest, SaveReplacesTheOldFileOnlyWhenClosedAndLeavesNothingBeside) 
     EXPECT_EQ(ReadBytes(path), kHeader + "1|0|0|1|C:\\a.mp3\r\n");
     EXPECT_EQ(::GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
     EXPECT_EQ(folder.CountFiles(), 1);
+
+    // A target that cannot be replaced keeps what it was, and nothing is left beside it.
+    std::string folderTarget = folder.File("폴더.mvl");
+    ASSERT_TRUE(::CreateDirectoryA(folderTarget.c_str(), nullptr));
+    {
+        CMvlFile file;
+        ASSERT_EQ(file.WriteHeader(folderTarget), 1);
+        file.WriteFileEntry(0, "", "C:\\a.mp3", 1, 0, 0, 1, 0);
+        EXPECT_FALSE(file.Close());
+    }
+    EXPECT_NE(::GetFileAttributesA(folderTarget.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(folder.CountFiles(), 1);
+    ::RemoveDirectoryA(folderTarget.c_str());
 
     CMvlFile missing;
     EXPECT_EQ(missing.WriteHeader(folder.File("no such folder\\a.mvl")), 0);

@@ -33,7 +33,7 @@ inline bool IsDecimal(std::string_view text) {
     return true;
 }
 
-// A title kept on one line: a line break inside it would start a bogus entry.
+// A title or path kept on one line: a line break inside it would start a bogus entry.
 inline std::string OneLine(std::string_view text) {
     std::string out(text);
     for (char& c : out)

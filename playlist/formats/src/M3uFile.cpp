@@ -28,7 +28,7 @@ int CM3uFile::WriteEntry(int duration, std::string_view title, std::string_view 
     try {
         std::string lines;
         if (duration >= 0) lines = base::Format("%s%d,", kInfo.data(), duration) + formats_detail::OneLine(title) + "\r\n";
-        lines.append(path).append("\r\n");
+        lines.append(formats_detail::OneLine(path)).append("\r\n");
         return Write(lines) ? static_cast<int>(path.size()) : 0;
     } catch (...) {
         return 0;

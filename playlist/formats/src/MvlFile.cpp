@@ -64,7 +64,7 @@ int CMvlFile::WriteFileEntry(int duration, std::string_view title, std::string_v
         std::string line = formMarker != 0
                                ? base::Format("%d|%d|%d|%d|%d|", unitId, parentId, expanded, kindSum, formMarker)
                                : base::Format("%d|%d|%d|%d|", unitId, parentId, expanded, kindSum);
-        line.append(path).append(kLineEnd);
+        line.append(OneLine(path)).append(kLineEnd);
         Write(line);
     } catch (...) {
     }

@@ -24,6 +24,7 @@ bool CPlainFile::Open(std::wstring_view path, Mode mode) {
     if (path.empty()) return false;
     std::wstring name(path);
     failed_ = false;
+    pending_.clear();
     if (mode == Mode::kRead) {
         handle_.reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -53,18 +54,27 @@ size_t CPlainFile::Read(void* data, size_t size) {
 
 bool CPlainFile::Write(const void* data, size_t size) {
     if (!IsOpen() || failed_) return false;
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
+    try {
+        pending_.append(static_cast<const char*>(data), size);
+    } catch (...) {
+        failed_ = true;
+        return false;
+    }
+    return pending_.size() < kWriteChunk || Flush();
+}
+
+bool CPlainFile::Flush() {
+    const char* bytes = pending_.data();
+    size_t size = pending_.size();
+    while (size > 0 && !failed_) {
         DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!::WriteFile(handle_.get(), bytes, chunk, &written, nullptr) || written != chunk) {
-            failed_ = true;
-            return false;
-        }
+        if (!::WriteFile(handle_.get(), bytes, chunk, &written, nullptr) || written != chunk) failed_ = true;
         bytes += chunk;
         size -= chunk;
     }
-    return true;
+    pending_.clear();
+    return !failed_;
 }
 
 uint64_t CPlainFile::Size() const {
@@ -75,7 +85,7 @@ uint64_t CPlainFile::Size() const {
 
 bool CPlainFile::Close() {
     if (!IsOpen()) return false;
-    bool ok = !failed_;
+    bool ok = Flush();
     if (aside_.empty()) {
         handle_.reset();
         return ok;

@@ -110,7 +110,15 @@ bool CAccessGrant::ParseSidText(std::string_view text, SID_IDENTIFIER_AUTHORITY&
 int CAccessGrant::Apply(std::string_view objectName, std::string_view sidText, SE_OBJECT_TYPE objectType,
                         DWORD accessMask, DWORD inheritance) {
     if (!IsReady() || objectName.empty()) return 0;
-    std::string name(objectName);
+    try {
+        return ApplyEntry(std::string(objectName), sidText, objectType, accessMask, inheritance);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CAccessGrant::ApplyEntry(std::string name, std::string_view sidText, SE_OBJECT_TYPE objectType,
+                             DWORD accessMask, DWORD inheritance) {
     PACL oldAcl = nullptr;
     base::UniqueLocal descriptor;
     if (getNamedSecurityInfo_(name.c_str(), objectType, DACL_SECURITY_INFORMATION, nullptr, nullptr, &oldAcl,

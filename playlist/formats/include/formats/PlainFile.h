@@ -27,7 +27,9 @@ public:
 
     // Bytes read; 0 at the end of the file or on error.
     size_t Read(void* data, size_t size);
-    // False when the bytes could not all be written; the file then counts as failed.
+    // Writes are gathered and go to disk in large pieces (a save of a long list would otherwise
+    // cost one system call per line). False once any write has failed; the file then counts as
+    // failed.
     bool Write(const void* data, size_t size);
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
     bool Failed() const { return failed_; }
@@ -38,7 +40,11 @@ public:
     bool Close();
 
 private:
+    static constexpr size_t kWriteChunk = 64 * 1024;
+    bool Flush();
+
     base::UniqueHandle handle_;
+    std::string pending_;
     std::wstring target_;  // kReplace only
     std::wstring aside_;
     bool failed_ = false;

@@ -41,6 +41,8 @@ private:
     using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*,
                                                   PACL*, PACL*, PSECURITY_DESCRIPTOR*);
 
+    int ApplyEntry(std::string name, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
+                   DWORD inheritance);
     bool IsReady() const { return setEntriesInAcl_ && setNamedSecurityInfo_ && getNamedSecurityInfo_; }
 
     std::string trustee_;
