@@ -171,10 +171,11 @@ bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t
     int numbers[5] = {0, 0, 1, 0, 0};
     int fields = 0;
     size_t textStart = 0;
+    const std::string_view line = bytes.substr(0, lineEnd);
     while (fields < 5) {
-        size_t bar = bytes.find('|', textStart);
-        if (bar == std::string_view::npos || bar > lineEnd) break;
-        std::string_view token = bytes.substr(textStart, bar - textStart);
+        size_t bar = line.find('|', textStart);
+        if (bar == std::string_view::npos) break;
+        std::string_view token = line.substr(textStart, bar - textStart);
         // A fifth number is a form marker; anything else is a path that holds a "|".
         if (fields == 4 && !IsDecimal(token)) break;
         numbers[fields++] = ParseDecimal(token);
@@ -182,36 +183,28 @@ bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t
     }
     int marker = fields == 5 ? numbers[4] : 0;
 
+    size_t textFrom = textStart;
     size_t textEnd = lineEnd;
-    std::string text;
-    std::wstring widePath;
     if (marker == 1) {
-        textEnd = WidePathEnd(bytes, textStart);
+        // Searched no further than the longest line we read, so that a damaged file costs no
+        // more than one pass.
+        textEnd = WidePathEnd(bytes.substr(0, kMaxLine), textStart);
         if (textEnd == std::string_view::npos) textEnd = lineEnd;
-        widePath = WideFromBytes(bytes.substr(textStart, textEnd - textStart));
     } else if (marker == 3 || marker == 4) {
         // The length says where the text ends: scrambled bytes may look like "|" or CR LF.
-        size_t digits = 0;
-        bool found = false;
-        while (textStart + digits < bytes.size() && IsDigit(bytes[textStart + digits]) && digits < 9) {
-            ++digits;
+        // Three digits, or more when a long text needed them.
+        textFrom = std::min(textStart + 3, lineEnd);
+        for (size_t digits = 1; digits <= 9 && textStart + digits <= bytes.size(); ++digits) {
+            if (!IsDigit(bytes[textStart + digits - 1])) break;
             if (digits < 3) continue;
             size_t length = std::strtoul(std::string(bytes.substr(textStart, digits)).c_str(), nullptr, 10);
             size_t end = textStart + digits + length;
             if (end + kLineEnd.size() <= bytes.size() && bytes.substr(end, kLineEnd.size()) == kLineEnd) {
-                text = bytes.substr(textStart + digits, length);
+                textFrom = textStart + digits;
                 textEnd = end;
-                found = true;
                 break;
             }
         }
-        if (!found) {
-            size_t from = std::min(textStart + 3, lineEnd);
-            text = bytes.substr(from, lineEnd - from);
-        }
-        Scramble(text);
-    } else {
-        text = bytes.substr(textStart, lineEnd - textStart);
     }
 
     consumed = textEnd + kLineEnd.size();
@@ -221,11 +214,13 @@ bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t
     entry.expanded = numbers[2];
     entry.kindSum = numbers[3];
     entry.formMarker = marker;
+    std::string_view text = bytes.substr(textFrom, textEnd - textFrom);
     if (marker == 1) {
-        entry.text = base::ToAnsi(widePath);
-        entry.widePath = std::move(widePath);
+        entry.widePath = WideFromBytes(text);
+        entry.text = base::ToAnsi(entry.widePath);
     } else {
-        entry.text = std::move(text);
+        entry.text = text;
+        if (marker == 3 || marker == 4) Scramble(entry.text);
     }
     return true;
 }
