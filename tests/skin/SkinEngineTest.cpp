@@ -25,6 +25,9 @@ HANDLE g_skin = nullptr;
 std::vector<RecordedEvent> g_events;
 // Set by a test: the item whose "OnClick" destroys the engine from inside the event.
 std::string g_destroy_on_click;
+// Behave like a movable frame window: take the capture on press and drop it on release
+// before the engine sees either message.
+bool g_frame_captures = false;
 
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == ZIROZO_EVENT_MESSAGE) {
@@ -38,6 +41,8 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     if (msg == WM_ERASEBKGND) return 1;
+    if (g_frame_captures && msg == WM_LBUTTONDOWN) ::SetCapture(hwnd);
+    if (g_frame_captures && msg == WM_LBUTTONUP) ::ReleaseCapture();
     LRESULT result = 0;
     if (g_skin && ZIRozoWindowProc(g_skin, msg, wp, lp, &result)) return result;
     return ::DefWindowProcW(hwnd, msg, wp, lp);
@@ -78,6 +83,7 @@ protected:
         ASSERT_TRUE(owner_);
         g_events.clear();
         g_destroy_on_click.clear();
+        g_frame_captures = false;
         g_skin = ZIRozoCreate(owner_, SkinFile().c_str(), nullptr);
         ASSERT_TRUE(g_skin) << SkinFile();
         ::ShowWindow(owner_, SW_SHOWNOACTIVATE);
@@ -323,6 +329,31 @@ TEST_F(SkinEngineTest, ButtonPressedAndReleasedRaisesOnClick) {
 
     g_events.clear();
     Click(POINT{150, 15}, POINT{150, 15});  // the title bar is no item
+    EXPECT_TRUE(g_events.empty());
+
+    // The window's own handlers may own the capture around the engine's press.
+    g_frame_captures = true;
+    Click(play, play);
+    EXPECT_EQ(g_events, (std::vector<RecordedEvent>{{"Button_Play", "OnClick", 0, 0}}));
+}
+
+TEST_F(SkinEngineTest, HoverAndPressRedrawTheButton) {
+    RECT stop = RectOf("Button_Stop");
+    POINT edge{stop.left + 3, stop.top + 4};  // button face, clear of the glyph
+    POINT centre = CentreOf("Button_Stop");
+    COLORREF normal = PixelAt(edge.x, edge.y);
+    ::PostMessageW(owner_, WM_MOUSEMOVE, 0, At(centre));
+    PumpMessages();
+    COLORREF hover = PixelAt(edge.x, edge.y);
+    ::PostMessageW(owner_, WM_LBUTTONDOWN, MK_LBUTTON, At(centre));
+    PumpMessages();
+    COLORREF pressed = PixelAt(edge.x, edge.y);
+    ::PostMessageW(owner_, WM_LBUTTONUP, 0, At(POINT{5, 200}));
+    ::PostMessageW(owner_, WM_MOUSEMOVE, 0, At(POINT{5, 200}));
+    PumpMessages();
+    EXPECT_NE(hover, normal);
+    EXPECT_NE(pressed, hover);
+    EXPECT_EQ(PixelAt(edge.x, edge.y), normal);
     EXPECT_TRUE(g_events.empty());
 }
 

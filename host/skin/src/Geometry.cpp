@@ -4,14 +4,25 @@
 
 namespace zirozo {
 
+namespace {
+
+// Coordinates stay far inside int so that no sum below can overflow.
+constexpr long long kLimit = 1 << 24;
+
+int Clamped(long long v) { return static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v); }
+
+}  // namespace
+
 RECT AnchoredRect::Resolve(SIZE reference) const {
+    long long left = x < 0 ? static_cast<long long>(reference.cx) + x : x;
+    long long top = y < 0 ? static_cast<long long>(reference.cy) + y : y;
+    long long w = width <= 0 ? static_cast<long long>(reference.cx) + width : width;
+    long long h = height <= 0 ? static_cast<long long>(reference.cy) + height : height;
     RECT r;
-    r.left = x < 0 ? reference.cx + x : x;
-    r.top = y < 0 ? reference.cy + y : y;
-    int w = width <= 0 ? reference.cx + width : width;
-    int h = height <= 0 ? reference.cy + height : height;
-    r.right = r.left + (w > 0 ? w : 0);
-    r.bottom = r.top + (h > 0 ? h : 0);
+    r.left = Clamped(left);
+    r.top = Clamped(top);
+    r.right = Clamped(left + (w > 0 ? w : 0));
+    r.bottom = Clamped(top + (h > 0 ? h : 0));
     return r;
 }
 

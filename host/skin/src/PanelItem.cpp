@@ -26,8 +26,10 @@ void PanelItem::Place(ItemContext& context) {
     RECT rect = Rect(context);
     // Only a child of the owner is placed in the owner's client coordinates.
     if (::GetAncestor(window_, GA_PARENT) != context.Owner()) return;
-    ::SetWindowPos(window_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    // A command from another thread must not wait on the window's thread while the engine is locked.
+    if (::GetWindowThreadProcessId(window_, nullptr) != ::GetCurrentThreadId()) flags |= SWP_ASYNCWINDOWPOS;
+    ::SetWindowPos(window_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags);
 }
 
 INT_PTR PanelItem::Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
