@@ -266,6 +266,8 @@ RODIVUZI_API HWND GetKernelWnd();
 // Binds a plug-in name to its window ("_kernel" is the kernel window itself).
 RODIVUZI_API BOOL RegisterPlugin(const char* name, HWND window);
 RODIVUZI_API void UnregisterPlugin(const char* name);
+// The window a plug-in name is bound to, or null.
+RODIVUZI_API HWND GetPluginWnd(const char* name);
 // Delivers synchronously and returns the target's result (0 when the target is unknown).
 RODIVUZI_API LRESULT SendCallFunction(const char* target, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message; non-zero when it was queued.
@@ -288,7 +290,10 @@ RODIVUZI_API HCURSOR GetMvCursor(int kind);
 RODIVUZI_API HWND GetCenterHwnd();
 RODIVUZI_API std::string GetLongPathNameEx(const char* path);
 RODIVUZI_API BOOL SelectDirectory(HWND owner, const char* title, std::string* folder);
+// Registers (add non-zero) or forgets a modeless dialog, whose keys the player's message loop
+// hands to it through IsModelessDialogMessage.
 RODIVUZI_API void ActivateModalessDialog(HWND dialog, BOOL add);
+RODIVUZI_API BOOL IsModelessDialogMessage(MSG* msg);
 RODIVUZI_API std::string GetRealSkinPath();   // the skin folder in use
 RODIVUZI_API std::string GetUnitTime(UINT seconds);  // "m:ss", or "h:mm:ss" from one hour
 
