@@ -110,3 +110,41 @@ TEST(TagRead, KoreanFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+// MPEG-1 Layer 3, 128 kbps, 44100 Hz, stereo: 417-byte frames of 1152 samples.
+std::string Frame() {
+    std::string f(417, '\0');
+    f[0] = char(0xFF), f[1] = char(0xFB), f[2] = char(0x90), f[3] = char(0x00);
+    return f;
+}
+
+TEST(TagRead, VbriHeaderGivesTheDurationWithoutWalkingFrames) {
+    tagtest::ScratchDir dir;
+    std::string first = Frame();
+    // VBRI at its fixed place: version, delay, quality, stream bytes, frame count.
+    std::string vbri = std::string("VBRI") + std::string("\x00\x01\x00\x00\x00\x50", 6) +
+                       std::string("\x00\x06\x5D\x28", 4) + std::string("\x00\x00\x03\xE8", 4);
+    first.replace(36, vbri.size(), vbri);
+    std::string file = first;
+    for (int i = 0; i < 5; ++i) file += Frame();
+    Open f(dir.Write("vbri.mp3", file));
+    ASSERT_NE(f.h, nullptr);
+    // 1000 frames of 1152 samples at 44100 Hz: 26.1 seconds (the file itself holds six frames).
+    EXPECT_NEAR(f.DurationMs(), 26122, 5);
+    EXPECT_NE(f.Info(kInfoText).find("VBR"), std::string::npos);
+}
+
+TEST(TagRead, FramesAreWalkedPastDamage) {
+    tagtest::ScratchDir dir;
+    std::string file;
+    for (int i = 0; i < 20; ++i) file += Frame();
+    file += std::string(1000, '\x55');  // garbage inside the stream
+    for (int i = 0; i < 20; ++i) file += Frame();
+    Open f(dir.Write("damaged.mp3", file));
+    ASSERT_NE(f.h, nullptr);
+    EXPECT_NEAR(f.DurationMs(), 40 * 1152 * 1000 / 44100, 2);
+}
+
+}  // namespace
