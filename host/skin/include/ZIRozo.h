@@ -5,7 +5,8 @@
 // One skin = one engine object per window (the HANDLE). The window must pass every message
 // except WM_ERASEBKGND to ZIRozoWindowProc; when it returns non-zero the window returns
 // *result and skips its own default processing. The engine never claims mouse, size or
-// focus messages (they stay with the window too); it claims WM_PAINT and WM_PRINTCLIENT.
+// focus messages (they stay with the window too); it claims WM_PAINT, WM_PRINTCLIENT and,
+// when given, WM_ERASEBKGND (answered 1: the face covers every pixel).
 //
 // Events: the engine sends (SendMessage, so pointers live only during the call)
 //     message ZIROZO_EVENT_MESSAGE (0xBFFF) to the owner window,
@@ -13,7 +14,8 @@
 //   push button  "OnClick"       (0, 0)                 pressed and released inside
 //   toggle       "OnClick"       (1, new state index)   the toggle flips itself first
 //   slider       "OnPosChanging" (position, 1)          while the thumb is dragged
-//                "OnPosChanging" (position, 0)          drag ended, or the track was paged
+//                "OnPosChanging" (position, 0)          drag ended, track paged, or wheel
+//                                                      turned over it (3 positions a notch)
 // A plug-in may raise events of its own the same way; the engine is not involved.
 //
 // Item geometry. Rectangles are kept in "anchored" form x, y, width, height relative to

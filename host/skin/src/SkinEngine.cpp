@@ -252,6 +252,15 @@ bool SkinEngine::WindowProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
             if (!pressed_.empty() && lp != 0 && reinterpret_cast<HWND>(lp) != owner_)
                 EndPress(POINT{-1, -1}, false, events);
             break;
+        case WM_MOUSEWHEEL: {
+            POINT client{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};  // screen coordinates
+            ::ScreenToClient(owner_, &client);
+            if (SkinItem* item = InteractiveItemAt(client)) {
+                item->OnWheel(GET_WHEEL_DELTA_WPARAM(wp), *this, events);
+                InvalidateRect(item->Rect(*this));
+            }
+            break;
+        }
         case WM_CANCELMODE:
             if (!pressed_.empty()) EndPress(POINT{-1, -1}, false, events);
             break;

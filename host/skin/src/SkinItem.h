@@ -94,6 +94,8 @@ public:
     virtual void OnDrag(POINT point, ItemContext& context, EventList& events) {}
     virtual void OnRelease(POINT point, bool inside, ItemContext& context, EventList& events) {}
     virtual void OnCancel(ItemContext& context, EventList& events) {}
+    // Wheel turned over the item, in WHEEL_DELTA units (positive: away from the user).
+    virtual void OnWheel(int delta, ItemContext& context, EventList& events) {}
 
     // One command; `handled` false when this item does not know it.
     virtual INT_PTR Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
