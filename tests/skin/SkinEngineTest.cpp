@@ -404,7 +404,7 @@ TEST_F(SkinEngineTest, SliderDragReportsPositionsThenTheEnd) {
     ::ClientToScreen(owner_, &over);
     ::ClientToScreen(owner_, &away);
     ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(over.x, over.y));
-    ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), MAKELPARAM(over.x, over.y));
+    ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
     ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(away.x, away.y));
     PumpMessages();
     EXPECT_EQ(g_events, (std::vector<RecordedEvent>{{"SliderPlaylist", "OnPosChanging", 87, 0},

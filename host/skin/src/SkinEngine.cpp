@@ -48,6 +48,10 @@ bool SkinEngine::Load(const char* skin_file) {
         bitmaps_.SetFolder(FolderOf(skin_file_));
         hover_.clear();
         pressed_.clear();
+        if (own_capture_) {
+            own_capture_ = false;
+            if (::GetCapture() == owner_) ::ReleaseCapture();
+        }
         PlacePanels();
     }
     if (owner_) ::InvalidateRect(owner_, nullptr, FALSE);
@@ -109,7 +113,7 @@ void SkinEngine::Paint(HDC target) {
         {
             base::ScopedCriticalSection hold(lock_);
             Painter painter(memory.get());
-            if (!skin_.frame) ::FillRect(memory.get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+            ::FillRect(memory.get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
             for (auto& item : skin_.items)
                 if (item->visible()) item->Paint(painter, *this);
         }
