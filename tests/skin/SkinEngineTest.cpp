@@ -463,6 +463,7 @@ TEST_F(SkinEngineTest, ThemeFileSwitchesTheFaceAndThemedBitmaps) {
 
 TEST_F(SkinEngineTest, DestroyFromInsideAnEventIsSafe) {
     HANDLE handle = g_skin;
+    ISkinItem* stale = Item("TotalTime");
     g_destroy_on_click = "ButtonExit";
     POINT exit = CentreOf("ButtonExit");
     Click(exit, exit);
@@ -470,6 +471,8 @@ TEST_F(SkinEngineTest, DestroyFromInsideAnEventIsSafe) {
     EXPECT_EQ(g_events.size(), 1u);
     EXPECT_FALSE(ZIRozoDestroy(handle));
     EXPECT_EQ(ZIRozoSendCommand(handle, "PlayList", "GetRect", nullptr, 0), 0);
+    // A window torn down after its skin may still address an item it had bound.
+    EXPECT_EQ(stale->Command("SetText", reinterpret_cast<INT_PTR>("0:00"), 0), 0);
 }
 
 // Creation and reload refuse what they cannot read.

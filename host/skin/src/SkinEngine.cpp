@@ -30,12 +30,19 @@ INT_PTR ItemProxy::Command(const char* name, INT_PTR first, INT_PTR second) {
     }
 }
 
-SkinEngine::~SkinEngine() {
-    if (own_capture_ && ::GetCapture() == owner_) ::ReleaseCapture();
+void SkinEngine::Shutdown() {
+    base::ScopedCriticalSection hold(lock_);
+    if (own_capture_ && owner_ && ::GetCapture() == owner_) ::ReleaseCapture();
+    own_capture_ = false;
+    skin_ = SkinDescription();
+    bitmaps_.Clear();
+    hover_.clear();
+    pressed_.clear();
+    owner_ = nullptr;
 }
 
 bool SkinEngine::Load(const char* skin_file) {
-    if (!skin_file || !*skin_file) return false;
+    if (released_ || !skin_file || !*skin_file) return false;
     std::wstring path = base::ToWide(skin_file);
     SkinDescription loaded;
     if (!LoadSkinDescription(path, loaded)) return false;
@@ -54,11 +61,12 @@ bool SkinEngine::Load(const char* skin_file) {
         }
         PlacePanels();
     }
-    if (owner_) ::InvalidateRect(owner_, nullptr, FALSE);
+    ::InvalidateRect(owner_, nullptr, FALSE);
     return true;
 }
 
 bool SkinEngine::SetTheme(const char* theme_file) {
+    if (released_) return false;
     {
         base::ScopedCriticalSection hold(lock_);
         bitmaps_.SetTheme(theme_file ? base::ToWide(theme_file) : std::wstring());
@@ -68,8 +76,8 @@ bool SkinEngine::SetTheme(const char* theme_file) {
 }
 
 void SkinEngine::Release() {
-    if (event_depth_ > 0) released_ = true;
-    else delete this;
+    released_ = true;
+    if (event_depth_ == 0) Shutdown();
 }
 
 SIZE SkinEngine::ReferenceSize() const {
@@ -94,7 +102,7 @@ SkinItem* SkinEngine::InteractiveItemAt(POINT point) const {
 }
 
 void SkinEngine::InvalidateRect(const RECT& rect) const {
-    if (rect.right > rect.left && rect.bottom > rect.top) ::InvalidateRect(owner_, &rect, FALSE);
+    if (owner_ && rect.right > rect.left && rect.bottom > rect.top) ::InvalidateRect(owner_, &rect, FALSE);
 }
 
 void SkinEngine::PlacePanels() {
@@ -203,7 +211,7 @@ bool SkinEngine::Raise(const EventList& events) {
     }
     --event_depth_;
     if (released_ && event_depth_ == 0) {
-        delete this;
+        Shutdown();
         return false;
     }
     return true;
