@@ -49,7 +49,7 @@ bool SkinEngine::Load(const char* skin_file) {
     {
         base::ScopedCriticalSection hold(lock_);
         for (auto& item : loaded.items)
-            if (SkinItem* previous = Find(NameKey(item->name()))) item->TakeStateFrom(*previous);
+            if (SkinItem* previous = Find(item->key())) item->TakeStateFrom(*previous);
         skin_ = std::move(loaded);
         skin_file_ = std::move(path);
         bitmaps_.SetFolder(FolderOf(skin_file_));
@@ -89,7 +89,7 @@ SIZE SkinEngine::ReferenceSize() const {
 
 SkinItem* SkinEngine::Find(std::string_view key) const {
     for (const auto& item : skin_.items)
-        if (NameKey(item->name()) == key) return item.get();
+        if (item->key() == key) return item.get();
     return nullptr;
 }
 
@@ -138,7 +138,7 @@ void SkinEngine::SetHover(const std::string& key) {
 
 void SkinEngine::UpdateHover(POINT point) {
     SkinItem* item = InteractiveItemAt(point);
-    SetHover(item ? NameKey(item->name()) : std::string());
+    SetHover(item ? item->key() : std::string());
     if (!hover_.empty() && !tracking_leave_) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, owner_, 0};
         tracking_leave_ = ::TrackMouseEvent(&track) != FALSE;
@@ -148,7 +148,7 @@ void SkinEngine::UpdateHover(POINT point) {
 void SkinEngine::OnButtonDown(POINT point, EventList& events) {
     SkinItem* item = InteractiveItemAt(point);
     if (!item) return;
-    SetHover(NameKey(item->name()));
+    SetHover(item->key());
     pressed_ = hover_;
     if (::GetCapture() != owner_) {
         ::SetCapture(owner_);

@@ -64,13 +64,14 @@ std::string NameKey(std::string_view name);
 
 class SkinItem {
 public:
-    SkinItem(ItemKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+    SkinItem(ItemKind kind, std::string name) : kind_(kind), name_(std::move(name)), key_(NameKey(name_)) {}
     virtual ~SkinItem() = default;
     SkinItem(const SkinItem&) = delete;
     SkinItem& operator=(const SkinItem&) = delete;
 
     ItemKind kind() const { return kind_; }
     const std::string& name() const { return name_; }
+    const std::string& key() const { return key_; }  // NameKey(name())
     bool visible() const { return visible_; }
     void set_anchor(const AnchoredRect& anchor) { anchor_ = anchor; }
     virtual RECT Rect(const ItemContext& context) const { return anchor_.Resolve(context.ReferenceSize()); }
@@ -109,6 +110,7 @@ protected:
 private:
     ItemKind kind_;
     std::string name_;
+    std::string key_;
     AnchoredRect anchor_;
     bool visible_ = true;
     bool hot_ = false;
