@@ -15,6 +15,9 @@ constexpr wchar_t kClassName[] = L"MavrinMainWindow";
 constexpr char kWindowName[] = "main";
 constexpr UINT_PTR kExitTimer = 1;
 constexpr UINT_PTR kTitleTimer = 2;
+constexpr UINT_PTR kAddTimer = 3;
+// After the playlist's own start-up step (500 ms after 0x851F), which loads the last playlist.
+constexpr UINT kAddDelayMs = 1500;
 constexpr SIZE kClientSize{396, 66};
 
 // 0x83ED commands.
@@ -103,6 +106,11 @@ void KernelWindow::ExitAfter(int ms) {
     if (ms > 0) ::SetTimer(hwnd(), kExitTimer, static_cast<UINT>(ms), nullptr);
 }
 
+void KernelWindow::AddAfterStartup(std::vector<std::string> paths) {
+    pendingPaths_ = std::move(paths);
+    if (!pendingPaths_.empty()) ::SetTimer(hwnd(), kAddTimer, kAddDelayMs, nullptr);
+}
+
 LRESULT KernelWindow::OnCreate(WPARAM, LPARAM) {
     std::string face = GetResourceString(GetCenterInstance(2033), 2033);
     font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -149,6 +157,11 @@ LRESULT KernelWindow::OnTimer(WPARAM wParam, LPARAM) {
     if (wParam == kExitTimer) {
         ::KillTimer(hwnd(), kExitTimer);
         ::PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+    } else if (wParam == kAddTimer) {
+        ::KillTimer(hwnd(), kAddTimer);
+        if (CUnitFactoryMgr* manager = HostUnitFactoryMgr(); manager && !pendingPaths_.empty())
+            manager->OpenUnits(pendingPaths_, FALSE);
+        pendingPaths_.clear();
     } else if (wParam == kTitleTimer) {
         ShowTitle();
     }
