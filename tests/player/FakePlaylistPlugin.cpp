@@ -30,6 +30,11 @@ public:
         char line[64];
         std::snprintf(line, sizeof line, "message %X %llu", CurrentMessage().message, static_cast<unsigned long long>(wp));
         Log(line);
+        if (CurrentMessage().message == 0x851F) {
+            // The close button, as the playlist window has it: flip the visibility, tell the host.
+            GetConfig()->SetWindowVisible("playlist", !GetConfig()->IsWindowVisible("playlist"));
+            SendCallFunction("_kernel", 0x83EB, 5, 0);
+        }
         return 1;
     }
     LRESULT OnShow(WPARAM wp, LPARAM) {

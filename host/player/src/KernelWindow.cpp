@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HostObjects.h"
+#include "UrlPrompt.h"
 #include "base/Text.h"
 
 namespace player {
@@ -203,7 +204,8 @@ LRESULT KernelWindow::OnFrameMenu(WPARAM, LPARAM) {
     base::UniqueMenu menu(::CreatePopupMenu());
     if (!menu) return 0;
     const ButtonInfo items[] = {{L"재생", kCmdPlay}, {L"정지", kCmdStop}, {L"이전", kCmdPrev}, {L"다음", kCmdNext},
-                                {L"파일 추가", kCmdAddFiles}, {L"폴더 추가", kCmdAddFolder}, {L"종료", kCmdExit}};
+                                {L"파일 추가", kCmdAddFiles}, {L"폴더 추가", kCmdAddFolder}, {L"URL 추가", kCmdAddUrl},
+                                {L"종료", kCmdExit}};
     for (const ButtonInfo& item : items) ::AppendMenuW(menu.get(), MF_STRING, item.command, item.text);
     POINT cursor{};
     ::GetCursorPos(&cursor);
@@ -223,7 +225,10 @@ LRESULT KernelWindow::OnAddFolder(WPARAM, LPARAM) {
     return 1;
 }
 
-LRESULT KernelWindow::OnAddUrl(WPARAM, LPARAM) { return 1; }
+LRESULT KernelWindow::OnAddUrl(WPARAM, LPARAM) {
+    AddUrl();
+    return 1;
+}
 
 LRESULT KernelWindow::OnNoticeLink(WPARAM wParam, LPARAM) {
     // The link comes from the notice service: only web addresses are opened, never programs or files.
@@ -248,7 +253,7 @@ void KernelWindow::RunCommand(UINT command) {
         case kCmdNext: PlayNeighbour(0x8518); break;
         case kCmdAddFiles: OpenFiles(FALSE); break;
         case kCmdAddFolder: AddFolder(); break;
-        case kCmdAddUrl: break;
+        case kCmdAddUrl: AddUrl(); break;
         case kCmdTogglePlaylist: {
             CConfig* config = GetConfig();
             config->SetWindowVisible("playlist", !config->IsWindowVisible("playlist"));
@@ -318,6 +323,14 @@ void KernelWindow::AddFolder() {
     if (!manager) return;
     std::string folder;
     if (SelectDirectory(hwnd(), GetAppTitle(), &folder) && !folder.empty()) manager->OpenUnits({folder}, FALSE);
+}
+
+void KernelWindow::AddUrl() {
+    CUnitFactoryMgr* manager = HostUnitFactoryMgr();
+    if (!manager) return;
+    UrlPrompt prompt;
+    std::string url = prompt.Ask(hwnd(), font_.get());
+    if (!url.empty()) manager->OpenUrl(url.c_str(), FALSE);
 }
 
 void KernelWindow::ShowTitle() {

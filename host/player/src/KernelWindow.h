@@ -47,6 +47,7 @@ private:
     void PlayNeighbour(UINT message);
     void OpenFiles(BOOL play);
     void AddFolder();
+    void AddUrl();
     void ShowTitle();
 
     base::UniqueFont font_;
