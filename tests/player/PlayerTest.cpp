@@ -93,6 +93,9 @@ TEST_F(Player, DrivesThePluginThroughItsLifeInOrder) {
               "shown\n"
               "message 851F 1\n"
               "hidden\n"
+              "message 8517 out\n"
+              "message 8516 out\n"
+              "message 8518 out\n"
               "message 8527 0\n"
               "finalize\n");
     EXPECT_FALSE(GetConfig()->IsWindowVisible("playlist"));
@@ -107,7 +110,8 @@ TEST_F(Player, APlaylistStoredHiddenIsShownOnlyWhenTheHostIsAsked) {
     RunResult run = RunPlayer(folder, "--exit-after 200 --skin C:\\skins\\blue");
     EXPECT_EQ(run.exitCode, 0u);
     // The close button's flip shows it again.
-    EXPECT_EQ(ReadLog(folder).find("shown"), ReadLog(folder).find("message 851F 1") + 15);
+    std::string log = ReadLog(folder);
+    EXPECT_EQ(log.find("shown"), log.find("message 851F 1") + 15) << log;
     EXPECT_EQ(GetConfig()->GetString(mavrin_config::kSkinFolder), "C:\\skins\\blue");
 }
 
