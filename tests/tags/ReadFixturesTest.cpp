@@ -148,3 +148,24 @@ TEST(TagRead, FramesAreWalkedPastDamage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagRead, UnsynchronisedId3v23Tag) {
+    tagtest::ScratchDir dir;
+    // TIT2 in UTF-16 with a byte order mark; unsynchronisation turns FF FE into FF 00 FE.
+    std::string frame = std::string("TIT2\0\0\0\x05\0\0", 10) + std::string("\x01\xFF\xFE\x00\xAC", 5);
+    std::string unsynced;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        unsynced += frame[i];
+        if (uint8_t(frame[i]) == 0xFF && i + 1 < frame.size() && uint8_t(frame[i + 1]) >= 0xE0) unsynced += '\0';
+    }
+    std::string tag = std::string("ID3\x03\x00\x80\0\0\0", 9) + char(unsynced.size()) + unsynced;
+    std::string file = tag;
+    for (int i = 0; i < 4; ++i) file += Frame();
+    Open f(dir.Write("unsync.mp3", file));
+    ASSERT_NE(f.h, nullptr);
+    EXPECT_EQ(f.Get(kTagTitle), Cp("가"));
+}
+
+}  // namespace

@@ -133,6 +133,30 @@ TEST(TagWrite, LargeOggCommentRenumbersPages) {
     EXPECT_NEAR(g.DurationMs(), 7400, 50);
 }
 
+TEST(TagWrite, TextBeyondTheCodePageSurvivesBeingWrittenBack) {
+    ScratchDir dir;
+    std::string path = dir.Copy("wide.flac");
+    {
+        Open f(path);
+        ASSERT_NE(f.h, nullptr);
+        std::string title = f.Get(kTagTitle);
+        EXPECT_NE(title.find('?'), std::string::npos);  // the emoji has no place in code page 949
+        ASSERT_TRUE(TagParserSetData(f.h, kTagTitle, title.c_str()));
+        ASSERT_TRUE(TagParserSetData(f.h, kTagAlbum, "new album"));
+        ASSERT_TRUE(TagParserApplyFile(f.h));
+    }
+    std::string bytes = tagtest::ReadAll(path);
+    EXPECT_NE(bytes.find("TITLE=Emoji \xF0\x9F\x98\x80 \xEB\x85\xB8\xEB\x9E\x98"), std::string::npos);
+    EXPECT_NE(bytes.find("ALBUM=new album"), std::string::npos);
+    // A changed value is written as given.
+    {
+        Open f(path);
+        ASSERT_TRUE(TagParserSetData(f.h, kTagTitle, "plain"));
+        ASSERT_TRUE(TagParserApplyFile(f.h));
+    }
+    EXPECT_NE(tagtest::ReadAll(path).find("TITLE=plain"), std::string::npos);
+}
+
 TEST(TagWrite, NothingChangedIsSuccessWithoutWriting) {
     ScratchDir dir;
     std::string path = dir.Copy("tone.flac");
