@@ -14,7 +14,7 @@ using tagtest::ScratchDir;
 namespace {
 
 const char* const kFixtures[] = {"cbr_v23.mp3", "vbr_v24.mp3", "v22.mp3",  "mpeg2_v1.mp3", "vbr_noheader.mp3",
-                                 "vorbis.ogg",  "tone.flac",   "info.wav", "tone.wma"};
+                                 "vorbis.ogg",  "tone.opus",   "tone.flac", "info.wav", "tone.wma"};
 
 // Touches every call of a handle; the answers only have to be safe.
 void Exercise(TagParserHandle h) {

@@ -36,6 +36,8 @@ const Expected kFiles[] = {
     {"v22.mp3", "이전 판 제목", "Old Artist", "", "", "", "", "1", "MP3", "MPEG-1 Layer 3"},
     {"vorbis.ogg", "오그 제목", "오그 가수", "오그 앨범", "2021", "Ballad", "오그 설명", "5", "OGG",
      "Ogg Vorbis, 112 kbps, 44100 Hz, Stereo"},
+    {"tone.opus", "오푸스 제목", "오푸스 가수", "Opus Album", "2015", "Ambient", "opus comment", "6", "OGG",
+     "Ogg Opus"},
     {"tone.flac", "플락 제목", "플락 가수", "Flac Album", "2018", "Classical", "", "9", "FLAC",
      "FLAC 16 bit"},
     {"info.wav", "웨이브 제목", "웨이브 가수", "Wave Album", "2017", "Pop", "wave comment", "2", "WAV",

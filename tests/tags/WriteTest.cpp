@@ -13,7 +13,7 @@ using tagtest::ScratchDir;
 namespace {
 
 const char* const kAllFormats[] = {"cbr_v23.mp3", "vbr_v24.mp3", "v22.mp3",  "mpeg2_v1.mp3",
-                                   "vorbis.ogg",  "tone.flac",   "info.wav", "tone.wma"};
+                                   "vorbis.ogg",  "tone.opus",   "tone.flac", "info.wav", "tone.wma"};
 
 bool IsMp3(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0; }
 

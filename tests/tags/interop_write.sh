@@ -45,7 +45,7 @@ check_format() {  # check_format FIXTURE
     awk -v d="$duration" 'BEGIN { exit !(d > 7.3 && d < 7.5) }' || fail "$name: duration now $duration"
 }
 
-for name in cbr_v23.mp3 vbr_v24.mp3 v22.mp3 mpeg2_v1.mp3 vorbis.ogg tone.flac info.wav tone.wma; do
+for name in cbr_v23.mp3 vbr_v24.mp3 v22.mp3 mpeg2_v1.mp3 vorbis.ogg tone.opus tone.flac info.wav tone.wma; do
     check_format "$name"
 done
 

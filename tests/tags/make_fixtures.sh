@@ -42,6 +42,11 @@ q oggenc -q 3 -t "오그 제목" -a "오그 가수" -l "오그 앨범" -N 5 -d 2
 # FLAC with Vorbis comments.
 q flac -s -f -T "TITLE=플락 제목" -T "ARTIST=플락 가수" -T "ALBUM=Flac Album" -T "TRACKNUMBER=9" -T "DATE=2018" \
   -T "GENRE=Classical" --picture=cover.png -o tone.flac tone.wav
+# Ogg Opus with Korean comments.
+q ffmpeg -y -i tone.wav -metadata title="오푸스 제목" -metadata artist="오푸스 가수" -metadata album="Opus Album" \
+  -metadata date=2015 -metadata genre=Ambient -metadata track=6 -metadata comment="opus comment" -c:a libopus \
+  -b:a 64k tone.opus
+
 # Text beyond the code page: what the library cannot show, it must not destroy either.
 q flac -s -f -T "TITLE=Emoji 😀 노래" -T "ARTIST=Ünïcode" -o wide.flac mono.wav
 
