@@ -114,6 +114,23 @@ TEST(TagWrite, Id3v1IsWrittenBesideId3v2InTheCodePage) {
     EXPECT_EQ(bytes[3], 3);  // ID3v2.3
 }
 
+TEST(TagWrite, NewId3v1TagTakesTheId3v2Values) {
+    ScratchDir dir;
+    std::string path = dir.Copy("vbr_v24.mp3");  // ID3v2.4 only
+    {
+        Open f(path);
+        ASSERT_TRUE(TagParserSetData(f.h, kTagYear, "2001"));
+        ASSERT_TRUE(TagParserApplyFile(f.h));
+    }
+    std::string bytes = tagtest::ReadAll(path);
+    std::string v1 = bytes.substr(bytes.size() - 128);
+    ASSERT_EQ(v1.substr(0, 3), "TAG");
+    EXPECT_EQ(v1.substr(3, 30).c_str(), Cp("UTF-8 제목"));
+    EXPECT_EQ(v1.substr(63, 30).c_str(), std::string("Album"));
+    EXPECT_EQ(v1.substr(93, 4), "2001");
+    EXPECT_EQ(static_cast<unsigned char>(v1[126]), 3);
+}
+
 TEST(TagWrite, LargeOggCommentRenumbersPages) {
     ScratchDir dir;
     std::string path = dir.Copy("vorbis.ogg");

@@ -73,7 +73,12 @@ bool Mp3File::Write(FileReader& source, AtomicFile& out) {
     }
     if (!out.CopyFrom(source, tags_end_, audio_end_ - tags_end_)) return false;
     if (v1_.present() || !v1_.Empty()) {
-        if (!out.Write(v1_.Serialize())) return false;
+        // A new ID3v1 tag starts from the ID3v2 values, so it is never half empty.
+        Id3v1 v1 = v1_;
+        if (!v1_.present())
+            for (int field = 0; field <= 6; ++field)
+                if (v1.Get(field).empty()) v1.Set(field, v2_.Get(field));
+        if (!out.Write(v1.Serialize())) return false;
     }
     return true;
 }
