@@ -43,6 +43,18 @@ TEST(TagCorrupt, PathsThatAreNoMusicFiles) {
     EXPECT_EQ(TagParserOpenFile(dir.Write("tiny.wav", "RIFF\x10\0\0\0WAVE").c_str()), nullptr);
 }
 
+TEST(TagCorrupt, FramePatternsDeepInsideOtherFiles) {
+    ScratchDir dir;
+    // Data that happens to hold MPEG frames far from its start is no music file by content alone.
+    std::string mp3 = tagtest::ReadAll(tagtest::Fixture("vbr_noheader.mp3"));
+    std::string data = std::string(20000, '\x11') + mp3;
+    EXPECT_EQ(TagParserOpenFile(dir.Write("blob.dat", data).c_str()), nullptr);
+    Open named(dir.Write("blob.mp3", data));
+    EXPECT_NE(named.h, nullptr);
+    Open bare(dir.Write("bare.dat", mp3));
+    EXPECT_NE(bare.h, nullptr);
+}
+
 TEST(TagCorrupt, HandlesThatAreNotOpen) {
     auto bogus = reinterpret_cast<TagParserHandle>(static_cast<uintptr_t>(0x1234));
     EXPECT_STREQ(TagParserGetData(nullptr, 0), "");

@@ -41,8 +41,11 @@ bool Mp3File::Load(FileReader& file) {
         Bytes last = file.Read(size - Id3v1::kSize, Id3v1::kSize);
         if (v1_.Parse(last)) audio_end_ = size - Id3v1::kSize;
     }
+    // Frames found only far into a file that neither its name nor a tag calls MPEG audio
+    // are more likely chance patterns in some other kind of file.
+    uint64_t search = mpeg_extension_ || has_v2 || v1_.present() ? 256 * 1024 : 4096;
     MpegAudio audio;
-    bool frames = audio.Analyze(file, tags_end_, audio_end_, stream_);
+    bool frames = audio.Analyze(file, tags_end_, audio_end_, search, stream_);
     // Without frames, only a file that is plainly an MP3 by its tags or its name is accepted.
     if (!frames && !has_v2 && !v1_.present() && !(mpeg_extension_ && damaged_)) return false;
     if (!frames) damaged_ = true;
