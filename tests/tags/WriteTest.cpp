@@ -13,7 +13,7 @@ using tagtest::ScratchDir;
 namespace {
 
 const char* const kAllFormats[] = {"cbr_v23.mp3", "vbr_v24.mp3", "v22.mp3",  "mpeg2_v1.mp3",
-                                   "vorbis.ogg",  "tone.flac",   "info.wav", "tone.wma"};
+                                   "vorbis.ogg",  "tone.opus",   "tone.flac", "info.wav", "tone.wma"};
 
 bool IsMp3(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0; }
 
@@ -114,6 +114,23 @@ TEST(TagWrite, Id3v1IsWrittenBesideId3v2InTheCodePage) {
     EXPECT_EQ(bytes[3], 3);  // ID3v2.3
 }
 
+TEST(TagWrite, NewId3v1TagTakesTheId3v2Values) {
+    ScratchDir dir;
+    std::string path = dir.Copy("vbr_v24.mp3");  // ID3v2.4 only
+    {
+        Open f(path);
+        ASSERT_TRUE(TagParserSetData(f.h, kTagYear, "2001"));
+        ASSERT_TRUE(TagParserApplyFile(f.h));
+    }
+    std::string bytes = tagtest::ReadAll(path);
+    std::string v1 = bytes.substr(bytes.size() - 128);
+    ASSERT_EQ(v1.substr(0, 3), "TAG");
+    EXPECT_EQ(v1.substr(3, 30).c_str(), Cp("UTF-8 제목"));
+    EXPECT_EQ(v1.substr(63, 30).c_str(), std::string("Album"));
+    EXPECT_EQ(v1.substr(93, 4), "2001");
+    EXPECT_EQ(static_cast<unsigned char>(v1[126]), 3);
+}
+
 TEST(TagWrite, LargeOggCommentRenumbersPages) {
     ScratchDir dir;
     std::string path = dir.Copy("vorbis.ogg");
@@ -131,6 +148,30 @@ TEST(TagWrite, LargeOggCommentRenumbersPages) {
     EXPECT_EQ(g.Get(kTagComment), big);
     EXPECT_EQ(g.Get(kTagTitle), "again");
     EXPECT_NEAR(g.DurationMs(), 7400, 50);
+}
+
+TEST(TagWrite, TextBeyondTheCodePageSurvivesBeingWrittenBack) {
+    ScratchDir dir;
+    std::string path = dir.Copy("wide.flac");
+    {
+        Open f(path);
+        ASSERT_NE(f.h, nullptr);
+        std::string title = f.Get(kTagTitle);
+        EXPECT_NE(title.find('?'), std::string::npos);  // the emoji has no place in code page 949
+        ASSERT_TRUE(TagParserSetData(f.h, kTagTitle, title.c_str()));
+        ASSERT_TRUE(TagParserSetData(f.h, kTagAlbum, "new album"));
+        ASSERT_TRUE(TagParserApplyFile(f.h));
+    }
+    std::string bytes = tagtest::ReadAll(path);
+    EXPECT_NE(bytes.find("TITLE=Emoji \xF0\x9F\x98\x80 \xEB\x85\xB8\xEB\x9E\x98"), std::string::npos);
+    EXPECT_NE(bytes.find("ALBUM=new album"), std::string::npos);
+    // A changed value is written as given.
+    {
+        Open f(path);
+        ASSERT_TRUE(TagParserSetData(f.h, kTagTitle, "plain"));
+        ASSERT_TRUE(TagParserApplyFile(f.h));
+    }
+    EXPECT_NE(tagtest::ReadAll(path).find("TITLE=plain"), std::string::npos);
 }
 
 TEST(TagWrite, NothingChangedIsSuccessWithoutWriting) {
