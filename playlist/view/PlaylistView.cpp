@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "ViewRegistry.h"
 #include "base/Text.h"
 #include "res/resource.h"
@@ -166,7 +168,11 @@ void CPlaylistView::AnnounceTotalTime(unsigned seconds) {
     RaiseSkinEvent("OnRecalcTotalTime", 0, static_cast<int>(seconds));
 }
 
-void CPlaylistView::RaiseSkinEvent(const char* event, int a, int b) { skinItem_.RaiseEvent(event, a, b); }
+void CPlaylistView::RaiseSkinEvent(const char* event, int a, int b) {
+    skinItem_.RaiseEvent(event, a, b);
+    // The tree scrolled: the rows now on screen get their tags.
+    if (event && base::EqualsNoCase(event, "OnPosChanged")) RefreshVisible(0, 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Header layout
@@ -177,7 +183,7 @@ void CPlaylistView::ApplyHeaderLayout() {
     const RECT client = ClientRect();
     SetColumnWidth(0, number);
     SetColumnWidth(2, kTimeColumnWidth);
-    SetColumnWidth(1, (client.right - client.left) - number - kTimeColumnWidth);
+    SetColumnWidth(1, std::max(0, static_cast<int>(client.right - client.left) - number - kTimeColumnWidth));
 }
 
 void CPlaylistView::FollowNumberColumnWidth() {
@@ -376,7 +382,7 @@ FACTORY_UNIT_INFO* CPlaylistView::LastSelectedUnit() {
 void CPlaylistView::CollectSelectedUnits(std::vector<FACTORY_UNIT_INFO*>& units) {
     if (!Tree().hwnd()) return;
     for (HTREEITEM item = Tree().GetFirstSelectedItem(); item; item = Tree().GetNextSelectedItem(item))
-        units.push_back(Tree().RowUnit(item));
+        if (FACTORY_UNIT_INFO* unit = Tree().RowUnit(item)) units.push_back(unit);
 }
 
 void CPlaylistView::CollectAllUnits(std::vector<FACTORY_UNIT_INFO*>& units) {

@@ -179,7 +179,9 @@ private:
     void ExpandAll(bool open);
     // The album page of the unit (the album issue fills it in).
     void OpenAlbum(FACTORY_UNIT_INFO* unit);
-    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation);
+    // walking() is called once the numbering pass is about to read the rows.
+    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
+                    const std::function<void()>& walking);
     bool NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     void RunRefresh(unsigned generation, int force);
@@ -231,7 +233,7 @@ private:
     std::atomic<int> appliedNumberWidth_{18};
     std::string musicLabel_;
     std::string musicVideoLabel_;
-    int tornDown_ = 0;
+    std::atomic<int> tornDown_{0};
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};

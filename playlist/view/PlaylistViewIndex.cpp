@@ -18,6 +18,15 @@ struct CPlaylistView::ReindexBlock {
     unsigned generation = 0;
     std::shared_ptr<playlist_view::WorkerLocks> locks;
     playlist_view::WorkerScope scope;
+    // Holds a place in numberingAhead until the numbering pass starts to walk (or never will).
+    struct Ahead {
+        bool held = false;
+        void Release() {
+            if (held) Shared().numberingAhead.fetch_sub(1);
+            held = false;
+        }
+        ~Ahead() { Release(); }
+    } ahead;
 };
 
 struct CPlaylistView::RefreshBlock {
@@ -79,25 +88,33 @@ void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffl
     block->keepShuffle = keepShuffle;
     block->generation = shared.reindexGeneration.load();
     block->locks = locks_;
+    if (mode == 2) {
+        shared.numberingAhead.fetch_add(1);
+        block->ahead.held = true;
+    }
     playlist_view::StartWorker(std::move(block), &CPlaylistView::ReindexWorker);
 }
 
 void CPlaylistView::ReindexWorker(ReindexBlock& block) {
     base::ScopedCriticalSection hold(block.locks->reindex);
     FlagScope running(Shared().reindexing);
-    block.view->RunReindex(block.mode, block.clearRemovalSet, block.keepShuffle, block.generation);
+    block.view->RunReindex(block.mode, block.clearRemovalSet, block.keepShuffle, block.generation,
+                           [&block] { block.ahead.Release(); });
 }
 
-void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation) {
+void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
+                               const std::function<void()>& walking) {
     auto& shared = Shared();
     if (!Tree().hwnd() || tornDown_) return;
     if (mode != 2) {
         RowPass(Tree().SnapshotRows(), generation);
         return;
     }
-    // Numbering and its follow-up steps wait for the list to settle.
+    // Numbering and its follow-up steps wait for the list to settle (the load, removal or
+    // host request that makes the view busy ends with a numbering pass of its own).
     if (IsBusy()) return;
     const std::vector<TREE_ROW_SNAPSHOT> rows = Tree().SnapshotRows();
+    walking();
     const bool numbered = NumberingPass(rows, generation);
     const bool indexed = numbered && RowPass(rows, generation);
     if (!indexed || shared.reindexGeneration.load() != generation) {
@@ -278,7 +295,8 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     }
     if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
     if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
-    if (reread) RequestReindex(2, 0, 1);
+    // A numbering pass that has not yet walked the rows reads the new durations anyway.
+    if (reread && shared.numberingAhead.load() == 0) RequestReindex(2, 0, 1);
 }
 
 bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,

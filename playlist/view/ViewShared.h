@@ -30,6 +30,9 @@ struct ViewShared {
     std::atomic<unsigned> refreshGeneration{0};
     // Workers started and not yet ended (load, reindex, refresh, removal).
     std::atomic<int> runningWorkers{0};
+    // Numbering passes requested that have not yet begun to walk the rows: a tag refresh that
+    // re-read files leaves the total to them instead of asking for one more full pass.
+    std::atomic<int> numberingAhead{0};
 };
 
 ViewShared& Shared();
