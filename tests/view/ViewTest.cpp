@@ -449,3 +449,70 @@ TEST_F(ViewTest, TeardownWhileALoadRunsWaitsBoundedAndKeepsTheLocksForTheWorker)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, SelectionQueriesAndCollectorsFollowVisibleAndPreOrder) {
+    Open("<Int name=\"UnitBoxHeight\" value=\"18\"/>\n", 0);
+    const std::string lib = File("Lib");
+    ::CreateDirectoryA(lib.c_str(), nullptr);
+    MakeTracks(lib, 3);
+    OpenPaths({lib});
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    CPlaylistTree& tree = host_.view.Tree();
+    tree.Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(rows[0].item));
+    EXPECT_EQ(host_.view.FirstSelectedUnit(), nullptr);
+    tree.SetItemState(rows[3].item, TVIS_SELECTED, TVIS_SELECTED);
+    tree.SetItemState(rows[1].item, TVIS_SELECTED, TVIS_SELECTED);
+    EXPECT_EQ(host_.view.FirstSelectedUnit(), rows[1].unit);
+    EXPECT_EQ(host_.view.LastSelectedUnit(), rows[3].unit);
+    std::vector<FACTORY_UNIT_INFO*> selected;
+    host_.view.CollectSelectedUnits(selected);
+    EXPECT_EQ(selected, (std::vector<FACTORY_UNIT_INFO*>{rows[1].unit, rows[3].unit}));
+    std::vector<std::string> paths;
+    host_.view.CollectSelectedPaths([&](const std::string& path) { paths.push_back(path); });
+    EXPECT_EQ(paths, (std::vector<std::string>{rows[1].unit->path, rows[3].unit->path}));
+    std::vector<FACTORY_UNIT_INFO*> all;
+    host_.view.CollectAllUnits(all);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0]->nodeKind, kNodeFolder);
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], rows[i].unit);
+}
+
+TEST_F(ViewTest, BusyViewShowsTheWaitCursor) {
+    Open();
+    EXPECT_FALSE(host_.view.IsBusy());
+    playlist_view::Shared().removing.store(true);
+    EXPECT_TRUE(host_.view.IsBusy());
+    host_.view.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(host_.view.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_WAIT));
+    playlist_view::Shared().removing.store(false);
+    EXPECT_FALSE(host_.view.IsBusy());
+}
+
+TEST_F(ViewTest, StreamTitleRenamesThePlayingStreamAndTellsTheOtherPlugIns) {
+    Open();
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUrl("http://127.0.0.1:9/radio", FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && Settled(); }));
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    FACTORY_UNIT_INFO* stream = rows[0].unit;
+    GetUnitFactory()->SetActiveUnit(stream);
+    host_.view.OnActiveUnitChanged();  // makes the stream information record
+    WaitSettled();
+    ASSERT_NE(stream->streamInfo, nullptr);
+    stream->streamInfo->text[2] = "Station";
+    TestClearKernelMessages();
+    host_.view.SetStreamTitle("Now Playing");
+    EXPECT_EQ(stream->title, "Now Playing(Station)");
+    EXPECT_EQ(Text(rows[0].item, 1), "Now Playing(Station)");
+    EXPECT_EQ(Text(rows[0].item, 2), "URL");
+    EXPECT_EQ(GetAudio()->GetCurrentTitle(), "Now Playing(Station)");
+    std::vector<std::pair<std::string, UINT>> sent;
+    for (const KernelMessageRecord& record : TestGetKernelMessages()) sent.emplace_back(record.target, record.message);
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, UINT>>{{"control", 0x84B1}, {"remote", 0x8644}, {"control", 0x84B2}}));
+}
+
+}  // namespace
