@@ -1,11 +1,21 @@
 #include "base/Window.h"
 
+#include <unordered_map>
+
 namespace base {
 namespace {
 
 const wchar_t kObjectProperty[] = L"base.Window.object";
 // The object whose Create() is running on this thread; bound by the first message.
 thread_local Window* t_creating = nullptr;
+
+// Window properties live in the window server under Wine (a round trip per GetPropW), so the
+// trampoline finds its objects here; the property stays for windows bound by another module.
+SRWLOCK g_objectsLock = SRWLOCK_INIT;
+std::unordered_map<HWND, Window*>& Objects() {
+    static auto* objects = new std::unordered_map<HWND, Window*>();  // outlives every window
+    return *objects;
+}
 
 }  // namespace
 
@@ -17,7 +27,15 @@ Window::~Window() {
 }
 
 Window* Window::FromHandle(HWND hwnd) {
-    return hwnd ? static_cast<Window*>(::GetPropW(hwnd, kObjectProperty)) : nullptr;
+    if (!hwnd) return nullptr;
+    {
+        ::AcquireSRWLockShared(&g_objectsLock);
+        auto it = Objects().find(hwnd);
+        Window* found = it == Objects().end() ? nullptr : it->second;
+        ::ReleaseSRWLockShared(&g_objectsLock);
+        if (found) return found;
+    }
+    return static_cast<Window*>(::GetPropW(hwnd, kObjectProperty));
 }
 
 ATOM Window::RegisterWindowClass(const wchar_t* name, UINT style, HICON icon, HCURSOR cursor, HBRUSH background,
@@ -99,6 +117,9 @@ const MessageTable* Window::StaticMessageTable() {
 void Window::Bind(HWND hwnd) {
     hwnd_ = hwnd;
     ::SetPropW(hwnd, kObjectProperty, this);
+    ::AcquireSRWLockExclusive(&g_objectsLock);
+    Objects()[hwnd] = this;
+    ::ReleaseSRWLockExclusive(&g_objectsLock);
 }
 
 void Window::Unbind() {
@@ -108,6 +129,10 @@ void Window::Unbind() {
         ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc_));
     }
     ::RemovePropW(hwnd_, kObjectProperty);
+    ::AcquireSRWLockExclusive(&g_objectsLock);
+    auto it = Objects().find(hwnd_);
+    if (it != Objects().end() && it->second == this) Objects().erase(it);
+    ::ReleaseSRWLockExclusive(&g_objectsLock);
     hwnd_ = nullptr;
 }
 
