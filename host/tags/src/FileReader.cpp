@@ -143,6 +143,10 @@ bool AtomicFile::Commit() {
     file_.reset();
     // One rename: readers see either the old file or the new one, never a partial one.
     DWORD attributes = ::GetFileAttributesW(target_.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        ::DeleteFileW(temp_.c_str());
+        return false;
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(temp_.c_str(), attributes & ~FILE_ATTRIBUTE_TEMPORARY);
     if (::MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     ::DeleteFileW(temp_.c_str());
