@@ -55,6 +55,20 @@ TEST_F(Factory, FieldSettersAndLookups) {
     factory->SetUnitParentID(units[1], units[0]->unitId);
     EXPECT_EQ(units[1]->parentId, units[0]->unitId);
     EXPECT_EQ(factory->GetUnitImageIndex(nullptr), 0);
+
+    // The load worker's walks see a snapshot: removing during the walk does not disturb it.
+    std::vector<FACTORY_UNIT_INFO*> walked;
+    FACTORY_UNIT_WAIT_UNIT_BEGIN(factory, unit)
+        walked.push_back(unit);
+    FACTORY_UNIT_WAIT_UNIT_END
+    EXPECT_EQ(walked, units);
+    walked.clear();
+    FACTORY_UNIT_DYNAMIC_UNIT_BEGIN(factory, unit)
+        walked.push_back(unit);
+        if (walked.size() == 1) factory->RemoveUnit(units[1]);
+    FACTORY_UNIT_DYNAMIC_UNIT_END
+    EXPECT_EQ(walked.size(), 2u);
+    EXPECT_EQ(factory->GetUnitCount(), 1u);
 }
 
 TEST_F(Factory, DeepCopyAndPushKeepTheUnitAndItsId) {

@@ -192,8 +192,12 @@ UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
 }
 
 bool CUnitFactoryImpl::IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId) {
-    if (!unit || folderId == 0) return false;
     base::ScopedCriticalSection hold(lock_);
+    return IsBelowLocked(unit, folderId);
+}
+
+bool CUnitFactoryImpl::IsBelowLocked(const FACTORY_UNIT_INFO* unit, UINT folderId) const {
+    if (!unit || folderId == 0) return false;
     UINT parent = unit->parentId;
     for (int depth = 0; parent != 0 && depth < kMaxDepth; ++depth) {
         if (parent == folderId) return true;
@@ -213,8 +217,7 @@ size_t CUnitFactoryImpl::EndOfSubtree(size_t index) const {
     if (index >= all_.size()) return all_.size();
     UINT folderId = all_[index]->unitId;
     size_t end = index + 1;
-    auto* self = const_cast<CUnitFactoryImpl*>(this);
-    while (end < all_.size() && self->IsBelow(all_[end], folderId)) ++end;
+    while (end < all_.size() && IsBelowLocked(all_[end], folderId)) ++end;
     return end;
 }
 

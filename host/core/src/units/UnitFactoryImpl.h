@@ -54,6 +54,7 @@ public:
 
 private:
     CUnitFactoryImpl() = default;
+    bool IsBelowLocked(const FACTORY_UNIT_INFO* unit, UINT folderId) const;
     size_t IndexOf(const FACTORY_UNIT_INFO* unit) const;
     size_t EndOfSubtree(size_t index) const;
     size_t InsertPosition(UINT insertAfter, UINT parentId) const;
