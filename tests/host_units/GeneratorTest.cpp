@@ -89,6 +89,25 @@ TEST_F(Generator, NumbersInNamesSortByValueAndCaseIsIgnored) {
     EXPECT_EQ(titles, (std::vector<std::string>{"D", "b", "B2", "track1", "Track2", "track10"}));
 }
 
+TEST_F(Generator, RequestsRunInOrderAndCountAsWorkUntilAnnounced) {
+    for (int i = 0; i < 200; ++i) tree.Touch(L"Big\\" + std::to_wstring(i) + L".mp3");
+    std::wstring single = tree.Touch(L"single.wav");
+    size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsUnicode({tree.Path(L"Big")}, FALSE));
+    EXPECT_TRUE(IsGeneratorWorking());  // from the moment the request is queued
+    EXPECT_TRUE(GetUnitFactoryMgr()->IsGeneratorWorking());
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsUnicode({single}, FALSE));
+    ASSERT_TRUE(WaitForUnits(probe, before + 2));
+    std::vector<FACTORY_UNIT_INFO*> units = AllUnits();
+    ASSERT_EQ(units.size(), 202u);
+    EXPECT_EQ(units.front()->title, "Big");
+    EXPECT_EQ(units[1]->title, "0");
+    EXPECT_EQ(units.back()->title, "single");
+    // The last announcement finds the generator idle, so the view's load is not refused.
+    EXPECT_FALSE(probe.Last(0x8515)->generatorWorking);
+    EXPECT_FALSE(IsGeneratorWorking());
+}
+
 TEST_F(Generator, FolderWithoutMusicGivesNoUnit) {
     tree.Touch(L"Quiet\\a.txt");
     tree.Folder(L"Quiet\\deeper\\still");
