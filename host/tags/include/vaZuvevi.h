@@ -1,7 +1,7 @@
 #pragma once
 // vaZuvevi: the player's tag parser. Reads titles, tags, durations and stream information of
-// MP3 (ID3v1, ID3v2.2/2.3/2.4), Ogg Vorbis (and Opus), FLAC, WAV (LIST INFO) and WMA/ASF files, and writes
-// tags back into them.
+// MP3 (ID3v1, ID3v2.2/2.3/2.4), Ogg Vorbis (and Opus), FLAC, WAV (LIST INFO) and WMA/ASF
+// files, and writes tags back into them.
 //
 // Text: every path and text is 8-bit in the system code page (949). Characters a tag holds that
 // the code page cannot express come back as '?'.
