@@ -234,6 +234,16 @@ TEST_F(Generator, KoreanNamesThroughUnicodeAndWidePathsOnlyWhereNeeded) {
     EXPECT_FALSE(song->hasWidePath);
     EXPECT_TRUE(wide->hasWidePath);
     EXPECT_EQ(wide->widePath, arabic);
+
+    // The 8-bit list reaches the same files through the system code page.
+    size_t before = probe.Count(0x8515);
+    GetUnitFactory()->ClearWaitUnit();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({Ansi(korean)}, FALSE));
+    ASSERT_TRUE(WaitNext(before));
+    std::vector<FACTORY_UNIT_INFO*> again = GetUnitFactory()->GetWaitUnits();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->title, Ansi(L"노래"));
+    EXPECT_EQ(again[0]->path, Ansi(korean));
 }
 
 TEST_F(Generator, PlayFlagAndReadyFirstUnitPlayTheFirstNewFile) {
