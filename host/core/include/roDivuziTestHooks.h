@@ -30,8 +30,14 @@ RODIVUZI_API void TestQueueMsgBoxAnswer(int answer);
 RODIVUZI_API std::vector<MsgBoxRecord> TestGetMsgBoxes();
 RODIVUZI_API void TestClearMsgBoxes();
 
+// SelectDirectory answers with the folder while on, without showing a dialog ("" cancels).
+RODIVUZI_API void TestScriptSelectDirectory(BOOL on, const char* folder);
+
 // Configuration: wipes the stored settings and window rectangles (the registry key).
 RODIVUZI_API void TestResetConfig();
 RODIVUZI_API void TestSetOsVersion(int version);  // 0 restores the real answer
+
+// The audio clock runs this many times faster than real time (1 = real time).
+RODIVUZI_API void TestSetAudioSpeed(double factor);
 
 }  // extern "C"

@@ -1,0 +1,3 @@
+#include "config/RegistryConfig.h"
+
+extern "C" CConfig* GetConfig() { return &rodivuzi::RegistryConfig::Instance(); }

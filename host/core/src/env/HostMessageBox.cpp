@@ -1,0 +1,52 @@
+#include "env/HostMessageBox.h"
+
+#include "env/HostStrings.h"
+#include "roDivuzi.h"
+#include "testhooks/TestRecorder.h"
+
+namespace rodivuzi {
+namespace {
+
+UINT IconStyle(int iconKind) {
+    switch (iconKind) {
+        case kMsgIconWarning: return MB_ICONWARNING;
+        case kMsgIconError: return MB_ICONERROR;
+        case kMsgIconQuestion: return MB_ICONQUESTION;
+        default: return MB_ICONINFORMATION;
+    }
+}
+
+// What a scripted answer means for a platform box of this type: 1 confirms.
+int ScriptedSystemAnswer(UINT type, int answer) {
+    bool yes = answer == 1 || answer == IDOK || answer == IDYES;
+    switch (type & MB_TYPEMASK) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return yes ? IDYES : (answer == IDCANCEL ? IDCANCEL : IDNO);
+        case MB_RETRYCANCEL: return yes ? IDRETRY : IDCANCEL;
+        case MB_OKCANCEL: return yes ? IDOK : IDCANCEL;
+        default: return IDOK;
+    }
+}
+
+}  // namespace
+
+int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCount) {
+    TestRecorder& recorder = TestRecorder::Instance();
+    recorder.RecordMsgBox({text ? text : "", "", iconKind, buttonCount});
+    if (auto answer = recorder.TakeMsgBoxAnswer()) return *answer == 1 ? 1 : 0;
+    UINT buttons = MB_OK;
+    if (buttonCount >= 2) buttons = iconKind == kMsgIconQuestion ? MB_YESNO : MB_OKCANCEL;
+    std::string caption = HostString(kHostStringAppTitle);
+    int result = ::MessageBoxA(owner, text ? text : "", caption.c_str(), buttons | IconStyle(iconKind) | MB_SETFOREGROUND);
+    return (result == IDOK || result == IDYES) ? 1 : 0;
+}
+
+int ShowSystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    TestRecorder& recorder = TestRecorder::Instance();
+    recorder.RecordMsgBox({text ? text : "", caption ? caption : "", static_cast<int>(type & MB_ICONMASK),
+                           static_cast<int>(type & MB_TYPEMASK)});
+    if (auto answer = recorder.TakeMsgBoxAnswer()) return ScriptedSystemAnswer(type, *answer);
+    return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
+}
+
+}  // namespace rodivuzi

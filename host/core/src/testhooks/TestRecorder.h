@@ -1,0 +1,51 @@
+#pragma once
+// What tests watch and steer: the record of kernel messages, scripted message boxes and
+// folder choices, and an overridden OS version.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Lock.h"
+#include "roDivuziTestHooks.h"
+
+namespace rodivuzi {
+
+class TestRecorder {
+public:
+    static TestRecorder& Instance();
+
+    void RecordKernelMessage(const KernelMessageRecord& record);
+    std::vector<KernelMessageRecord> KernelMessages();
+    void ClearKernelMessages();
+
+    void ScriptMsgBoxes(bool on, int defaultAnswer);
+    void QueueMsgBoxAnswer(int answer);
+    void RecordMsgBox(const MsgBoxRecord& record);
+    // The scripted answer of the next box, or nothing when a real box is to be shown.
+    std::optional<int> TakeMsgBoxAnswer();
+    std::vector<MsgBoxRecord> MsgBoxes();
+    void ClearMsgBoxes();
+
+    void ScriptSelectDirectory(bool on, const std::string& folder);
+    // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
+    std::optional<std::string> SelectDirectoryAnswer();
+
+    void SetOsVersion(int version) { osVersion_ = version; }
+    int OsVersion() const { return osVersion_; }
+
+private:
+    TestRecorder() = default;
+
+    base::CriticalSection lock_;
+    std::vector<KernelMessageRecord> kernelMessages_;
+    std::vector<MsgBoxRecord> msgBoxes_;
+    std::deque<int> answers_;
+    bool scripted_ = false;
+    int defaultAnswer_ = 1;
+    bool directoryScripted_ = false;
+    std::string directoryAnswer_;
+    volatile int osVersion_ = 0;
+};
+
+}  // namespace rodivuzi

@@ -1,0 +1,81 @@
+#include "Mp3File.h"
+
+#include "MpegAudio.h"
+#include "base/Text.h"
+
+namespace tags {
+
+Mp3File::Mp3File(std::wstring_view extension) {
+    for (const char* e : {"mp3", "mp2", "mp1", "mpga", "mpeg"})
+        if (base::EqualsNoCase(base::ToAnsi(extension), e)) mpeg_extension_ = true;
+}
+
+bool Mp3File::Load(FileReader& file) {
+    stream_.format = "MP3";
+    uint64_t size = file.size();
+    bool has_v2 = false;
+    // Some files carry several tags in a row; the first one counts, the rest are skipped.
+    uint64_t pos = 0;
+    for (int n = 0; n < 8; ++n) {
+        Bytes header = file.Read(pos, Id3v2::kHeaderSize);
+        uint64_t tag_size = Id3v2::TagSize(header);
+        if (!tag_size) break;
+        if (tag_size > size - pos) {
+            damaged_ = true;
+            break;
+        }
+        if (n == 0) {
+            if (tag_size > (64u << 20)) {
+                damaged_ = true;
+                break;
+            }
+            Bytes tag = file.Read(pos, static_cast<size_t>(tag_size));
+            has_v2 = v2_.Parse(tag);
+            damaged_ |= !has_v2;  // a tag we cannot read is not replaced by one that lost it
+        }
+        pos += tag_size;
+    }
+    tags_end_ = pos;
+    audio_end_ = size;
+    if (size >= tags_end_ + Id3v1::kSize) {
+        Bytes last = file.Read(size - Id3v1::kSize, Id3v1::kSize);
+        if (v1_.Parse(last)) audio_end_ = size - Id3v1::kSize;
+    }
+    MpegAudio audio;
+    bool frames = audio.Analyze(file, tags_end_, audio_end_, stream_);
+    // Without frames, only a file that is plainly an MP3 by its tags or its name is accepted.
+    if (!frames && !has_v2 && !v1_.present() && !(mpeg_extension_ && damaged_)) return false;
+    if (!frames) damaged_ = true;
+    return true;
+}
+
+std::wstring Mp3File::Get(int field) const {
+    if (field >= 0 && field <= 6) {
+        std::wstring v = v2_.Get(field);
+        return v.empty() ? v1_.Get(field) : v;
+    }
+    return v2_.Get(field);
+}
+
+bool Mp3File::Set(int field, const std::wstring& value) {
+    if (!(field >= 0 && field <= 6) && !(field >= 8 && field <= 18)) return false;
+    v2_.Set(field, value);
+    if (field <= 6) v1_.Set(field, value);
+    dirty_ = true;
+    return true;
+}
+
+bool Mp3File::Write(FileReader& source, AtomicFile& out) {
+    if (damaged_ || tags_end_ > audio_end_) return false;
+    if (v2_.HasFrames()) {
+        Bytes tag = v2_.Serialize();
+        if (tag.empty() || !out.Write(tag)) return false;
+    }
+    if (!out.CopyFrom(source, tags_end_, audio_end_ - tags_end_)) return false;
+    if (v1_.present() || !v1_.Empty()) {
+        if (!out.Write(v1_.Serialize())) return false;
+    }
+    return true;
+}
+
+}  // namespace tags

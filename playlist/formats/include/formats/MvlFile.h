@@ -1,0 +1,61 @@
+#pragma once
+// The player's own playlist file (.mvl): a header line, then per unit an optional info line
+// (duration and title) and a record line of "|"-separated numbers and the entry text.
+#include <string>
+#include <string_view>
+
+#include "formats/PlainFile.h"
+#include "formats/ReadBuffer.h"
+
+// One entry as the parser returns it.
+struct MVL_ENTRY_INFO {
+    int unitId = 0;
+    int parentId = 0;
+    int expanded = 1;
+    int kindSum = 0;     // source kind + node kind
+    int formMarker = 0;  // 0 none, 1 wide path, 3/4 online info, 5 favourite folder
+    std::string duration;  // kept as text, as in the info line
+    std::string title;
+    std::string text;       // path; wide path in the system code page; unscrambled online info
+    std::wstring widePath;  // form marker 1: the path exactly as stored
+};
+
+class CMvlFile : public CPlainFile {
+public:
+    static constexpr char kTag[] = "<MAVRIN_PL>";
+    static constexpr char kInfoTag[] = "<MAVRIN_INF>";
+    static constexpr char kVersion[] = "1.2";
+    // Scrambles online info; the host's loader reads these files with the same two bytes.
+    static constexpr unsigned char kScrambleKey[2] = {0xA7, 0xC3};
+    // The format's line limit is 540 bytes; our own reader takes longer lines up to this bound
+    // so that a long path or title survives a save and reload.
+    static constexpr size_t kMaxLine = 256 * 1024;
+
+    // Writing. The file is written aside and replaces `path` when the object is closed or
+    // destroyed (so close it before changing the saved file's attributes or access), unless a
+    // write failed: then the previous file stays as it was.
+    int WriteHeader(std::string_view path);
+    int WriteFileEntry(int duration, std::string_view title, std::string_view path, int unitId, int parentId,
+                       int expanded, int kindSum, int formMarker);
+    int WriteWideEntry(int duration, std::string_view title, std::wstring_view widePath, int unitId,
+                       int parentId, int expanded, int kindSum);
+    // Scrambles `onlineInfo` in place, as the save flow expects; `path` is only tested for
+    // being empty.
+    void WriteOnlineEntry(std::string& onlineInfo, std::string_view path, int unitId, int parentId, int expanded,
+                          int kindSum, int sourceKind);
+
+    // Reading.
+    int OpenForRead(std::string_view path);
+    int ReadEntry(MVL_ENTRY_INFO& entry);
+    const std::string& GetVersion() const { return version_; }
+    double GetVersionValue() const;
+
+    static void Scramble(std::string& text);
+
+private:
+    void WriteInfoLine(int duration, std::string_view title);
+    bool ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t& consumed);
+
+    CReadBuffer buffer_;
+    std::string version_;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// A file over the Win32 file API with the few members the playlist formats use. Writes report
+// failure instead of throwing, so that a writer can end one entry and go on with the next.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/Handles.h"
+
+class CPlainFile {
+public:
+    enum class Mode {
+        kRead,     // an existing file, others may read it meanwhile
+        kReplace,  // written aside in the same folder; Close() puts it in place of the target
+    };
+
+    CPlainFile() = default;
+    virtual ~CPlainFile();
+    CPlainFile(const CPlainFile&) = delete;
+    CPlainFile& operator=(const CPlainFile&) = delete;
+
+    // 8-bit paths are in the system code page.
+    bool Open(std::string_view path, Mode mode);
+    bool Open(std::wstring_view path, Mode mode);
+    bool IsOpen() const { return static_cast<bool>(handle_); }
+
+    // Bytes read; 0 at the end of the file or on error.
+    size_t Read(void* data, size_t size);
+    // Writes are gathered and go to disk in large pieces (a save of a long list would otherwise
+    // cost one system call per line). False once any write has failed; the file then counts as
+    // failed.
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    bool Failed() const { return failed_; }
+    uint64_t Size() const;
+
+    // A file opened with kReplace replaces its target only when every write succeeded;
+    // otherwise what was written is dropped and the previous file stays. Returns false then.
+    bool Close();
+
+private:
+    static constexpr size_t kWriteChunk = 64 * 1024;
+    bool Flush();
+
+    base::UniqueHandle handle_;
+    std::string pending_;
+    std::wstring target_;  // kReplace only
+    std::wstring aside_;
+    bool failed_ = false;
+};

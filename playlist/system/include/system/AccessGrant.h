@@ -1,0 +1,55 @@
+#pragma once
+// Adds one access entry for a trustee to the access list of a file or registry key, so that
+// saved playlists stay writable by every account. The security functions are looked up at
+// run time; without them every grant returns 0.
+#include <windows.h>
+#include <aclapi.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Handles.h"
+
+class CAccessGrant {
+public:
+    CAccessGrant() = default;
+    ~CAccessGrant() { Release(); }
+    CAccessGrant(const CAccessGrant&) = delete;
+    CAccessGrant& operator=(const CAccessGrant&) = delete;
+
+    // trustee: "everyone", "admin", "user" or "guest" (any other text means everyone).
+    int Init(std::string_view trustee, DWORD accessMask, DWORD inheritance);
+    void Release();
+    int GrantFile(std::string_view path);
+    int GrantRegistryKey(HKEY root, std::string_view keyPath);
+    int Apply(std::string_view objectName, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
+              DWORD inheritance);
+
+    // "S-1-1-0" and the like for a trustee name, compared ignoring case.
+    static const char* SidTextOf(std::string_view trustee);
+    // The name the named-security functions take for a key below a root, such as "CURRENT_USER\...".
+    static std::string RegistryObjectName(HKEY root, std::string_view keyPath);
+    // Reads "S-1-<authority>-<sub>-<sub>..."; at most 8 sub-authorities are used.
+    static bool ParseSidText(std::string_view text, SID_IDENTIFIER_AUTHORITY& authority,
+                             std::vector<DWORD>& subAuthorities);
+
+private:
+    using SetEntriesInAclFn = DWORD(WINAPI*)(ULONG, PEXPLICIT_ACCESS_A, PACL, PACL*);
+    using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL,
+                                                  PACL);
+    using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*,
+                                                  PACL*, PACL*, PSECURITY_DESCRIPTOR*);
+
+    int ApplyEntry(std::string name, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
+                   DWORD inheritance);
+    bool IsReady() const { return setEntriesInAcl_ && setNamedSecurityInfo_ && getNamedSecurityInfo_; }
+
+    std::string trustee_;
+    DWORD accessMask_ = 0xF003F;
+    DWORD inheritance_ = 3;
+    base::UniqueModule library_;
+    SetEntriesInAclFn setEntriesInAcl_ = nullptr;
+    SetNamedSecurityInfoFn setNamedSecurityInfo_ = nullptr;
+    GetNamedSecurityInfoFn getNamedSecurityInfo_ = nullptr;
+};

@@ -1,0 +1,93 @@
+#include "window/CPlaylistWnd.h"
+
+#include "core/FileSystem.h"
+#include "core/PluginModule.h"
+#include "core/WheelHook.h"
+#include "roDivuzi.h"
+
+namespace {
+
+constexpr char kWindowClass[] = "MavrinPlaylistWindow";
+constexpr char kSkinFile[] = "Playlist.xml";
+constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+}  // namespace
+
+// Kernel messages to "playlist" join this table as their handlers are built.
+BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
+    ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+END_MESSAGE_TABLE()
+
+int CPlaylistWnd::InitializeFrame(const char* pluginName) {
+    // 1. Colour theme of this window.
+    SelectColorTheme(pluginName);
+    // 2. The skinned top-level window, owned by the kernel window.
+    if (!Create(kWindowClass, GetKernelWnd(), kSkinFile, kWindowStyle, TRUE)) return 0;
+    RegisterPlugin(playlist::kPluginName, hwnd());
+    // 3. The playlist view.
+    if (!CreateView()) return 0;
+    // 4. View mode, normalised to 0 or 1.
+    ApplyViewMode();
+    // 5. The notice window.
+    if (!CreateNoticeWindow()) return 0;
+    // 6. Skin items.
+    if (!BindSkinItems()) return 0;
+    // 7.
+    pluginName_ = pluginName ? pluginName : "";
+    // 8. Where the automatic playlist lives; whether it can be made is found out on saving.
+    PrepareAppDataFolder();
+    // 9. The search window.
+    if (!CreateSearchWindow()) return 0;
+    // 10. The wheel hook; the playlist is usable without it.
+    playlist::wheel_hook::RecordWindows(hwnd(), viewWindow());
+    playlist::wheel_hook::Install();
+    // 11. Snapping, the "MainFrame" item and the saved place.
+    return CSkinFrameWnd::InitializeFrame(pluginName);
+}
+
+void CPlaylistWnd::Finalize() {
+    playlist::wheel_hook::Remove();
+    DestroySearchWindow();
+    ReleaseSkin();
+    UnregisterPlugin(playlist::kPluginName);
+    UnregisterOwnClass();
+}
+
+BOOL CPlaylistWnd::CreateView() {
+    // The view (a child with tree style 0x80, an empty rectangle and id 0x7000) is created
+    // here once its class exists.
+    return TRUE;
+}
+
+void CPlaylistWnd::ApplyViewMode() {
+    CConfig* config = GetConfig();
+    if (!config) return;
+    int mode = config->GetInt(mavrin_config::kViewMode, 0) ? 1 : 0;
+    config->SetInt(mavrin_config::kViewMode, mode);
+    // The view takes the same mode once it exists.
+}
+
+BOOL CPlaylistWnd::CreateNoticeWindow() {
+    // The notice window (hidden child "mvNotice") is created here once its class exists.
+    return TRUE;
+}
+
+BOOL CPlaylistWnd::CreateSearchWindow() {
+    // The search window, owned by this window, is created here once its class exists.
+    return TRUE;
+}
+
+void CPlaylistWnd::DestroySearchWindow() {
+    // Its edit box, then its font, then the search window itself.
+}
+
+LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {
+    if (!Default()) return 0;
+    // The view tears down its workers here once it exists.
+    return 1;
+}
+
+void CPlaylistWnd::PrepareAppDataFolder() {
+    appDataFolder_ = playlist::AppDataFolder();
+    if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The playlist window: the plug-in's top-level window and the plug-in object itself.
+#include <windows.h>
+
+#include <string>
+
+#include "window/CSkinFrameWnd.h"
+#include "window/CSkinItem.h"
+
+class CPlaylistWnd : public CSkinFrameWnd {
+    DECLARE_MESSAGE_TABLE()
+
+public:
+    // The plug-in's initialisation, in its fixed order; the first failing step ends it and
+    // leaves what earlier steps built in place.
+    int InitializeFrame(const char* pluginName) override;
+    // Takes down what initialisation built, tolerating every missing piece.
+    void Finalize();
+
+    // Binds the view and the items around it; also run again when the skin changes.
+    BOOL BindSkinItems();
+
+    const std::string& pluginName() const { return pluginName_; }
+    const std::string& appDataFolder() const { return appDataFolder_; }
+    // The view's window, null until the view exists.
+    HWND viewWindow() const { return nullptr; }
+
+private:
+    BOOL CreateView();
+    void ApplyViewMode();
+    BOOL CreateNoticeWindow();
+    BOOL CreateSearchWindow();
+    void DestroySearchWindow();
+    void PrepareAppDataFolder();
+    LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
+
+    // Members after the frame's, in this order. The view, the search window and the notice
+    // window join them as their classes are built.
+    CSkinItem sliderItem_;
+    CSkinItem totalTimeItem_;
+    CSkinItem searchToggleItem_;
+    std::string pluginName_;
+    std::string appDataFolder_;
+    int searchShown_ = 0;
+    int startupParamsPending_ = 0;
+    int firstShow_ = 1;
+};
+
+// The one plug-in object of the library.
+CPlaylistWnd& ThePlaylistWnd();

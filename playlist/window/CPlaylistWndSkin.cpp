@@ -1,0 +1,26 @@
+// The playlist window's skin items.
+#include "window/CPlaylistWnd.h"
+
+namespace {
+
+// Presses on these never drag the window.
+constexpr const char* kNoDragItems[] = {
+    "Playlist",        "SliderPlaylist", "Button_Viewmode", "Button_MakeAlbum", "Button_Addlist",
+    "Button_Remlist",  "Button_Savelist", "Button_Sortlist", "TogSearch",       "ButtonExit",
+};
+
+}  // namespace
+
+BOOL CPlaylistWnd::BindSkinItems() {
+    // 1. The list area. Until the view binds itself to it, the skin must at least have it.
+    CSkinItem listArea;
+    if (!listArea.Bind(&skin(), "PlayList")) return FALSE;
+    // 2. The items around the list; a skin without one simply lacks its behaviour.
+    sliderItem_.Bind(&skin(), "SliderPlaylist");
+    totalTimeItem_.Bind(&skin(), "TotalTime");
+    searchToggleItem_.Bind(&skin(), "TogSearch");
+    // 3. The notice window binds itself to "MavrinNotice" once it exists.
+    // 4.
+    for (const char* name : kNoDragItems) AddNoDragItem(name);
+    return TRUE;
+}
