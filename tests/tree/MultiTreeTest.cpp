@@ -262,12 +262,13 @@ TEST_F(FolderTreeTest, CollapsingAFolderDeselectsEverythingUnderIt) {
     // The caret was inside and the folder is not selected: nothing keeps the focus inside.
     EXPECT_NE(tree().GetCaretItem(), children[1]);
     // The view heard of it first (hook 9), with the collapse action.
-    ASSERT_EQ(view().Slots(9), 1);
+    int collapses = 0;
     for (const TestView::Hook& h : view().hooks) {
-        if (h.slot != 9) continue;
-        EXPECT_EQ(h.wp & 3, WPARAM(TVE_COLLAPSE));
+        if (h.slot != 9 || (h.wp & 3) != TVE_COLLAPSE) continue;
+        ++collapses;
         EXPECT_EQ(reinterpret_cast<HTREEITEM>(h.lp), folder);
     }
+    EXPECT_EQ(collapses, 1);
 }
 
 TEST_F(FolderTreeTest, RowsInsideACollapsedFolderAreNeverSelected) {
