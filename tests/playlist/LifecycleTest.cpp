@@ -11,9 +11,12 @@ using namespace playlist_test;
 
 namespace {
 
-TEST_F(Lifecycle, ExportsBothEntryPoints) {
+TEST_F(Lifecycle, ExportsBothEntryPointsAndCarriesItsStrings) {
     PluginLibrary plugin;
-    EXPECT_TRUE(plugin.loaded());
+    ASSERT_TRUE(plugin.loaded());
+    wchar_t text[64] = {};
+    ASSERT_GT(::LoadStringW(plugin.module(), 4016, text, 64), 0);
+    EXPECT_EQ(base::ToAnsi(text), base::Utf8ToAnsi("재생 목록 창(&P)\tCtrl+P"));
 }
 
 TEST_F(Lifecycle, MissingSkinFailsAndIsReportedOnceAcrossAttempts) {
