@@ -10,6 +10,35 @@ using namespace playlist_test;
 
 namespace {
 
+// The default skin copied into a temporary folder, with one text of its description replaced.
+std::string CopySkinReplacing(const std::string& from, const std::string& to) {
+    std::string folder = MakeTempFolder("Skin");
+    WIN32_FIND_DATAA data{};
+    HANDLE find = ::FindFirstFileA(base::JoinPath(DefaultSkinFolder(), "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        ::CopyFileA(base::JoinPath(DefaultSkinFolder(), data.cFileName).c_str(),
+                    base::JoinPath(folder, data.cFileName).c_str(), FALSE);
+    } while (::FindNextFileA(find, &data));
+    ::FindClose(find);
+
+    std::string path = base::JoinPath(folder, "Playlist.xml");
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text(::GetFileSize(file, nullptr), '\0');
+    DWORD got = 0;
+    ::ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    ::CloseHandle(file);
+    size_t at = text.find(from);
+    if (at == std::string::npos) return {};
+    text.replace(at, from.size(), to);
+    file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    ::CloseHandle(file);
+    return folder;
+}
+
 TEST_F(Lifecycle, InitialisesWithTheDefaultSkinAndFinalisesCleanly) {
     UseSkinFolder(DefaultSkinFolder());
     PluginLibrary plugin;
@@ -46,6 +75,27 @@ TEST_F(Lifecycle, InitialisesWithTheDefaultSkinAndFinalisesCleanly) {
     plugin.Finalize();
     EXPECT_FALSE(::IsWindow(window));
     EXPECT_EQ(FindPlaylistWindow(), nullptr);
+}
+
+TEST_F(Lifecycle, ASkinWithoutTheListAreaFailsAtBindingBeforeThePlacement) {
+    std::string folder = CopySkinReplacing("name=\"PlayList\"", "name=\"ListArea\"");
+    ASSERT_FALSE(folder.empty());
+    UseSkinFolder(folder);
+    PluginLibrary plugin;
+    ASSERT_TRUE(plugin.loaded());
+    EXPECT_EQ(plugin.Initialize(kernel_.hwnd()), nullptr);
+    HWND window = FindPlaylistWindow();
+    ASSERT_NE(window, nullptr);
+    // The steps after the binding never ran: the window was not placed.
+    RECT placed{};
+    ::GetWindowRect(window, &placed);
+    EXPECT_TRUE(::IsRectEmpty(&placed));
+    RECT stored{};
+    EXPECT_FALSE(GetConfig()->GetWindowPos("playlist", &stored));
+    EXPECT_TRUE(TestGetMsgBoxes().empty());
+    plugin.Finalize();
+    EXPECT_EQ(FindPlaylistWindow(), nullptr);
+    RemoveTree(folder);
 }
 
 }  // namespace
