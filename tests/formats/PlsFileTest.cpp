@@ -59,6 +59,11 @@ TEST_F(PlsFileTest, SavingOverALongerListLeavesNoStaleKeys) {
     EXPECT_EQ(Value(path, "playlist", "NumberOfEntries"), "1");
     EXPECT_EQ(Value(path, "other", "keep"), "yes");
     EXPECT_EQ(folder.CountFiles(), 1);
+
+    Save({});  // an empty list empties the section as well
+    EXPECT_EQ(Value(path, "playlist", "File1"), "<none>");
+    EXPECT_EQ(Value(path, "playlist", "NumberOfEntries"), "0");
+    EXPECT_EQ(Value(path, "other", "keep"), "yes");
 }
 
 TEST_F(PlsFileTest, ReadsTitlesCountsAndLongValues) {

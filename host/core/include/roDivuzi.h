@@ -7,6 +7,7 @@
 // Objects are owned by the host; plug-ins never free them.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -104,6 +105,17 @@ public:
     virtual void ClearWaitUnit() = 0;
     virtual void ReadyFirstUnit() = 0;  // the next unit produced becomes the one to play
     virtual size_t GetUnitCount() = 0;
+    // Copies every field of `from` into `to` except the row handle and the lock; the stream
+    // information is copied into a record of `to`'s own.
+    virtual BOOL DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) = 0;
+    // Adds a unit made from `from` (row handle null) at the end of both lists. It keeps from's
+    // unit ID when no live unit has it, so that kept parent and insert-after IDs stay valid;
+    // otherwise it gets a new ID. Returns the unit's ID, 0 on failure.
+    virtual UINT PushUnit(const FACTORY_UNIT_INFO& from) = 0;
+    // Moves the unit in the full list just after `anchor`: right after it when the unit's
+    // insert-after is kInsertFirst and the anchor is its folder, else after the anchor's subtree.
+    // No anchor: to the front for kInsertFirst, else to the end.
+    virtual BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) = 0;
 
 protected:
     ~CUnitFactory() = default;
@@ -115,8 +127,21 @@ struct PCUBEUNIT {
     int kind = 3;
 };
 
+// A request to make units from dropped data at a place in the list (InsertData).
+struct FACTORY_GENERATOR_INFO {
+    HWND owner = nullptr;                // the window that asks
+    HDROP drop = nullptr;                // dropped file list; read during the call, not freed
+    FACTORY_UNIT_INFO* parent = nullptr;  // folder unit the new units go into; null: top level
+    UINT insertAfter = kInsertLast;      // unit ID, kInsertFirst or kInsertLast
+    LPARAM reserved = 0;
+};
+
 // Opens files, folders, URLs and playlists as units on a generator thread; when done it sends
-// kernel message 0x8515 to "playlist".
+// kernel message 0x8515 to "playlist" (wParam 0: append the waiting units, 1: rebuild from the
+// full list; lParam 0). The working flag is cleared before that message when nothing else is
+// queued, so that the view's load is not refused; with more requests queued it stays set.
+// insertAfter: 0 or kInsertLast = at the end; a unit ID = the new top-level units follow that
+// unit in its folder, each after the previous new one; kInsertFirst = first in the list.
 class CUnitFactoryMgr {
 public:
     virtual BOOL OpenUnits(const std::vector<std::string>& paths, BOOL play, UINT insertAfter = 0,
@@ -125,17 +150,26 @@ public:
                                   LPARAM reserved = 0) = 0;
     virtual BOOL OpenUrl(const char* url, BOOL play, UINT insertAfter = 0, LPARAM reserved = 0) = 0;
     virtual BOOL OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BOOL play, UINT insertAfter) = 0;
-    virtual BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) = 0;  // empty path: the last playlist
+    // .mvl, .m3u or .pls; empty path: the automatic playlist. Non-zero when the file was queued
+    // for reading.
+    virtual BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) = 0;
     virtual BOOL FindUnitPlayUnit(const char* first, const char* second) = 0;
+    // The active unit; with fallback and none active, the first file unit of the list.
     virtual FACTORY_UNIT_INFO* GetActiveUnit(BOOL fallback) = 0;
     virtual BOOL IsGeneratorWorking() = 0;
+    // Units of dropped files at the request's place.
+    virtual BOOL InsertData(const FACTORY_GENERATOR_INFO& info) = 0;
+    // A unit made from a name alone: node kind 2 gives a favourite folder (image kind 14).
+    virtual BOOL OpenForceUnits(const char* name, int nodeKind) = 0;
 
 protected:
     ~CUnitFactoryMgr() = default;
 };
 
-// Playback. The stand-in audio object is a clock: Play starts the unit, time advances, and at the
-// unit's end the host sends kernel message 0x8453 to "playlist".
+// Playback. The stand-in audio object is a clock: Play starts the unit (it becomes the active
+// unit, and 0x844F goes to "playlist"), time advances (the unit's duration, 180 s when unknown),
+// and at the unit's end the advance state becomes 1 and kernel message 0x8453 goes to "playlist".
+// Play and Stop may be called from any thread.
 class CAudio {
 public:
     virtual BOOL Play(FACTORY_UNIT_INFO* unit) = 0;

@@ -37,4 +37,7 @@ RODIVUZI_API void TestScriptSelectDirectory(BOOL on, const char* folder);
 RODIVUZI_API void TestResetConfig();
 RODIVUZI_API void TestSetOsVersion(int version);  // 0 restores the real answer
 
+// The audio clock runs this many times faster than real time (1 = real time).
+RODIVUZI_API void TestSetAudioSpeed(double factor);
+
 }  // extern "C"

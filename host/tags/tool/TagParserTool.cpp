@@ -2,12 +2,15 @@
 //   tagparser show FILE
 //   tagparser describe FILE [STYLE [PATTERN [FLAGS]]]
 //   tagparser set FILE N TEXT [N TEXT ...]
+//   tagparser set-from FILE N TEXTFILE     (a text too long for a command line)
 // Texts in and out are in the system code page. Exit status 0 on success.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,8 @@ std::vector<std::string> Arguments() {
 }
 
 int Usage() {
-    std::fputs("usage: tagparser show FILE | describe FILE [STYLE [PATTERN [FLAGS]]] | set FILE N TEXT [N TEXT ...]\n",
+    std::fputs("usage: tagparser show FILE | describe FILE [STYLE [PATTERN [FLAGS]]] | set FILE N TEXT [N TEXT ...] |\n"
+               "       set-from FILE N TEXTFILE\n",
                stderr);
     return 2;
 }
@@ -81,6 +85,18 @@ int main() {
             return 1;
         }
         return 0;
+    }
+    if (command == "set-from" && args.size() == 5) {
+        std::ifstream in(base::ToWide(args[4]).c_str(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::fprintf(stderr, "tagparser: cannot read %s\n", args[4].c_str());
+            return 1;
+        }
+        bool ok = TagParserSetData(file.h, std::atoi(args[3].c_str()), text.str().c_str()) &&
+                  TagParserApplyFile(file.h);
+        return ok ? 0 : 1;
     }
     return Usage();
 }

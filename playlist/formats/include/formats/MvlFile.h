@@ -32,7 +32,8 @@ public:
     static constexpr size_t kMaxLine = 256 * 1024;
 
     // Writing. The file is written aside and replaces `path` when the object is closed or
-    // destroyed, unless a write failed; entries whose writes fail leave the old file in place.
+    // destroyed (so close it before changing the saved file's attributes or access), unless a
+    // write failed: then the previous file stays as it was.
     int WriteHeader(std::string_view path);
     int WriteFileEntry(int duration, std::string_view title, std::string_view path, int unitId, int parentId,
                        int expanded, int kindSum, int formMarker);

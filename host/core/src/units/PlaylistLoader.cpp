@@ -1,0 +1,228 @@
+#include "units/PlaylistLoader.h"
+
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/Text.h"
+#include "units/UnitKinds.h"
+
+#if __has_include("formats/MvlFile.h")
+#define RODIVUZI_HAS_PLAYLIST_FORMATS 1
+#include "formats/M3uFile.h"
+#include "formats/MvlFile.h"
+#include "formats/PlsFile.h"
+#else
+#define RODIVUZI_HAS_PLAYLIST_FORMATS 0
+#endif
+
+namespace rodivuzi {
+namespace {
+
+std::wstring LowerExtension(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
+    std::wstring ext = path.substr(dot + 1);
+    for (wchar_t& c : ext)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return ext;
+}
+
+[[maybe_unused]] bool IsAbsolute(const std::wstring& path) {
+    return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+// Entries of M3U and PLS files may be relative to the playlist's folder.
+[[maybe_unused]] std::wstring Resolve(const std::wstring& entry, const std::wstring& playlist) {
+    if (entry.empty() || IsUrl(std::wstring_view(entry)) || IsAbsolute(entry)) return entry;
+    size_t slash = playlist.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return entry;
+    return base::JoinPath(std::wstring_view(playlist).substr(0, slash), entry);
+}
+
+// One entry of an M3U or PLS list: a URL, a folder (walked) or a file (kept even when missing,
+// so that a list on an unplugged drive survives).
+[[maybe_unused]] void AddListEntry(const std::wstring& path, const std::string& title, int duration, UINT parentId,
+                                   UnitBatch& out) {
+    if (path.empty()) return;
+    std::unique_ptr<FACTORY_UNIT_INFO> unit;
+    if (IsUrl(std::wstring_view(path))) {
+        unit = CUnitBuilder::MakeUrlUnit(path, parentId);
+    } else {
+        DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            CUnitBuilder::AddPath(path, parentId, out);
+            return;
+        }
+        unit = CUnitBuilder::MakeFileUnit(path, parentId);
+    }
+    if (!title.empty()) unit->title = title;
+    if (duration > 0) unit->duration = static_cast<UINT>(duration);
+    out.push_back(std::move(unit));
+}
+
+}  // namespace
+
+bool CPlaylistLoader::Available() { return RODIVUZI_HAS_PLAYLIST_FORMATS != 0; }
+
+std::wstring CPlaylistLoader::AutomaticPlaylistPath() {
+    wchar_t folder[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
+    return base::JoinPath(base::JoinPath(std::wstring(folder), L"Orvanta\\Mavrin"), L"Mavrin.mvl");
+}
+
+void CPlaylistLoader::SplitOnlineInfo(const std::string& text, std::string (&out)[6]) {
+    for (std::string& s : out) s.clear();
+    std::string_view body = text;
+    if (!body.empty() && body.back() == '|') body.remove_suffix(1);
+    int field = 0;
+    for (char c : body) {
+        if (c == '*')
+            ++field;
+        else if (c != '$' && field < 6)
+            out[field].push_back(c);
+    }
+}
+
+bool CPlaylistLoader::Read(const std::wstring& path, UINT parentId, UnitBatch& out) {
+    std::wstring ext = LowerExtension(path);
+    if (ext == L"mvl") return ReadMvl(path, parentId, out);
+    if (ext == L"m3u") return ReadM3u(path, parentId, out);
+    if (ext == L"pls") return ReadPls(path, parentId, out);
+    return false;
+}
+
+#if RODIVUZI_HAS_PLAYLIST_FORMATS
+
+namespace {
+
+bool IsArchivePath(const std::wstring& path) {
+    FileKind kind = KindOfFile(path);
+    return kind.music && kind.sourceKind == kSourceArchive;
+}
+
+int FolderImage(bool favourite, bool album, bool expanded) {
+    if (favourite) return expanded ? kImageFavouriteOpen : kImageFavouriteClosed;
+    if (album) return kImageAlbum;
+    return expanded ? kImageFolderOpen : kImageFolderClosed;
+}
+
+}  // namespace
+
+bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch& out) {
+    CMvlFile file;
+    if (!file.OpenForRead(base::ToAnsi(path))) return false;
+    std::vector<MVL_ENTRY_INFO> entries;
+    std::unordered_set<int> parents;
+    for (MVL_ENTRY_INFO entry; file.ReadEntry(entry);) {
+        if (entry.text.empty()) continue;  // the header's line end, or a line too long to keep
+        if (entry.parentId != 0) parents.insert(entry.parentId);
+        entries.push_back(std::move(entry));
+        entry = MVL_ENTRY_INFO();
+    }
+
+    // The file's IDs belong to an earlier run; every unit gets a fresh one.
+    std::unordered_map<int, UINT> newIds;
+    for (const MVL_ENTRY_INFO& entry : entries) {
+        auto parent = newIds.find(entry.parentId);
+        UINT parentOfEntry = (entry.parentId != 0 && parent != newIds.end()) ? parent->second : parentId;
+        std::wstring entryPath = entry.formMarker == 1 ? entry.widePath : base::ToWide(entry.text);
+        bool expanded = entry.expanded != 0;
+        std::unique_ptr<FACTORY_UNIT_INFO> unit;
+
+        if (entry.formMarker == kSourceOnlineMusic || entry.formMarker == kSourceOnlineVideo) {
+            std::string online[6];
+            SplitOnlineInfo(entry.text, online);
+            unit = CUnitBuilder::MakeOnlineUnit(online, entry.formMarker, parentOfEntry);
+        } else {
+            // The kind sum folds source and node kind together; the path and the file's own
+            // structure tell the ambiguous sums apart.
+            bool folder = false, favourite = entry.formMarker == 5, album = false;
+            int source = kSourceLocal;
+            switch (entry.kindSum) {
+            case 2:
+                if (favourite || parents.count(entry.unitId) || !IsArchivePath(entryPath))
+                    folder = true;
+                else
+                    source = kSourceArchive;
+                break;
+            case 3:
+                if (IsUrl(std::wstring_view(entryPath))) {
+                    source = kSourceStream;
+                } else {
+                    folder = true;
+                    album = true;
+                    source = kSourceArchive;
+                }
+                break;
+            case 4: source = kSourceOnlineMusic; break;
+            case 5: source = kSourceOnlineVideo; break;
+            default: source = IsUrl(std::wstring_view(entryPath)) ? kSourceStream : kSourceLocal; break;
+            }
+            if (folder) {
+                unit = favourite ? CUnitBuilder::MakeFavouriteFolder(entry.text, parentOfEntry)
+                                 : CUnitBuilder::MakeFolderUnit(entryPath, parentOfEntry);
+                unit->sourceKind = source;
+                unit->imageKind = FolderImage(favourite, album, expanded);
+            } else if (source == kSourceStream) {
+                unit = CUnitBuilder::MakeUrlUnit(entryPath, parentOfEntry);
+            } else if (source == kSourceOnlineMusic || source == kSourceOnlineVideo) {
+                std::string online[6];
+                unit = CUnitBuilder::MakeOnlineUnit(online, source, parentOfEntry);
+                unit->path = entry.text;
+            } else {
+                unit = CUnitBuilder::MakeFileUnit(entryPath, parentOfEntry);
+                if (source == kSourceArchive) {
+                    // A member of an album or archive: the path is the archive, the title the song.
+                    unit->sourceKind = kSourceArchive;
+                    if (!entry.title.empty()) {
+                        FileKind member = KindOfFile(base::ToWide(entry.title));
+                        if (member.music && member.sourceKind == kSourceLocal) unit->imageKind = member.imageKind;
+                    }
+                }
+            }
+            int duration = std::atoi(entry.duration.c_str());
+            if (duration > 0 && unit->nodeKind == kNodeFile) {
+                unit->duration = static_cast<UINT>(duration);
+                if (!entry.title.empty()) unit->title = entry.title;
+            }
+        }
+        unit->expanded = expanded ? TRUE : FALSE;
+        if (entry.unitId != 0) newIds[entry.unitId] = unit->unitId;
+        out.push_back(std::move(unit));
+    }
+    return true;
+}
+
+bool CPlaylistLoader::ReadM3u(const std::wstring& path, UINT parentId, UnitBatch& out) {
+    CM3uFile file;
+    if (!file.OpenForRead(base::ToAnsi(path))) return false;
+    for (M3U_ENTRY_INFO entry; file.ReadEntry(entry); entry = M3U_ENTRY_INFO())
+        AddListEntry(Resolve(base::ToWide(entry.path), path), entry.title, entry.duration, parentId, out);
+    return true;
+}
+
+bool CPlaylistLoader::ReadPls(const std::wstring& path, UINT parentId, UnitBatch& out) {
+    if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    CPlsFile file;
+    int count = file.ReadCount(base::ToAnsi(path));
+    for (int number = 1; number <= count; ++number) {
+        M3U_ENTRY_INFO entry;
+        if (!file.ReadEntry(number, entry)) continue;
+        AddListEntry(Resolve(base::ToWide(entry.path), path), entry.title, -1, parentId, out);
+    }
+    return true;
+}
+
+#else  // no playlist readers in this build
+
+bool CPlaylistLoader::ReadMvl(const std::wstring&, UINT, UnitBatch&) { return false; }
+bool CPlaylistLoader::ReadM3u(const std::wstring&, UINT, UnitBatch&) { return false; }
+bool CPlaylistLoader::ReadPls(const std::wstring&, UINT, UnitBatch&) { return false; }
+
+#endif
+
+}  // namespace rodivuzi

@@ -1,0 +1,338 @@
+#include "units/UnitFactoryImpl.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace rodivuzi {
+namespace {
+std::atomic<UINT> g_nextUnitId{1};
+
+// Folder chains are short; the bound only stops a corrupt parent cycle.
+constexpr int kMaxDepth = 4096;
+
+void EraseOne(std::vector<FACTORY_UNIT_INFO*>& list, const FACTORY_UNIT_INFO* unit) {
+    // Searched from the back: removals usually hit recent units.
+    auto it = std::find(list.rbegin(), list.rend(), unit);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
+CUnitFactoryImpl& CUnitFactoryImpl::Instance() {
+    // Never destroyed: worker threads may still use it while the process ends.
+    static CUnitFactoryImpl* factory = new CUnitFactoryImpl();
+    return *factory;
+}
+
+UINT CUnitFactoryImpl::NewUnitId() {
+    UINT id = g_nextUnitId.fetch_add(1);
+    return id;
+}
+
+std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetAllUnits() {
+    base::ScopedCriticalSection hold(lock_);
+    return all_;
+}
+
+std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetWaitUnits() {
+    base::ScopedCriticalSection hold(lock_);
+    return wait_;
+}
+
+FACTORY_UNIT_INFO* CUnitFactoryImpl::FindUnit(UINT unitId) {
+    if (unitId == 0) return nullptr;
+    base::ScopedCriticalSection hold(lock_);
+    auto it = byId_.find(unitId);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+FACTORY_UNIT_INFO* CUnitFactoryImpl::GetActiveUnit() {
+    base::ScopedCriticalSection hold(lock_);
+    return active_;
+}
+
+void CUnitFactoryImpl::SetActiveUnit(FACTORY_UNIT_INFO* unit) {
+    base::ScopedCriticalSection hold(lock_);
+    // A stale pointer must not become active.
+    active_ = (unit && IsAlive(unit)) ? unit : nullptr;
+}
+
+void CUnitFactoryImpl::SetUnitHandle(FACTORY_UNIT_INFO* unit, HTREEITEM item) {
+    if (!unit) return;
+    base::ScopedCriticalSection hold(lock_);
+    unit->hItem = item;
+}
+
+int CUnitFactoryImpl::GetUnitImageIndex(FACTORY_UNIT_INFO* unit) {
+    if (!unit) return 0;
+    base::ScopedCriticalSection hold(lock_);
+    return unit->imageKind;
+}
+
+void CUnitFactoryImpl::SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind) {
+    if (!unit) return;
+    base::ScopedCriticalSection hold(lock_);
+    unit->imageKind = imageKind;
+}
+
+void CUnitFactoryImpl::SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) {
+    if (!unit) return;
+    base::ScopedCriticalSection hold(lock_);
+    unit->parentId = parentId;
+}
+
+bool CUnitFactoryImpl::IsAlive(const FACTORY_UNIT_INFO* unit) {
+    if (!unit) return false;
+    base::ScopedCriticalSection hold(lock_);
+    return live_.count(unit) != 0;
+}
+
+void CUnitFactoryImpl::Forget(FACTORY_UNIT_INFO* unit) {
+    byId_.erase(unit->unitId);
+    live_.erase(unit);
+    EraseOne(all_, unit);
+    EraseOne(wait_, unit);
+    if (active_ == unit) active_ = nullptr;
+}
+
+BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
+    if (!unit) return FALSE;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        if (!IsAlive(unit)) return FALSE;
+        Forget(unit);
+    }
+    delete unit;
+    return TRUE;
+}
+
+void CUnitFactoryImpl::FreeRetired() {
+    for (FACTORY_UNIT_INFO* unit : retired_) delete unit;
+    retired_.clear();
+}
+
+void CUnitFactoryImpl::RemoveAllUnits() {
+    std::vector<FACTORY_UNIT_INFO*> doomed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        doomed.swap(all_);
+        doomed.insert(doomed.end(), retired_.begin(), retired_.end());
+        retired_.clear();
+        wait_.clear();
+        byId_.clear();
+        live_.clear();
+        active_ = nullptr;
+    }
+    for (FACTORY_UNIT_INFO* unit : doomed) delete unit;
+}
+
+void CUnitFactoryImpl::RetireAllUnits() {
+    base::ScopedCriticalSection hold(lock_);
+    FreeRetired();
+    retired_.swap(all_);
+    wait_.clear();
+    byId_.clear();
+    live_.clear();
+    active_ = nullptr;
+}
+
+void CUnitFactoryImpl::ClearWaitUnit() {
+    base::ScopedCriticalSection hold(lock_);
+    wait_.clear();
+}
+
+void CUnitFactoryImpl::ReadyFirstUnit() { readyFirst_ = true; }
+
+size_t CUnitFactoryImpl::GetUnitCount() {
+    base::ScopedCriticalSection hold(lock_);
+    return all_.size();
+}
+
+BOOL CUnitFactoryImpl::DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) {
+    if (!from || !to || from == to) return FALSE;
+    std::string pattern;
+    {
+        base::ScopedCriticalSection patternHold(const_cast<CRITICAL_SECTION*>(&from->lock));
+        pattern = from->pattern;
+    }
+    to->hItem = nullptr;
+    to->path = from->path;
+    to->widePath = from->widePath;
+    to->hasWidePath = from->hasWidePath;
+    to->title = from->title;
+    to->secondText = from->secondText;
+    to->infoText = from->infoText;
+    to->duration = from->duration;
+    to->nodeKind = from->nodeKind;
+    to->unitId = from->unitId;
+    to->parentId = from->parentId;
+    to->insertAfter = from->insertAfter;
+    to->imageKind = from->imageKind;
+    to->sourceKind = from->sourceKind;
+    {
+        base::ScopedCriticalSection patternHold(&to->lock);
+        to->pattern = pattern;
+    }
+    to->patternFlags = from->patternFlags;
+    to->expanded = from->expanded;
+    for (int i = 0; i < 6; ++i) to->online[i] = from->online[i];
+    delete to->streamInfo;
+    to->streamInfo = from->streamInfo ? new STREAM_INFO(*from->streamInfo) : nullptr;
+    to->rowMask = from->rowMask;
+    to->rowState = from->rowState;
+    to->rowStateMask = from->rowStateMask;
+    to->rowParam = from->rowParam;
+    return TRUE;
+}
+
+UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
+    base::ScopedCriticalSection hold(lock_);
+    auto it = byId_.find(unitId);
+    if (found) *found = it != byId_.end();
+    return it == byId_.end() ? 0 : it->second->parentId;
+}
+
+bool CUnitFactoryImpl::IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId) {
+    if (!unit || folderId == 0) return false;
+    base::ScopedCriticalSection hold(lock_);
+    UINT parent = unit->parentId;
+    for (int depth = 0; parent != 0 && depth < kMaxDepth; ++depth) {
+        if (parent == folderId) return true;
+        auto it = byId_.find(parent);
+        if (it == byId_.end()) return false;
+        parent = it->second->parentId;
+    }
+    return false;
+}
+
+size_t CUnitFactoryImpl::IndexOf(const FACTORY_UNIT_INFO* unit) const {
+    auto it = std::find(all_.begin(), all_.end(), unit);
+    return it == all_.end() ? all_.size() : static_cast<size_t>(it - all_.begin());
+}
+
+size_t CUnitFactoryImpl::EndOfSubtree(size_t index) const {
+    if (index >= all_.size()) return all_.size();
+    UINT folderId = all_[index]->unitId;
+    size_t end = index + 1;
+    auto* self = const_cast<CUnitFactoryImpl*>(this);
+    while (end < all_.size() && self->IsBelow(all_[end], folderId)) ++end;
+    return end;
+}
+
+size_t CUnitFactoryImpl::InsertPosition(UINT insertAfter, UINT parentId) const {
+    auto find = [this](UINT id) -> const FACTORY_UNIT_INFO* {
+        auto it = byId_.find(id);
+        return it == byId_.end() ? nullptr : it->second;
+    };
+    const FACTORY_UNIT_INFO* parent = parentId ? find(parentId) : nullptr;
+    if (insertAfter == kInsertFirst) return parent ? IndexOf(parent) + 1 : 0;
+    if (insertAfter != 0 && insertAfter != kInsertLast) {
+        if (const FACTORY_UNIT_INFO* anchor = find(insertAfter)) return EndOfSubtree(IndexOf(anchor));
+    }
+    return parent ? EndOfSubtree(IndexOf(parent)) : all_.size();
+}
+
+namespace {
+// Each folder's units right after it, order kept otherwise, so that every top-level unit of the
+// batch heads one contiguous block.
+std::vector<FACTORY_UNIT_INFO*> PreOrder(const std::vector<FACTORY_UNIT_INFO*>& units,
+                                         const std::unordered_set<UINT>& batchIds) {
+    std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>> children;
+    std::vector<FACTORY_UNIT_INFO*> tops;
+    for (FACTORY_UNIT_INFO* unit : units) {
+        if (batchIds.count(unit->parentId) && unit->parentId != unit->unitId)
+            children[unit->parentId].push_back(unit);
+        else
+            tops.push_back(unit);
+    }
+    std::vector<FACTORY_UNIT_INFO*> ordered;
+    ordered.reserve(units.size());
+    std::vector<std::pair<const std::vector<FACTORY_UNIT_INFO*>*, size_t>> stack{{&tops, 0}};
+    while (!stack.empty()) {
+        auto& [list, next] = stack.back();
+        if (next == list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        FACTORY_UNIT_INFO* unit = (*list)[next++];
+        ordered.push_back(unit);
+        auto it = children.find(unit->unitId);
+        if (it != children.end()) stack.push_back({&it->second, 0});
+    }
+    if (ordered.size() != units.size()) {  // a parent cycle: keep every unit all the same
+        std::unordered_set<const FACTORY_UNIT_INFO*> placed(ordered.begin(), ordered.end());
+        for (FACTORY_UNIT_INFO* unit : units)
+            if (!placed.count(unit)) ordered.push_back(unit);
+    }
+    return ordered;
+}
+}  // namespace
+
+void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
+    if (input.empty()) return;
+    std::unordered_set<UINT> batchIds;
+    for (FACTORY_UNIT_INFO* unit : input) batchIds.insert(unit->unitId);
+    std::vector<FACTORY_UNIT_INFO*> units = PreOrder(input, batchIds);
+    base::ScopedCriticalSection hold(lock_);
+    // Room first, so that the insertions below cannot fail halfway.
+    all_.reserve(all_.size() + units.size());
+    wait_.reserve(wait_.size() + units.size());
+    byId_.reserve(byId_.size() + units.size());
+    live_.reserve(live_.size() + units.size());
+    // Blocks: a unit whose folder is outside the batch starts one; its subtree follows it.
+    size_t i = 0;
+    UINT lastTopId = 0;
+    size_t lastEnd = 0;
+    while (i < units.size()) {
+        size_t j = i + 1;
+        while (j < units.size() && batchIds.count(units[j]->parentId)) ++j;
+        FACTORY_UNIT_INFO* top = units[i];
+        size_t pos = (lastTopId != 0 && top->insertAfter == lastTopId) ? lastEnd
+                                                                       : InsertPosition(top->insertAfter, top->parentId);
+        pos = std::min(pos, all_.size());
+        all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), units.begin() + static_cast<std::ptrdiff_t>(i),
+                    units.begin() + static_cast<std::ptrdiff_t>(j));
+        for (size_t k = i; k < j; ++k) {
+            byId_[units[k]->unitId] = units[k];
+            live_.insert(units[k]);
+        }
+        lastTopId = top->unitId;
+        lastEnd = pos + (j - i);
+        i = j;
+    }
+    wait_.insert(wait_.end(), units.begin(), units.end());
+}
+
+UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
+    auto* unit = new (std::nothrow) FACTORY_UNIT_INFO();
+    if (!unit) return 0;
+    DeepCopy(&from, unit);
+    unit->hItem = nullptr;
+    base::ScopedCriticalSection hold(lock_);
+    UINT id = from.unitId;
+    if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
+    unit->unitId = id;
+    size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
+    wait_.push_back(unit);
+    byId_[id] = unit;
+    live_.insert(unit);
+    return id;
+}
+
+BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) {
+    base::ScopedCriticalSection hold(lock_);
+    if (!IsAlive(unit) || unit == anchor) return FALSE;
+    if (anchor && !IsAlive(anchor)) anchor = nullptr;
+    EraseOne(all_, unit);
+    size_t pos;
+    if (!anchor)
+        pos = unit->insertAfter == kInsertFirst ? 0 : all_.size();
+    else if (unit->insertAfter == kInsertFirst && anchor->unitId == unit->parentId)
+        pos = IndexOf(anchor) + 1;
+    else
+        pos = EndOfSubtree(IndexOf(anchor));
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, all_.size())), unit);
+    return TRUE;
+}
+
+}  // namespace rodivuzi

@@ -1,0 +1,73 @@
+#pragma once
+// The unit factory: owns every unit record, the full list in playlist order and the list of
+// units produced but not yet shown. One lock guards both lists and the ID map; callers get
+// snapshots.
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/Lock.h"
+#include "roDivuzi.h"
+
+namespace rodivuzi {
+
+class CUnitFactoryImpl final : public CUnitFactory {
+public:
+    static CUnitFactoryImpl& Instance();
+
+    std::vector<FACTORY_UNIT_INFO*> GetAllUnits() override;
+    std::vector<FACTORY_UNIT_INFO*> GetWaitUnits() override;
+    FACTORY_UNIT_INFO* FindUnit(UINT unitId) override;
+    FACTORY_UNIT_INFO* GetActiveUnit() override;
+    void SetActiveUnit(FACTORY_UNIT_INFO* unit) override;
+    void SetUnitHandle(FACTORY_UNIT_INFO* unit, HTREEITEM item) override;
+    int GetUnitImageIndex(FACTORY_UNIT_INFO* unit) override;
+    void SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind) override;
+    void SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) override;
+    BOOL RemoveUnit(FACTORY_UNIT_INFO* unit) override;
+    void RemoveAllUnits() override;
+    void ClearWaitUnit() override;
+    void ReadyFirstUnit() override;
+    size_t GetUnitCount() override;
+    BOOL DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) override;
+    UINT PushUnit(const FACTORY_UNIT_INFO& from) override;
+    BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) override;
+
+    // A fresh ID, never given before in this process.
+    static UINT NewUnitId();
+    // Adds a batch made by the generator: `units` in pre-order, their top-level entries placed
+    // by their insert-after fields. The factory takes ownership. Both lists grow.
+    void AddUnits(std::vector<FACTORY_UNIT_INFO*> units);
+    // Takes the ready-first request, if any.
+    bool TakeReadyFirst() { return readyFirst_.exchange(false); }
+    // A replacing load: the old units leave both lists but stay allocated until the next
+    // replacement or RemoveAllUnits, because the view's rows may still point at them until
+    // its rebuild deletes the rows.
+    void RetireAllUnits();
+    // The unit with that ID when it is still alive (the pointer may be stale).
+    bool IsAlive(const FACTORY_UNIT_INFO* unit);
+    // The folder ID of a live unit; *found false when there is no unit with that ID.
+    UINT ParentIdOf(UINT unitId, bool* found);
+    // Whether `unit` lies somewhere below the folder with `folderId`.
+    bool IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId);
+
+private:
+    CUnitFactoryImpl() = default;
+    size_t IndexOf(const FACTORY_UNIT_INFO* unit) const;
+    size_t EndOfSubtree(size_t index) const;
+    size_t InsertPosition(UINT insertAfter, UINT parentId) const;
+    void FreeRetired();
+    void Forget(FACTORY_UNIT_INFO* unit);
+
+    base::CriticalSection lock_;
+    std::vector<FACTORY_UNIT_INFO*> all_;
+    std::vector<FACTORY_UNIT_INFO*> wait_;
+    std::vector<FACTORY_UNIT_INFO*> retired_;
+    std::unordered_map<UINT, FACTORY_UNIT_INFO*> byId_;
+    std::unordered_set<const FACTORY_UNIT_INFO*> live_;
+    FACTORY_UNIT_INFO* active_ = nullptr;
+    std::atomic<bool> readyFirst_{false};
+};
+
+}  // namespace rodivuzi

@@ -1,0 +1,31 @@
+#pragma once
+// What a path is as a unit: music file kinds by extension, archives, playlists and URLs.
+#include <string>
+#include <string_view>
+
+namespace rodivuzi {
+
+// Image kind used for music formats that have no icon of their own (FLAC, APE, trackers).
+constexpr int kImageUnlabelled = 8;
+
+struct FileKind {
+    bool music = false;     // becomes a unit
+    int imageKind = 0;
+    int sourceKind = 0;     // 0 local, 1 archive or album
+    bool keepExtension = false;  // archives keep it in their title (saving looks at it)
+};
+
+// By the extension of a file name (ASCII, any case); music == false for anything else.
+FileKind KindOfFile(std::wstring_view path);
+bool IsPlaylistFile(std::wstring_view path);
+// "scheme://" with a scheme of letters, digits, "+", "-" or "."; a drive letter is no scheme.
+bool IsUrl(std::string_view text);
+bool IsUrl(std::wstring_view text);
+// The host part of a URL ("" when there is none).
+std::string UrlHost(std::string_view url);
+
+// The title a file unit shows until its tags are read: the file name, without the extension
+// unless the kind keeps it.
+std::wstring TitleFromPath(std::wstring_view path, bool keepExtension);
+
+}  // namespace rodivuzi

@@ -1,0 +1,129 @@
+#include "SliderItem.h"
+
+#include <algorithm>
+
+namespace zirozo {
+
+bool SliderItem::Configure(const ItemAttributes& attributes) {
+    track_ = attributes.Wide("track");
+    thumb_ = attributes.Wide("thumb");
+    attributes.Ints("margins", track_caps_, 2);
+    int page = 0;
+    if (attributes.Int("page", page) && page > 0) page_ = page;
+    return true;
+}
+
+void SliderItem::TakeStateFrom(const SkinItem& previous) {
+    if (previous.kind() != ItemKind::Slider) return;
+    const auto& old = static_cast<const SliderItem&>(previous);
+    minimum_ = old.minimum_;
+    maximum_ = old.maximum_;
+    position_ = old.position_;
+}
+
+int SliderItem::ThumbHeight(ItemContext& context) const {
+    RECT rect = Rect(context);
+    const SkinBitmap* thumb = context.Bitmap(thumb_);
+    int height = thumb ? thumb->height : (rect.right - rect.left);
+    return std::min<int>(height, rect.bottom - rect.top);
+}
+
+RECT SliderItem::ThumbRect(ItemContext& context) const {
+    RECT rect = Rect(context);
+    int thumb = ThumbHeight(context);
+    int travel = (rect.bottom - rect.top) - thumb;
+    int top = rect.top;
+    if (maximum_ > minimum_ && travel > 0)
+        top += static_cast<int>(static_cast<long long>(position_ - minimum_) * travel / (maximum_ - minimum_));
+    return RECT{rect.left, top, rect.right, top + thumb};
+}
+
+int SliderItem::PositionAt(int thumb_top, ItemContext& context) const {
+    RECT rect = Rect(context);
+    int travel = (rect.bottom - rect.top) - ThumbHeight(context);
+    if (maximum_ <= minimum_ || travel <= 0) return minimum_;
+    long long offset = std::clamp<long long>(thumb_top - rect.top, 0, travel);
+    long long span = static_cast<long long>(maximum_) - minimum_;
+    return minimum_ + static_cast<int>((offset * span + travel / 2) / travel);
+}
+
+void SliderItem::Paint(Painter& painter, ItemContext& context) {
+    RECT rect = Rect(context);
+    if (const SkinBitmap* track = context.Bitmap(track_))
+        painter.DrawThreeSliceVertical(*track, RECT{0, 0, track->width, track->height}, track_caps_[0],
+                                       track_caps_[1], rect);
+    if (const SkinBitmap* thumb = context.Bitmap(thumb_)) {
+        RECT dest = ThumbRect(context);
+        int column = dragging_ ? 2 : hot() ? 1 : 0;
+        painter.Draw(*thumb, StripFrame(*thumb, SIZE{dest.right - dest.left, dest.bottom - dest.top}, column, 0),
+                     dest);
+    }
+}
+
+void SliderItem::OnPress(POINT point, ItemContext& context, EventList& events) {
+    RECT thumb = ThumbRect(context);
+    if (RectHasPoint(thumb, point)) {
+        dragging_ = true;
+        grab_offset_ = point.y - thumb.top;
+        return;
+    }
+    int before = position_;
+    SetPosition(point.y < thumb.top ? position_ - page_ : position_ + page_);
+    if (position_ != before) events.push_back({name(), "OnPosChanging", position_, 0});
+}
+
+void SliderItem::OnDrag(POINT point, ItemContext& context, EventList& events) {
+    if (!dragging_) return;
+    int position = PositionAt(point.y - grab_offset_, context);
+    if (position == position_) return;
+    position_ = position;
+    events.push_back({name(), "OnPosChanging", position_, 1});
+}
+
+void SliderItem::OnRelease(POINT point, bool, ItemContext& context, EventList& events) {
+    if (!dragging_) return;
+    OnDrag(point, context, events);
+    dragging_ = false;
+    events.push_back({name(), "OnPosChanging", position_, 0});
+}
+
+void SliderItem::OnCancel(ItemContext&, EventList& events) {
+    if (!dragging_) return;
+    dragging_ = false;
+    events.push_back({name(), "OnPosChanging", position_, 0});
+}
+
+void SliderItem::OnWheel(int delta, ItemContext&, EventList& events) {
+    // Three positions a notch, as a list scrolls three lines.
+    int steps = delta * 3 / WHEEL_DELTA;
+    if (steps == 0 && delta != 0) steps = delta > 0 ? 1 : -1;
+    int before = position_;
+    SetPosition(position_ - steps);
+    if (position_ != before) events.push_back({name(), "OnPosChanging", position_, 0});
+}
+
+INT_PTR SliderItem::Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
+                            bool& handled) {
+    handled = true;
+    if (command == "SetRange") {
+        int low = static_cast<int>(first), high = static_cast<int>(second);
+        if (high < low) low = high = 0;
+        minimum_ = low;
+        maximum_ = high;
+        SetPosition(position_);
+        return 1;
+    }
+    if (command == "SetPos") {
+        SetPosition(static_cast<int>(first));
+        return 1;
+    }
+    if (command == "GetPos") return position_;
+    if (command == "GetRange") {
+        if (auto* low = reinterpret_cast<int*>(first)) *low = minimum_;
+        if (auto* high = reinterpret_cast<int*>(second)) *high = maximum_;
+        return 1;
+    }
+    return SkinItem::Command(context, command, first, second, handled);
+}
+
+}  // namespace zirozo

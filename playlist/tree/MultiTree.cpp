@@ -1,0 +1,417 @@
+#include "tree/MultiTree.h"
+
+#include <windowsx.h>
+
+#include <cstdlib>
+
+namespace {
+constexpr UINT kActionMask = 0x0003;  // TVE_COLLAPSE, TVE_EXPAND, TVE_TOGGLE
+}  // namespace
+
+BEGIN_MESSAGE_TABLE(CMultiTree, CDragTree)
+    ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
+    ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
+    ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
+    ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
+    ON_REFLECTED_NOTIFY(TVN_ITEMEXPANDEDA, OnItemExpanded)
+    ON_REFLECTED_NOTIFY(TVN_ITEMEXPANDEDW, OnItemExpanded)
+END_MESSAGE_TABLE()
+
+// ---------------------------------------------------------------------------------------------
+// The control's own operations
+
+HTREEITEM CMultiTree::GetNextItem(HTREEITEM item, UINT code) const {
+    return reinterpret_cast<HTREEITEM>(Send(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+
+UINT CMultiTree::GetVisibleCount() const { return static_cast<UINT>(Send(TVM_GETVISIBLECOUNT)); }
+
+LPARAM CMultiTree::GetItemData(HTREEITEM item) const {
+    TVITEMW it{};
+    it.mask = TVIF_HANDLE | TVIF_PARAM;
+    it.hItem = item;
+    if (!item || !Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return 0;
+    return it.lParam;
+}
+
+BOOL CMultiTree::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
+    if (!item || !rect) return FALSE;
+    *reinterpret_cast<HTREEITEM*>(rect) = item;
+    return static_cast<BOOL>(Send(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)));
+}
+
+HTREEITEM CMultiTree::HitTest(POINT point, UINT* flags) const {
+    TVHITTESTINFO info{};
+    info.pt = point;
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(Send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    if (flags) *flags = info.flags;
+    return item;
+}
+
+BOOL CMultiTree::SelectCaret(HTREEITEM item) {
+    return static_cast<BOOL>(Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
+}
+
+BOOL CMultiTree::SetControlState(HTREEITEM item, UINT state, UINT mask) {
+    TVITEMW it{};
+    it.mask = TVIF_HANDLE | TVIF_STATE;
+    it.hItem = item;
+    it.state = state;
+    it.stateMask = mask;
+    return static_cast<BOOL>(Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+}
+
+UINT CMultiTree::ControlState(HTREEITEM item, UINT mask) const {
+    if (!item) return 0;
+    return static_cast<UINT>(Send(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item states
+
+BOOL CMultiTree::SetItemState(HTREEITEM item, UINT state, UINT mask) {
+    if (!multiSelect_) return SetControlState(item, state, mask);
+    if (!item) return FALSE;
+
+    HTREEITEM caret = GetCaretItem();
+    const bool isCaret = item == caret;
+    const bool caretSelected = caret && IsSelected(caret);
+    const bool wasSelected = IsSelected(item);
+    UINT st = state & ~TVIS_FOCUSED;
+    UINT mk = mask & ~TVIS_FOCUSED;
+    const bool setsSelected = (mk & TVIS_SELECTED) && (st & TVIS_SELECTED);
+
+    if (mask & TVIS_FOCUSED) {
+        if (state & TVIS_FOCUSED) {
+            if (!isCaret && caretSelected) {
+                // Moving the caret deselects its old item; the old item keeps its selection.
+                SelectCaret(nullptr);
+                SetControlState(caret, TVIS_SELECTED, TVIS_SELECTED);
+                ::UpdateWindow(hwnd());
+            }
+            if (!isCaret && !SelectCaret(item)) return FALSE;
+            if (setsSelected) {
+                if (!isCaret || caretSelected) mk &= ~TVIS_SELECTED;
+            } else if (!(mk & TVIS_SELECTED) && !wasSelected) {
+                mk |= TVIS_SELECTED;  // the caret move selected it; put that back
+                st &= ~TVIS_SELECTED;
+            }
+        } else if (isCaret) {
+            SelectCaret(nullptr);
+            if (setsSelected) {
+                if (wasSelected) {
+                    SetControlState(item, TVIS_SELECTED, TVIS_SELECTED);
+                    mk &= ~TVIS_SELECTED;
+                }
+            } else if (!(mk & TVIS_SELECTED) && wasSelected) {
+                SetControlState(item, TVIS_SELECTED, TVIS_SELECTED);
+            }
+        }
+        if (mk == 0) return TRUE;
+    }
+
+    if (mk & TVIS_SELECTED) {
+        const bool selecting = (st & TVIS_SELECTED) != 0;
+        if (NotifySelection(TVN_SELCHANGINGA, item, selecting)) return FALSE;
+        SetControlState(item, st & TVIS_SELECTED, TVIS_SELECTED);
+        NotifySelection(TVN_SELCHANGEDA, item, selecting);
+        mk &= ~TVIS_SELECTED;
+    }
+    if (mk == 0) return TRUE;
+    return SetControlState(item, st, mk);
+}
+
+UINT CMultiTree::GetItemState(HTREEITEM item, UINT mask) const {
+    UINT state = ControlState(item, mask & ~TVIS_FOCUSED) & ~TVIS_FOCUSED;
+    if ((mask & TVIS_FOCUSED) && item && GetCaretItem() == item) state |= TVIS_FOCUSED;
+    return state;
+}
+
+LRESULT CMultiTree::NotifySelection(UINT code, HTREEITEM item, bool selecting) {
+    NMTREEVIEWA nm{};
+    nm.hdr.hwndFrom = hwnd();
+    nm.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(hwnd()));
+    nm.hdr.code = code;
+    TVITEMA& part = selecting ? nm.itemNew : nm.itemOld;
+    part.mask = TVIF_HANDLE | TVIF_PARAM;
+    part.hItem = item;
+    part.lParam = GetItemData(item);
+    return ::SendMessageW(::GetParent(hwnd()), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+void CMultiTree::NotifySimple(UINT code) {
+    NMHDR hdr{hwnd(), static_cast<UINT_PTR>(::GetDlgCtrlID(hwnd())), code};
+    ::SendMessageW(::GetParent(hwnd()), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+}
+
+void CMultiTree::NotifyDrag(UINT code, HTREEITEM item, POINT point) {
+    NMTREEVIEWA nm{};
+    nm.hdr.hwndFrom = hwnd();
+    nm.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(hwnd()));
+    nm.hdr.code = code;
+    nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM;
+    nm.itemNew.hItem = item;
+    nm.itemNew.lParam = GetItemData(item);
+    nm.ptDrag = point;
+    ::SendMessageW(::GetParent(hwnd()), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection in visible order
+
+HTREEITEM CMultiTree::GetFirstSelectedItem() const {
+    for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i))
+        if (IsSelected(i)) return i;
+    return nullptr;
+}
+
+HTREEITEM CMultiTree::GetNextSelectedItem(HTREEITEM item) const {
+    if (!item) return nullptr;
+    for (HTREEITEM i = GetNextVisibleItem(item); i; i = GetNextVisibleItem(i))
+        if (IsSelected(i)) return i;
+    return nullptr;
+}
+
+UINT CMultiTree::GetSelectedCount() const {
+    UINT count = 0;
+    for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem(i)) ++count;
+    return count;
+}
+
+void CMultiTree::GetSelectedList(std::vector<HTREEITEM>& list) const {
+    list.clear();
+    for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem(i)) list.push_back(i);
+}
+
+BOOL CMultiTree::FocusItem(HTREEITEM item) {
+    if (item) return SetItemState(item, TVIS_FOCUSED, TVIS_FOCUSED);
+    HTREEITEM caret = GetCaretItem();
+    if (!caret) return FALSE;
+    return SetItemState(caret, 0, TVIS_FOCUSED);
+}
+
+void CMultiTree::SelectAll(BOOL select) { SelectAllIgnore(select, nullptr); }
+
+void CMultiTree::SelectAllIgnore(BOOL select, HTREEITEM ignore) {
+    const bool want = select != FALSE;
+    for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i)) {
+        if (i == ignore || IsSelected(i) == want) continue;
+        SetItemState(i, want ? TVIS_SELECTED : 0, TVIS_SELECTED);
+    }
+}
+
+void CMultiTree::SelectRange(HTREEITEM first, HTREEITEM last, BOOL only, BOOL toggle) {
+    // A missing end (no anchor yet) makes the range one item, not the rest of the list.
+    if (!first) first = last;
+    if (!last) last = first;
+    if (!first) return;
+
+    HTREEITEM i = GetRootItem();
+    for (; i && i != first && i != last; i = GetNextVisibleItem(i))
+        if (only && IsSelected(i)) SetItemState(i, 0, TVIS_SELECTED);
+    if (!i) return;
+
+    const HTREEITEM other = i == first ? last : first;
+    while (i) {
+        if (!IsSelected(i))
+            SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
+        else if (toggle && i != first)
+            SetItemState(i, 0, TVIS_SELECTED);
+        const bool end = i == other;
+        i = GetNextVisibleItem(i);
+        if (end) break;
+    }
+    for (; i; i = GetNextVisibleItem(i))
+        if (only && IsSelected(i)) SetItemState(i, 0, TVIS_SELECTED);
+}
+
+BOOL CMultiTree::SetMultiSelect(BOOL on) {
+    const BOOL previous = multiSelect_;
+    multiSelect_ = on ? TRUE : FALSE;
+    if (!on) {
+        HTREEITEM caret = GetCaretItem();
+        const bool caretSelected = caret && IsSelected(caret);
+        for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i))
+            if (i != caret && IsSelected(i)) SetControlState(i, 0, TVIS_SELECTED);
+        if (caretSelected) SetControlState(caret, TVIS_SELECTED, TVIS_SELECTED);
+    }
+    return previous;
+}
+
+BOOL CMultiTree::DeselectChildren(HTREEITEM item, BOOL recurse) {
+    return DeselectChildrenOf(item, recurse != FALSE, GetCaretItem()) ? TRUE : FALSE;
+}
+
+bool CMultiTree::DeselectChildrenOf(HTREEITEM item, bool recurse, HTREEITEM caret) {
+    bool caretSeen = false;
+    for (HTREEITEM c = GetChildItem(item); c; c = GetNextSiblingItem(c)) {
+        if (c == caret) caretSeen = true;
+        if (IsSelected(c)) SetItemState(c, 0, TVIS_SELECTED);
+        if (recurse && (ControlState(c, TVIS_EXPANDED) & TVIS_EXPANDED) && GetChildItem(c))
+            caretSeen = DeselectChildrenOf(c, recurse, caret) || caretSeen;
+    }
+    return caretSeen;
+}
+
+LRESULT CMultiTree::OnItemExpanded(WPARAM, LPARAM lp) {
+    const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(lp);
+    if (!multiSelect_ || !nm) return 0;
+    const UINT action = nm->action;
+    if ((action & kActionMask) != TVE_COLLAPSE && !(action & TVE_COLLAPSERESET)) return 0;
+    HTREEITEM item = nm->itemNew.hItem;
+    if (DeselectChildrenOf(item, true, GetCaretItem()) && !IsSelected(item)) SelectCaret(nullptr);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+LRESULT CMultiTree::OnLButtonDown(WPARAM wp, LPARAM lp) {
+    if (!multiSelect_) return Default();
+    OnMousePress(true, wp, lp);
+    return 0;
+}
+
+LRESULT CMultiTree::OnRButtonDown(WPARAM wp, LPARAM lp) {
+    if (!multiSelect_) return Default();
+    OnMousePress(false, wp, lp);
+    return 0;
+}
+
+LRESULT CMultiTree::OnRButtonUp(WPARAM, LPARAM) { return 0; }
+
+void CMultiTree::OnMousePress(bool left, WPARAM wp, LPARAM lp) {
+    const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    const UINT keys = static_cast<UINT>(wp);
+    UINT flags = 0;
+    HTREEITEM item = HitTest(point, &flags);
+    const LONG style = ::GetWindowLongW(hwnd(), GWL_STYLE);
+    const bool onButton = (flags & TVHT_ONITEMBUTTON) != 0;
+    const bool onCheckbox = (flags & TVHT_ONITEMSTATEICON) && (style & TVS_CHECKBOXES);
+    if (onButton || (left && onCheckbox)) {
+        Default();
+        return;
+    }
+    if (!item || (flags & (TVHT_NOWHERE | TVHT_ONITEMINDENT))) {
+        TrackBand(left, keys, point);
+        return;
+    }
+    OnButtonDown(item, left, keys);
+    TrackClick(item, left, keys, point);
+}
+
+void CMultiTree::OnButtonDown(HTREEITEM item, bool left, UINT keys) {
+    const bool shift = (keys & MK_SHIFT) != 0;
+    const bool ctrl = (keys & MK_CONTROL) != 0;
+    auto selectAndFocus = [&] {
+        if (!IsSelected(item)) SelectAllIgnore(FALSE, item);
+        SetItemState(item, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
+    };
+    if (left) {
+        if (shift) {
+            if (!anchor_) anchor_ = GetCaretItem();
+            SelectRange(anchor_, item, !ctrl, FALSE);
+            SetItemState(item, TVIS_FOCUSED, TVIS_FOCUSED);
+        } else {
+            if (!ctrl) selectAndFocus();
+            anchor_ = nullptr;
+        }
+    } else if (ctrl && !shift) {
+        anchor_ = item;
+    } else if (!shift) {
+        selectAndFocus();
+    }
+}
+
+void CMultiTree::TrackClick(HTREEITEM item, bool left, UINT keys, POINT point) {
+    const HWND self = hwnd();
+    ::SetCapture(self);
+    const int cx = ::GetSystemMetrics(SM_CXDRAG);
+    const int cy = ::GetSystemMetrics(SM_CYDRAG);
+    enum { kNeither, kClick, kDrag } outcome = kNeither;
+    while (::GetCapture() == self) {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got == -1) break;
+        if (msg.message == WM_MOUSEMOVE && msg.hwnd == self) {
+            const POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            if (std::abs(p.x - point.x) > cx || std::abs(p.y - point.y) > cy) {
+                outcome = kDrag;
+                break;
+            }
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP) {
+            outcome = kClick;
+            break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (::GetCapture() == self) ::ReleaseCapture();
+    if (!::IsWindow(self)) return;
+
+    const bool shift = (keys & MK_SHIFT) != 0;
+    const bool ctrl = (keys & MK_CONTROL) != 0;
+    if (outcome == kClick) {
+        if (left && !shift) {
+            UINT selected = TVIS_SELECTED;
+            if (ctrl)
+                selected = IsSelected(item) ? 0 : TVIS_SELECTED;
+            else
+                SelectAllIgnore(FALSE, item);
+            SetItemState(item, selected | TVIS_FOCUSED, TVIS_SELECTED | TVIS_FOCUSED);
+        }
+        if (::GetFocus() != self) ::SetFocus(self);
+        NotifySimple(left ? NM_CLICK : NM_RCLICK);
+    } else if (outcome == kDrag) {
+        SetItemState(item, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
+        if (!(::GetWindowLongW(self, GWL_STYLE) & TVS_DISABLEDRAGDROP))
+            NotifyDrag(left ? TVN_BEGINDRAGA : TVN_BEGINRDRAGA, item, point);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+LRESULT CMultiTree::OnKeyDown(WPARAM wp, LPARAM lp) {
+    if (!multiSelect_) return Default();
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    switch (wp) {
+    case VK_UP:
+    case VK_DOWN: {
+        const bool up = wp == VK_UP;
+        HTREEITEM caret = GetCaretItem();
+        HTREEITEM next = caret ? (up ? GetPrevVisibleItem(caret) : GetNextVisibleItem(caret)) : nullptr;
+        if (shift) {
+            if (!anchor_) anchor_ = caret;
+            LRESULT result = Default();
+            SelectRange(anchor_, next ? next : caret, TRUE, FALSE);
+            return result;
+        }
+        if (ctrl) {
+            if (!anchor_) anchor_ = caret;
+            // The list scrolls and only the focus moves; done here so that it does not depend
+            // on how the platform's control treats Ctrl.
+            Send(WM_VSCROLL, up ? SB_LINEUP : SB_LINEDOWN);
+            SetItemState(next ? next : caret, TVIS_FOCUSED, TVIS_FOCUSED);
+            return 0;
+        }
+        anchor_ = nullptr;
+        if (!next) return 0;
+        SelectAll(FALSE);
+        return Default();
+    }
+    case VK_HOME:
+    case VK_END:
+        if (shift) return 0;
+        return Default();
+    default:
+        return Default();
+    }
+}

@@ -1,0 +1,166 @@
+// The rubber band of the multi-selection tree.
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "base/Gdi.h"
+#include "tree/MultiTree.h"
+
+namespace {
+
+constexpr UINT_PTR kBandTimer = 1;
+constexpr UINT kBandTimerPeriod = 75;
+
+void DrawBand(HWND hwnd, const RECT& band) {
+    base::WindowDc dc(hwnd);
+    if (dc) ::DrawFocusRect(dc.get(), &band);
+}
+
+// Edges count as inside, so that a band only one pixel wide still meets the rows it crosses.
+bool Meets(const RECT& a, const RECT& band) {
+    return a.left <= band.right && band.left < a.right && a.top <= band.bottom && band.top < a.bottom;
+}
+
+}  // namespace
+
+void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
+    const HWND self = hwnd();
+    const bool shift = (keys & MK_SHIFT) != 0;
+    const bool ctrl = (keys & MK_CONTROL) != 0;
+    if (::GetFocus() != self) ::SetFocus(self);
+    ::SetCapture(self);
+
+    std::vector<HTREEITEM> startList;
+    if (shift || ctrl) GetSelectedList(startList);
+
+    ::SetTimer(self, kBandTimer, kBandTimerPeriod, nullptr);
+    const int cx = ::GetSystemMetrics(SM_CXDRAG);
+    const int cy = ::GetSystemMetrics(SM_CYDRAG);
+    int hpos = ::GetScrollPos(self, SB_HORZ);
+    int vpos = ::GetScrollPos(self, SB_VERT);
+    int rowHeight = 0;
+    RECT first{};
+    if (GetItemRect(GetRootItem(), &first, FALSE)) rowHeight = first.bottom - first.top;
+    if (rowHeight <= 0) rowHeight = static_cast<int>(Send(TVM_GETITEMHEIGHT));
+    // The fixed corner in content coordinates, so that it stays put while the list scrolls.
+    const POINT fixed{point.x + hpos, point.y + vpos * rowHeight};
+
+    bool started = false;
+    RECT band{};
+    MSG ending{};
+    bool haveEnding = false;
+    while (::GetCapture() == self) {
+        MSG msg;
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got == -1) break;
+
+        POINT pos{};
+        bool havePos = false;
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            SelectAll(FALSE);
+            ending = msg;
+            haveEnding = true;
+            break;
+        }
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP) {
+            ending = msg;
+            haveEnding = true;
+            break;
+        }
+        if (msg.message == WM_TIMER && msg.hwnd == self && msg.wParam == kBandTimer) {
+            POINT cursor{};
+            ::GetCursorPos(&cursor);
+            ::ScreenToClient(self, &cursor);
+            const RECT client = ClientRect();
+            if (::PtInRect(&client, cursor)) {
+                ::DispatchMessageW(&msg);
+                continue;
+            }
+            // The mouse rests outside: keep scrolling as if it moved.
+            pos = cursor;
+            havePos = true;
+        } else if (msg.message == WM_MOUSEMOVE && msg.hwnd == self) {
+            pos = POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+            havePos = true;
+        } else {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+            continue;
+        }
+
+        if (!havePos) continue;
+        if (!started) {
+            if (std::abs(pos.x - point.x) <= cx && std::abs(pos.y - point.y) <= cy) continue;
+            started = true;
+            if (!shift && !ctrl) {
+                SelectAll(FALSE);
+                ::UpdateWindow(self);
+            }
+            band = RECT{};
+            DrawBand(self, band);
+        }
+        DrawBand(self, band);
+        const RECT client = ClientRect();
+        if (pos.y < client.top)
+            Send(WM_VSCROLL, SB_LINEUP);
+        else if (pos.y >= client.bottom)
+            Send(WM_VSCROLL, SB_LINEDOWN);
+        hpos = ::GetScrollPos(self, SB_HORZ);
+        vpos = ::GetScrollPos(self, SB_VERT);
+        const POINT corner{fixed.x - hpos, fixed.y - vpos * rowHeight};
+        band = RECT{std::min(corner.x, pos.x), std::min(corner.y, pos.y), std::max(corner.x, pos.x),
+                    std::max(corner.y, pos.y)};
+        ApplyBand(band, keys, startList);
+        ::UpdateWindow(self);
+        DrawBand(self, band);
+    }
+
+    ::KillTimer(self, kBandTimer);
+    if (::GetCapture() == self) ::ReleaseCapture();
+    if (!::IsWindow(self)) return;
+    if (started)
+        DrawBand(self, band);
+    else if (!shift && !ctrl)
+        SelectAll(FALSE);  // a plain click on empty space clears the selection
+    NotifySimple(left ? NM_CLICK : NM_RCLICK);
+    if (haveEnding) {
+        ::TranslateMessage(&ending);
+        ::DispatchMessageW(&ending);
+    }
+}
+
+void CMultiTree::ApplyBand(const RECT& band, UINT keys, std::vector<HTREEITEM>& startList) {
+    const bool shift = (keys & MK_SHIFT) != 0;
+    const bool ctrl = (keys & MK_CONTROL) != 0;
+    std::unordered_set<HTREEITEM> inList(startList.begin(), startList.end());
+    bool listChanged = false;
+    for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i)) {
+        RECT r{};
+        const bool meets = GetItemRect(i, &r, bandLabelOnly_) && Meets(r, band);
+        const bool selected = IsSelected(i);
+        const bool listed = inList.count(i) != 0;
+        if (meets) {
+            if (!selected && !listed) {
+                SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
+            } else if (listed && ctrl) {
+                if (selected) SetItemState(i, 0, TVIS_SELECTED);
+            } else if (listed && shift) {
+                inList.erase(i);
+                listChanged = true;
+            }
+        } else if (listed) {
+            if (!selected) SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
+        } else if (selected) {
+            SetItemState(i, 0, TVIS_SELECTED);
+        }
+    }
+    if (listChanged) {
+        std::erase_if(startList, [&](HTREEITEM item) { return inList.count(item) == 0; });
+    }
+}

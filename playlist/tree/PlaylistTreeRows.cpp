@@ -1,0 +1,291 @@
+// Rows of the playlist tree and how workers reach them.
+#include <algorithm>
+#include <functional>
+
+#include "tree/PlaylistTree.h"
+
+bool CPlaylistTree::OnUiThread() const {
+    return ::GetWindowThreadProcessId(hwnd(), nullptr) == ::GetCurrentThreadId();
+}
+
+template <typename Fn>
+void CPlaylistTree::RunOnUiThread(Fn&& fn) {
+    if (!hwnd() || OnUiThread()) {
+        fn();
+        return;
+    }
+    std::function<void()> call(std::forward<Fn>(fn));
+    ::SendMessageW(hwnd(), kRunOnUiThreadMessage, 0, reinterpret_cast<LPARAM>(&call));
+}
+
+LRESULT CPlaylistTree::OnRunOnUiThread(WPARAM, LPARAM lp) {
+    if (lp) (*reinterpret_cast<std::function<void()>*>(lp))();
+    return 1;
+}
+
+template <typename Fn>
+auto CPlaylistTree::WithRecord(HTREEITEM row, Fn&& fn) const {
+    std::shared_lock hold(recordsMutex_);
+    auto it = row ? records_.find(row) : records_.end();
+    return fn(it == records_.end() ? nullptr : it->second.get());
+}
+
+TREE_ROW_INFO* CPlaylistTree::RowRecord(HTREEITEM row) const {
+    return WithRecord(row, [](TREE_ROW_INFO* record) { return record; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insertion
+
+HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
+    if (!hwnd()) return nullptr;
+    auto record = std::make_unique<TREE_ROW_INFO>();
+    record->text[0] = row.text;
+    record->unit = row.unit;
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = row.parent;
+    insert.hInsertAfter = row.insertAfter;
+    insert.item.mask = row.mask | TVIF_PARAM;
+    insert.item.pszText = const_cast<char*>(row.text.c_str());
+    insert.item.iImage = row.image;
+    insert.item.iSelectedImage = row.selectedImage;
+    insert.item.state = row.state;
+    insert.item.stateMask = row.stateMask;
+    insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (!item) return nullptr;  // the record goes with the failed insertion
+    {
+        std::unique_lock hold(recordsMutex_);
+        records_[item] = std::move(record);
+    }
+    ++rowCount_;
+    return item;
+}
+
+HTREEITEM CPlaylistTree::InsertRow(UINT mask, const char* text, int image, int selectedImage, UINT state,
+                                   UINT stateMask, FACTORY_UNIT_INFO* unit, HTREEITEM parent,
+                                   HTREEITEM insertAfter) {
+    TREE_ROW_INSERT row;
+    row.mask = mask;
+    row.text = text ? text : "";
+    row.image = image;
+    row.selectedImage = selectedImage;
+    row.state = state;
+    row.stateMask = stateMask;
+    row.unit = unit;
+    row.parent = parent;
+    row.insertAfter = insertAfter;
+    HTREEITEM item = nullptr;
+    RunOnUiThread([&] { item = InsertRowOnUi(row); });
+    return item;
+}
+
+std::vector<HTREEITEM> CPlaylistTree::InsertRows(const std::vector<TREE_ROW_INSERT>& rows) {
+    std::vector<HTREEITEM> items;
+    items.reserve(rows.size());
+    RunOnUiThread([&] {
+        for (const TREE_ROW_INSERT& row : rows) items.push_back(InsertRowOnUi(row));
+    });
+    return items;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record fields
+
+BOOL CPlaylistTree::SetRowText(HTREEITEM row, int column, const char* text) {
+    const bool written = WithRecord(row, [&](TREE_ROW_INFO* record) {
+        return record && record->SetText(column, text ? text : "");
+    });
+    if (!written) return FALSE;
+    if (OnUiThread())
+        RepaintRow(row);
+    else
+        QueueRepaint(row);  // one posted message for any number of rows
+    return TRUE;
+}
+
+std::string CPlaylistTree::GetRowText(HTREEITEM row, int column) const {
+    return WithRecord(row, [&](TREE_ROW_INFO* record) { return record ? record->Text(column) : std::string(); });
+}
+
+BOOL CPlaylistTree::SetRowUnit(HTREEITEM row, FACTORY_UNIT_INFO* unit) {
+    return WithRecord(row, [&](TREE_ROW_INFO* record) {
+        if (!record) return FALSE;
+        record->SetUnit(unit);
+        return TRUE;
+    });
+}
+
+BOOL CPlaylistTree::SetRowNodeKind(HTREEITEM row, int nodeKind) {
+    return WithRecord(row, [&](TREE_ROW_INFO* record) {
+        if (!record) return FALSE;
+        record->SetNodeKind(nodeKind);
+        return TRUE;
+    });
+}
+
+FACTORY_UNIT_INFO* CPlaylistTree::RowUnit(HTREEITEM row) const {
+    return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->Unit() : nullptr; });
+}
+
+int CPlaylistTree::RowNodeKind(HTREEITEM row) const {
+    return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->NodeKind() : 0; });
+}
+
+void CPlaylistTree::SetItemDataOf(HTREEITEM row, LPARAM data) {
+    TVITEMW it{};
+    it.mask = TVIF_HANDLE | TVIF_PARAM;
+    it.hItem = row;
+    it.lParam = data;
+    Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+void CPlaylistTree::RepaintRow(HTREEITEM row) {
+    TREE_ROW_INFO* record = RowRecord(row);
+    if (!record) return;
+    SetItemDataOf(row, reinterpret_cast<LPARAM>(record));
+    RECT rect{};
+    if (GetItemRect(row, &rect, FALSE)) ::InvalidateRect(hwnd(), &rect, FALSE);
+}
+
+void CPlaylistTree::QueueRepaint(HTREEITEM row) {
+    std::lock_guard hold(repaintMutex_);
+    repaintRows_.insert(row);
+    if (!repaintQueued_) repaintQueued_ = Post(kFlushRowsMessage) != FALSE;
+}
+
+LRESULT CPlaylistTree::OnFlushRows(WPARAM, LPARAM) {
+    std::unordered_set<HTREEITEM> rows;
+    {
+        std::lock_guard hold(repaintMutex_);
+        rows.swap(repaintRows_);
+        repaintQueued_ = false;
+    }
+    for (HTREEITEM row : rows) RepaintRow(row);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletion
+
+void CPlaylistTree::CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const {
+    items.push_back(item);
+    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) CollectSubtree(child, items);
+}
+
+BOOL CPlaylistTree::DeleteRow(HTREEITEM row) {
+    BOOL result = FALSE;
+    RunOnUiThread([&] { result = DeleteRowOnUi(row); });
+    return result;
+}
+
+BOOL CPlaylistTree::DeleteRowOnUi(HTREEITEM row) {
+    if (!row || !hwnd()) return FALSE;
+    const int kind = RowNodeKind(row);
+    std::vector<HTREEITEM> items;
+    CollectSubtree(row, items);
+    if (kind == kFolderRow) {
+        pending_.clear();
+        for (HTREEITEM item : items) {
+            if (TREE_ROW_INFO* record = RowRecord(item)) {
+                pending_.push_back(record);
+                SetItemDataOf(item, 0);
+            }
+        }
+    }
+    // Records leave the lookup before their rows go; those the node kind does not free stay
+    // owned by the tree until all rows are deleted, so that no record outlives its owner.
+    std::vector<std::unique_ptr<TREE_ROW_INFO>> freed;
+    {
+        std::unique_lock hold(recordsMutex_);
+        for (HTREEITEM item : items) {
+            auto it = records_.find(item);
+            if (it == records_.end()) continue;
+            if (kind == kFolderRow || (kind == kFileRow && item == row))
+                freed.push_back(std::move(it->second));
+            else
+                orphans_.push_back(std::move(it->second));
+            records_.erase(it);
+        }
+    }
+    pending_.clear();
+    rowCount_ -= static_cast<int>(freed.size());
+    {
+        std::lock_guard hold(repaintMutex_);
+        for (HTREEITEM item : items) repaintRows_.erase(item);
+    }
+    return static_cast<BOOL>(Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(row)));
+}
+
+void CPlaylistTree::DeleteAllRows() {
+    RunOnUiThread([&] {
+        RecordMap records;
+        std::vector<std::unique_ptr<TREE_ROW_INFO>> orphans;
+        {
+            std::unique_lock hold(recordsMutex_);
+            records.swap(records_);
+            orphans.swap(orphans_);
+        }
+        {
+            std::lock_guard hold(repaintMutex_);
+            repaintRows_.clear();
+        }
+        if (hwnd()) Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+        rowCount_ = 0;
+        tooltipKey_.clear();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Walks for workers
+
+std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotRows() {
+    std::vector<TREE_ROW_SNAPSHOT> rows;
+    RunOnUiThread([&] {
+        rows.reserve(static_cast<size_t>(std::max(0, RowCount())));
+        int depth = 0;
+        HTREEITEM item = GetRootItem();
+        while (item) {
+            TREE_ROW_SNAPSHOT row;
+            row.item = item;
+            WithRecord(item, [&](TREE_ROW_INFO* record) {
+                row.record = record;
+                row.unit = record ? record->Unit() : nullptr;
+                return 0;
+            });
+            row.depth = depth;
+            row.expanded = (Send(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+            HTREEITEM child = GetChildItem(item);
+            row.hasChildren = child != nullptr;
+            rows.push_back(row);
+            if (child) {
+                ++depth;
+                item = child;
+                continue;
+            }
+            while (item) {
+                if (HTREEITEM next = GetNextSiblingItem(item)) {
+                    item = next;
+                    break;
+                }
+                item = GetParentItem(item);
+                --depth;
+            }
+        }
+    });
+    return rows;
+}
+
+void CPlaylistTree::SetRedraw(BOOL on) {
+    RunOnUiThread([&] {
+        Send(WM_SETREDRAW, on ? TRUE : FALSE);
+        if (on) ::InvalidateRect(hwnd(), nullptr, TRUE);
+    });
+}
+
+BOOL CPlaylistTree::GetTreeScrollInfo(int bar, SCROLLINFO* info) {
+    if (!info) return FALSE;
+    BOOL ok = FALSE;
+    RunOnUiThread([&] { ok = hwnd() ? ::GetScrollInfo(hwnd(), bar, info) : FALSE; });
+    return ok;
+}

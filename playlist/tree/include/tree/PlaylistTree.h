@@ -1,0 +1,195 @@
+#pragma once
+// The tree that shows the playlist: one row record per row (column texts and the row's unit),
+// the tooltip with the unit's title and kind, scrolling for the skin slider, and the events
+// its container's hooks receive.
+//
+// Threads: the operations marked "any thread" may be called by the view's workers. Texts and
+// record fields are read and written under the record's lock without a message; structural
+// changes run on the user-interface thread (one sent message per call, or per batch).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/Gdi.h"
+#include "base/Handles.h"
+#include "tree/MultiTree.h"
+#include "tree/TreeRowInfo.h"
+
+class CHeaderTreeWnd;
+class IPlaylistTreeOwner;
+struct FACTORY_UNIT_INFO;
+
+// One row for InsertRows; the fields of InsertRow.
+struct TREE_ROW_INSERT {
+    UINT mask = TVIF_TEXT;
+    std::string text;
+    int image = 0;
+    int selectedImage = 0;
+    UINT state = 0;
+    UINT stateMask = 0;
+    FACTORY_UNIT_INFO* unit = nullptr;
+    HTREEITEM parent = TVI_ROOT;
+    HTREEITEM insertAfter = TVI_LAST;
+};
+
+// One row of SnapshotRows, in pre-order.
+struct TREE_ROW_SNAPSHOT {
+    HTREEITEM item = nullptr;
+    TREE_ROW_INFO* record = nullptr;  // valid while the row lives
+    FACTORY_UNIT_INFO* unit = nullptr;
+    int depth = 0;                     // number of ancestors
+    bool expanded = false;
+    bool hasChildren = false;
+};
+
+class CPlaylistTree : public CMultiTree {
+    DECLARE_MESSAGE_TABLE()
+
+public:
+    CPlaylistTree();
+    ~CPlaylistTree() override;
+
+    // Set-up (user-interface thread).
+    int Initialize(IPlaylistTreeOwner* view);
+    void SetOwner(CHeaderTreeWnd* owner) { owner_ = owner; }
+    CHeaderTreeWnd* Owner() const { return owner_; }
+    IPlaylistTreeOwner* View() const { return view_; }
+    // The module whose string table holds the tooltip labels; this library's module by default.
+    void SetModule(HINSTANCE module) { module_ = module; }
+    HINSTANCE Module() const { return module_; }
+    void ApplyTreeSkin(COLORREF highlight, COLORREF background, COLORREF text, COLORREF active, int headerHeight,
+                       COLORREF innerBar1, COLORREF innerBar2, int iconWidth, int iconHeight, int rowHeight,
+                       const char* skinPath);
+
+    // Rows (any thread).
+    HTREEITEM InsertRow(UINT mask, const char* text, int image, int selectedImage, UINT state, UINT stateMask,
+                        FACTORY_UNIT_INFO* unit, HTREEITEM parent, HTREEITEM insertAfter);
+    // Many rows in one trip to the user-interface thread; the new items in order (null where
+    // an insertion failed).
+    std::vector<HTREEITEM> InsertRows(const std::vector<TREE_ROW_INSERT>& rows);
+    BOOL SetRowText(HTREEITEM row, int column, const char* text);
+    std::string GetRowText(HTREEITEM row, int column) const;
+    BOOL SetRowUnit(HTREEITEM row, FACTORY_UNIT_INFO* unit);
+    BOOL SetRowNodeKind(HTREEITEM row, int nodeKind);
+    FACTORY_UNIT_INFO* RowUnit(HTREEITEM row) const;
+    int RowNodeKind(HTREEITEM row) const;
+    BOOL DeleteRow(HTREEITEM row);  // user-interface thread
+    void DeleteAllRows();
+    int RowCount() const { return rowCount_.load(); }
+    // Every row in pre-order with its record, depth and expanded state, in one trip.
+    std::vector<TREE_ROW_SNAPSHOT> SnapshotRows();
+    // Redrawing off during bulk insertion.
+    void SetRedraw(BOOL on);
+    // The walks of CMultiTree (GetChildItem, GetNextSiblingItem, GetItemState,
+    // GetNextVisibleItem, GetFirstVisibleItem, GetVisibleCount) are sent messages and so may be
+    // called from any thread; the scroll information goes through here.
+    BOOL GetTreeScrollInfo(int bar, SCROLLINFO* info);
+
+    // The record of a row, or null (user-interface thread; workers use the operations above).
+    TREE_ROW_INFO* RowRecord(HTREEITEM row) const;
+
+    // Tooltip.
+    bool UpdateToolTip(WPARAM keys, LPARAM point);  // true when the move was consumed
+    std::string ToolTipText(FACTORY_UNIT_INFO* unit) const;
+    std::string ImageKindLabel(int imageKind) const;
+    static int ImageKindOf(FACTORY_UNIT_INFO* unit);
+    HWND ToolTip() const { return tooltip_; }
+    const std::string& ToolTipKey() const { return tooltipKey_; }
+
+    // Scrolling.
+    void ScrollToRow(int index);
+    void ScrollToEnd(BOOL top);
+    int ScrollByWheel(int delta);
+
+    // Drawing settings (the painter reads them).
+    COLORREF HighlightColor() const { return highlightColor_; }
+    COLORREF BackgroundColor() const { return backgroundColor_; }
+    COLORREF TextColor() const { return textColor_; }
+    COLORREF ActiveColor() const { return activeColor_; }
+    int RowHeight() const { return rowHeight_; }
+    void SetInnerBarsOn(BOOL on) { innerBarsOn_ = on; }
+    void SetUnitIconsOn(BOOL on) { unitIconsOn_ = on; }
+    BOOL InnerBarsOn() const { return innerBarsOn_; }
+    BOOL UnitIconsOn() const { return unitIconsOn_; }
+    HIMAGELIST IconStrip() const { return iconStrip_.get(); }
+    void ClearBackgroundCache() { cachedClient_ = RECT{}; }
+
+protected:
+    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnLButtonUp(WPARAM, LPARAM);
+    LRESULT OnTreeRButtonDown(WPARAM, LPARAM);
+    LRESULT OnLButtonDblClk(WPARAM, LPARAM);
+    LRESULT OnTreeKeyDown(WPARAM, LPARAM);
+    LRESULT OnKeyUp(WPARAM, LPARAM);
+    LRESULT OnNcCalcSize(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnNmClick(WPARAM, LPARAM);
+    LRESULT OnNmRClick(WPARAM, LPARAM);
+    LRESULT OnSelChanged(WPARAM, LPARAM);
+    LRESULT OnTreeItemExpanded(WPARAM, LPARAM);
+    LRESULT OnGetDispInfo(WPARAM, LPARAM);
+    LRESULT OnRunOnUiThread(WPARAM, LPARAM);
+    LRESULT OnFlushRows(WPARAM, LPARAM);
+
+private:
+    static constexpr UINT kRunOnUiThreadMessage = WM_APP + 0x101;  // lParam: std::function<void()>*
+    static constexpr UINT kFlushRowsMessage = WM_APP + 0x102;      // repaint rows written by workers
+    static constexpr int kFileRow = 1;
+    static constexpr int kFolderRow = 2;
+    using RecordMap = std::unordered_map<HTREEITEM, std::unique_ptr<TREE_ROW_INFO>>;
+
+    bool OnUiThread() const;
+    // Runs fn on the user-interface thread: directly there, by one sent message elsewhere.
+    template <typename Fn>
+    void RunOnUiThread(Fn&& fn);
+    HTREEITEM InsertRowOnUi(const TREE_ROW_INSERT& row);
+    BOOL DeleteRowOnUi(HTREEITEM row);
+    // Calls fn(record or null) under the shared lock, which keeps the record alive.
+    template <typename Fn>
+    auto WithRecord(HTREEITEM row, Fn&& fn) const;
+    void SetItemDataOf(HTREEITEM row, LPARAM data);
+    void CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const;
+    void RepaintRow(HTREEITEM row);
+    void QueueRepaint(HTREEITEM row);
+    void CreateToolTip();
+    void HideToolTip();
+
+    HINSTANCE module_;
+    CHeaderTreeWnd* owner_ = nullptr;
+    IPlaylistTreeOwner* view_ = nullptr;
+    std::atomic<int> rowCount_{0};
+    std::vector<TREE_ROW_INFO*> pending_;  // records collected while a subtree is deleted
+    HWND tooltip_ = nullptr;
+    int tooltipsOn_ = 0;
+    std::string tooltipKey_;
+
+    // Records by row, for lock-only access from workers.
+    mutable std::shared_mutex recordsMutex_;
+    RecordMap records_;
+    std::vector<std::unique_ptr<TREE_ROW_INFO>> orphans_;  // rows deleted without freeing
+    std::mutex repaintMutex_;
+    std::unordered_set<HTREEITEM> repaintRows_;
+    bool repaintQueued_ = false;
+    DWORD uiThread_ = 0;
+
+    COLORREF highlightColor_ = 0, backgroundColor_ = 0, textColor_ = 0, activeColor_ = 0;
+    COLORREF innerBar1_ = 0, innerBar2_ = 0;
+    BOOL innerBarsOn_ = TRUE;
+    BOOL unitIconsOn_ = TRUE;
+    int rowHeight_ = 18;
+    base::UniqueImageList iconStrip_;
+    base::UniqueMemoryDc cacheDc_;
+    base::UniqueBitmap cacheBitmap_;
+    HGDIOBJ cachePrevBitmap_ = nullptr;
+    RECT cachedClient_{};
+};
