@@ -39,6 +39,8 @@ UINT LabelStringId(int imageKind) {
 }  // namespace
 
 BEGIN_MESSAGE_TABLE(CPlaylistTree, CMultiTree)
+    ON_MESSAGE(WM_PAINT, OnPaint)
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
     ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
