@@ -232,3 +232,120 @@ TEST_F(TreeTest, SelectionNotificationsCarryTheItemInTheRightPart) {
     EXPECT_EQ(seen[2].newItem, nullptr);
     EXPECT_EQ(seen[3].code, UINT(TVN_SELCHANGEDA));
 }
+
+// A folder "F" with three children between root rows "a" and "b".
+class FolderTreeTest : public TreeTest {
+protected:
+    void SetUp() override {
+        TreeTest::SetUp();
+        a = Add("a");
+        folder = Add("F");
+        for (int i = 0; i < 3; ++i) children.push_back(Add(("c" + std::to_string(i)).c_str(), folder));
+        b = Add("b");
+        tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+        Pump();
+    }
+    void CollapseByButton() {
+        ClickAt(ExpandButton(folder));
+        ASSERT_EQ(tree().GetItemState(folder, TVIS_EXPANDED), 0u);
+    }
+    HTREEITEM a = nullptr, folder = nullptr, b = nullptr;
+    Items children;
+};
+
+TEST_F(FolderTreeTest, CollapsingAFolderDeselectsEverythingUnderIt) {
+    Select({a, children[0], children[2]});
+    ASSERT_TRUE(tree().FocusItem(children[1]));
+    CollapseByButton();
+    EXPECT_EQ(Selected(), Items({a}));
+    for (HTREEITEM c : children) EXPECT_EQ(tree().GetItemState(c, TVIS_SELECTED), 0u);
+    // The caret was inside and the folder is not selected: nothing keeps the focus inside.
+    EXPECT_NE(tree().GetCaretItem(), children[1]);
+    // The view heard of it first (hook 9), with the collapse action.
+    int collapses = 0;
+    for (const TestView::Hook& h : view().hooks) {
+        if (h.slot != 9 || (h.wp & 3) != TVE_COLLAPSE) continue;
+        ++collapses;
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(h.lp), folder);
+    }
+    EXPECT_EQ(collapses, 1);
+}
+
+TEST_F(FolderTreeTest, RowsInsideACollapsedFolderAreNeverSelected) {
+    CollapseByButton();
+    tree().SelectAll(TRUE);
+    EXPECT_EQ(Selected(), Items({a, folder, b}));
+    for (HTREEITEM c : children) EXPECT_EQ(tree().GetItemState(c, TVIS_SELECTED), 0u);
+
+    tree().SelectAll(FALSE);
+    Click(a);
+    Click(b, MK_SHIFT);
+    EXPECT_EQ(Selected(), Items({a, folder, b}));
+
+    tree().SelectAll(FALSE);
+    const POINT start = BelowLastRow();
+    Band(start, POINT{start.x + 30, Center(a).y});
+    EXPECT_EQ(Selected(), Items({a, folder, b}));
+    for (HTREEITEM c : children) EXPECT_EQ(tree().GetItemState(c, TVIS_SELECTED), 0u);
+}
+
+TEST_F(FolderTreeTest, DeselectChildrenReportsTheCaretAndDescendsIntoOpenFolders) {
+    HTREEITEM sub = Add("sub", folder);
+    HTREEITEM deep = Add("deep", sub);
+    tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(sub));
+    Select({children[0], deep, b});
+    ASSERT_TRUE(tree().FocusItem(deep));
+    EXPECT_FALSE(tree().DeselectChildren(folder, FALSE));
+    EXPECT_EQ(Selected(), Items({deep, b}));
+    EXPECT_TRUE(tree().DeselectChildren(folder, TRUE));
+    EXPECT_EQ(Selected(), Items({b}));
+}
+
+TEST_F(TreeTest, KeysMoveTheCaretAndExtendTheSelection) {
+    Items rows = AddRows(5);
+    Click(rows[1]);
+    Key(VK_DOWN);
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({2}));
+    EXPECT_EQ(tree().GetCaretItem(), rows[2]);
+    Key(VK_DOWN, false, true);
+    Key(VK_DOWN, false, true);
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({2, 3, 4}));
+    Key(VK_UP, false, true);
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({2, 3}));
+    // Ctrl moves only the focus.
+    Key(VK_UP, true, false);
+    EXPECT_EQ(tree().GetCaretItem(), rows[2]);
+    Key(VK_UP, true, false);
+    EXPECT_EQ(tree().GetCaretItem(), rows[1]);
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({2, 3}));
+    // Each key went to hook 5 and hook 6 first.
+    EXPECT_EQ(view().Slots(5), 6);
+    EXPECT_EQ(view().Slots(6), 6);
+}
+
+TEST_F(TreeTest, DownOnTheLastRowAndShiftHomeDoNothing) {
+    Items rows = AddRows(4);
+    Click(rows[1]);
+    Click(rows[3], MK_CONTROL);
+    Key(VK_DOWN);
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({1, 3}));
+    EXPECT_EQ(tree().GetCaretItem(), rows[3]);
+    for (UINT key : {VK_HOME, VK_END}) {
+        Key(key, false, true);
+        EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({1, 3}));
+        EXPECT_EQ(tree().GetCaretItem(), rows[3]);
+    }
+    // Without Shift, Home is the control's: the caret goes to the first row.
+    Key(VK_HOME);
+    EXPECT_EQ(tree().GetCaretItem(), rows[0]);
+}
+
+TEST_F(TreeTest, MultiSelectOffKeepsOnlyTheCaret) {
+    Items rows = AddRows(4);
+    Click(rows[1]);
+    Click(rows[2], MK_CONTROL);
+    Click(rows[3], MK_CONTROL);
+    EXPECT_TRUE(tree().SetMultiSelect(FALSE));
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({3}));
+    EXPECT_FALSE(tree().SetMultiSelect(TRUE));
+}
