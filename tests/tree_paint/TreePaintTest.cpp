@@ -256,8 +256,11 @@ TEST_F(PaintTest, MissingIconStripDrawsNoIcons) {
     EXPECT_GT(picture.Count(TitleText(Label(folder)), kSkinText), 0);
 }
 
+// Without a folder the strip comes from the host's skin in use, here the default skin.
 TEST_F(PaintTest, DefaultSkinIconStripHoldsEveryImageKind) {
-    Skin(DEFAULT_SKIN_DIR);
+    GetConfig()->SetString(mavrin_config::kSkinFolder, DEFAULT_SKIN_DIR);
+    tree().ApplyTreeSkin(kHighlight, kBackground, kSkinText, kActive, 0, kBar1, kBar2, kIconSize, kIconSize,
+                         kRowHeight, nullptr);
     EXPECT_GE(ImageList_GetImageCount(tree().IconStrip()), kImageFavouriteOpen + 1);
     int width = 0, height = 0;
     ASSERT_TRUE(ImageList_GetIconSize(tree().IconStrip(), &width, &height));

@@ -67,7 +67,7 @@ public:
     HINSTANCE Module() const { return module_; }
     void ApplyTreeSkin(COLORREF highlight, COLORREF background, COLORREF text, COLORREF active, int headerHeight,
                        COLORREF innerBar1, COLORREF innerBar2, int iconWidth, int iconHeight, int rowHeight,
-                       const char* skinPath);
+                       const char* skinPath);  // null or empty: the host's skin in use
 
     // Rows (any thread).
     HTREEITEM InsertRow(UINT mask, const char* text, int image, int selectedImage, UINT state, UINT stateMask,
