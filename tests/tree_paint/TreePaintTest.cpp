@@ -357,3 +357,21 @@ TEST_F(PaintTest, NothingIsDrawnWithoutAnOwner) {
     EXPECT_EQ(picture.Count(RECT{0, 0, picture.width(), picture.height()}, kMagenta),
               picture.width() * picture.height());
 }
+
+// The paint handler runs the same drawing (seen through the number width it reports) and
+// validates the window, with or without an owner.
+TEST_F(PaintTest, PaintHandlerDrawsAndValidates) {
+    AddUnitRow(NewUnit("Title"), "12");
+    Pump();
+    for (bool withOwner : {false, true}) {
+        SCOPED_TRACE(withOwner ? "owner" : "no owner");
+        view().numberWidth = 77;
+        CHeaderTreeWnd* owner = tree().Owner();
+        if (!withOwner) tree().SetOwner(nullptr);
+        tree().Invalidate();
+        ::UpdateWindow(tree().hwnd());
+        tree().SetOwner(owner);
+        EXPECT_FALSE(::GetUpdateRect(tree().hwnd(), nullptr, FALSE));
+        EXPECT_EQ(view().numberWidth != 77, withOwner);
+    }
+}
