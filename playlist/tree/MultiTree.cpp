@@ -13,6 +13,7 @@ BEGIN_MESSAGE_TABLE(CMultiTree, CDragTree)
     ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
     ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
     ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
+    ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
     ON_REFLECTED_NOTIFY(TVN_ITEMEXPANDEDA, OnItemExpanded)
     ON_REFLECTED_NOTIFY(TVN_ITEMEXPANDEDW, OnItemExpanded)
 END_MESSAGE_TABLE()
@@ -279,6 +280,23 @@ LRESULT CMultiTree::OnRButtonDown(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CMultiTree::OnRButtonUp(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMultiTree::OnSetFocus(WPARAM, LPARAM) {
+    // The platform's control makes its first row the caret (and selects it) when it gains the
+    // focus without a caret; here the focus alone never changes the selection.
+    if (!multiSelect_ || GetCaretItem()) return Default();
+    const HTREEITEM firstVisible = GetFirstVisibleItem();
+    const HTREEITEM root = GetRootItem();
+    const bool firstSelected = IsSelected(firstVisible);
+    const bool rootSelected = IsSelected(root);
+    const LRESULT result = Default();
+    if (HTREEITEM caret = GetCaretItem()) {
+        const bool wasSelected = (caret == firstVisible && firstSelected) || (caret == root && rootSelected);
+        SelectCaret(nullptr);
+        if (wasSelected) SetControlState(caret, TVIS_SELECTED, TVIS_SELECTED);
+    }
+    return result;
+}
 
 void CMultiTree::OnMousePress(bool left, WPARAM wp, LPARAM lp) {
     const POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};

@@ -7,7 +7,10 @@ rm -rf "$out.tmp"
 mkdir -p "$out.tmp"
 cd "$out.tmp"
 
-q() { "$@" >/dev/null 2>&1; }
+q() {
+    local out
+    out="$("$@" 2>&1)" || { echo "make_fixtures: failed: $*" >&2; echo "$out" >&2; return 1; }
+}
 cp949() { printf '%s' "$1" | iconv -f UTF-8 -t CP949; }
 
 q sox -n -r 44100 -c 2 -b 16 tone.wav synth 7.4 sine 440 vol 0.5

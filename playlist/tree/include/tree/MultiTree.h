@@ -60,6 +60,7 @@ protected:
     LRESULT OnRButtonDown(WPARAM, LPARAM);
     LRESULT OnRButtonUp(WPARAM, LPARAM);
     LRESULT OnKeyDown(WPARAM, LPARAM);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
     LRESULT OnItemExpanded(WPARAM, LPARAM);  // the collapse rule
 
     void OnButtonDown(HTREEITEM item, bool left, UINT keys);

@@ -1,0 +1,275 @@
+#include <atomic>
+#include <thread>
+
+#include "TreeFixture.h"
+#include "base/Text.h"
+
+using Items = std::vector<HTREEITEM>;
+
+TEST(TreeRowInfo, CopyTakesTextsUnitReservedAndColourButNotTheNodeKind) {
+    FACTORY_UNIT_INFO unit;
+    TREE_ROW_INFO row;
+    EXPECT_EQ(row.textColor, ::GetSysColor(COLOR_WINDOWTEXT));
+    row.SetText(0, "1");
+    row.SetText(1, "title");
+    row.SetText(2, "3:00");
+    EXPECT_FALSE(row.SetText(3, "x"));
+    row.SetUnit(&unit);
+    row.reserved = 7;
+    row.textColor = RGB(1, 2, 3);
+    row.SetNodeKind(2);
+    TREE_ROW_INFO copy(row);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(copy.Text(i), row.Text(i));
+    EXPECT_EQ(copy.Unit(), &unit);
+    EXPECT_EQ(copy.reserved, 7);
+    EXPECT_EQ(copy.textColor, RGB(1, 2, 3));
+    EXPECT_EQ(copy.NodeKind(), 0);
+    EXPECT_EQ(copy.Text(5), "");
+}
+
+TEST_F(TreeTest, RowsKeepTheirRecordsAndTexts) {
+    FACTORY_UNIT_INFO* unit = NewUnit("song");
+    HTREEITEM row = tree().InsertRow(TVIF_TEXT, "12", 0, 0, 0, 0, unit, TVI_ROOT, TVI_LAST);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(tree().RowCount(), 1);
+    EXPECT_EQ(tree().GetRowText(row, 0), "12");
+    EXPECT_EQ(tree().GetRowText(row, 1), "");
+    EXPECT_EQ(tree().RowUnit(row), unit);
+    EXPECT_EQ(reinterpret_cast<TREE_ROW_INFO*>(tree().GetItemData(row)), tree().RowRecord(row));
+    const std::string korean = base::Utf8ToAnsi("음악정보");
+    EXPECT_TRUE(tree().SetRowText(row, 1, korean.c_str()));
+    EXPECT_EQ(tree().GetRowText(row, 1), korean);
+    EXPECT_FALSE(tree().SetRowText(row, 3, "x"));
+    EXPECT_TRUE(tree().SetRowUnit(row, nullptr));
+    EXPECT_EQ(tree().RowUnit(row), nullptr);
+    // A row the tree did not insert has no record.
+    TVINSERTSTRUCTA foreign{};
+    foreign.hParent = TVI_ROOT;
+    foreign.hInsertAfter = TVI_LAST;
+    foreign.item.mask = TVIF_TEXT;
+    foreign.item.pszText = const_cast<char*>("x");
+    HTREEITEM bare = reinterpret_cast<HTREEITEM>(tree().Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&foreign)));
+    EXPECT_FALSE(tree().SetRowText(bare, 0, "y"));
+    EXPECT_EQ(tree().GetRowText(bare, 0), "");
+    EXPECT_FALSE(tree().SetRowNodeKind(bare, 1));
+    EXPECT_EQ(tree().RowUnit(bare), nullptr);
+}
+
+TEST_F(TreeTest, DeletingRowsFreesRecordsByNodeKind) {
+    HTREEITEM folder = Add("F");
+    Items children;
+    for (int i = 0; i < 3; ++i) children.push_back(Add("c", folder));
+    HTREEITEM file = Add("file");
+    HTREEITEM unset = Add("unset");
+    ASSERT_EQ(tree().RowCount(), 6);
+    tree().SetRowNodeKind(folder, 2);
+    for (HTREEITEM c : children) tree().SetRowNodeKind(c, 1);
+    tree().SetRowNodeKind(file, 1);
+
+    EXPECT_TRUE(tree().DeleteRow(folder));
+    EXPECT_EQ(tree().RowCount(), 2);
+    for (HTREEITEM c : children) EXPECT_EQ(tree().RowRecord(c), nullptr);
+    EXPECT_EQ(tree().GetRootItem(), file);
+
+    // A row whose node kind was never set frees nothing, but its row goes.
+    EXPECT_TRUE(tree().DeleteRow(unset));
+    EXPECT_EQ(tree().RowCount(), 2);
+    EXPECT_EQ(tree().GetNextSiblingItem(file), nullptr);
+    EXPECT_EQ(tree().RowRecord(unset), nullptr);
+
+    EXPECT_TRUE(tree().DeleteRow(file));
+    EXPECT_EQ(tree().RowCount(), 1);
+    tree().DeleteAllRows();
+    EXPECT_EQ(tree().RowCount(), 0);
+    EXPECT_EQ(tree().GetRootItem(), nullptr);
+}
+
+TEST_F(TreeTest, WorkersInsertWriteAndWalkThroughTheTreesOperations) {
+    std::vector<FACTORY_UNIT_INFO*> units;
+    for (int i = 0; i < 20; ++i) units.push_back(NewUnit(("u" + std::to_string(i)).c_str()));
+    std::atomic<bool> done{false};
+    HTREEITEM folder = nullptr;
+    Items files;
+    std::vector<std::string> texts;
+    std::vector<TREE_ROW_SNAPSHOT> snapshot;
+    FACTORY_UNIT_INFO* readBack = nullptr;
+    std::thread worker([&] {
+        folder = tree().InsertRow(TVIF_TEXT, "F", 0, 0, 0, 0, units[0], TVI_ROOT, TVI_LAST);
+        std::vector<TREE_ROW_INSERT> batch;
+        for (int i = 1; i < 20; ++i) {
+            TREE_ROW_INSERT row;
+            row.text = std::to_string(i);
+            row.unit = units[i];
+            row.parent = i < 10 ? folder : TVI_ROOT;
+            batch.push_back(row);
+        }
+        files = tree().InsertRows(batch);
+        tree().SetRowNodeKind(folder, 2);
+        for (HTREEITEM f : files) tree().SetRowText(f, 1, "title");
+        for (HTREEITEM f : files) texts.push_back(tree().GetRowText(f, 1));
+        readBack = tree().RowUnit(files[3]);
+        tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+        snapshot = tree().SnapshotRows();
+        done = true;
+    });
+    while (!done) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    worker.join();
+    Pump();
+
+    ASSERT_EQ(files.size(), 19u);
+    EXPECT_EQ(tree().RowCount(), 20);
+    EXPECT_EQ(texts, std::vector<std::string>(19, "title"));
+    EXPECT_EQ(readBack, units[4]);
+    EXPECT_EQ(tree().GetChildItem(folder), files[0]);
+    ASSERT_EQ(snapshot.size(), 20u);
+    EXPECT_EQ(snapshot[0].item, folder);
+    EXPECT_TRUE(snapshot[0].expanded);
+    EXPECT_TRUE(snapshot[0].hasChildren);
+    EXPECT_EQ(snapshot[0].depth, 0);
+    for (int i = 1; i < 20; ++i) {
+        EXPECT_EQ(snapshot[i].item, files[i - 1]);
+        EXPECT_EQ(snapshot[i].unit, units[i]);
+        EXPECT_EQ(snapshot[i].record, tree().RowRecord(files[i - 1]));
+        EXPECT_EQ(snapshot[i].depth, i < 10 ? 1 : 0);
+    }
+}
+
+TEST_F(TreeTest, TheWheelScrollsByLinesUnlessCtrlIsHeld) {
+    AddRows(60);
+    const int top = ::GetScrollPos(tree().hwnd(), SB_VERT);
+    ASSERT_EQ(top, 0);
+    // A step up at the top: the target is -1, nothing moves and nothing is raised.
+    EXPECT_EQ(tree().ScrollByWheel(WHEEL_DELTA), 1);
+    EXPECT_EQ(::GetScrollPos(tree().hwnd(), SB_VERT), 0);
+    EXPECT_TRUE(view().events.empty());
+
+    SetModifiers(true, false);
+    EXPECT_EQ(tree().ScrollByWheel(-2 * WHEEL_DELTA), 1);
+    SetModifiers(false, false);
+    EXPECT_EQ(::GetScrollPos(tree().hwnd(), SB_VERT), 0);
+    EXPECT_TRUE(view().events.empty());
+
+    EXPECT_EQ(tree().ScrollByWheel(-2 * WHEEL_DELTA), 1);
+    EXPECT_EQ(::GetScrollPos(tree().hwnd(), SB_VERT), 2);
+    ASSERT_EQ(view().events.size(), 1u);
+    EXPECT_EQ(view().events[0], std::make_pair(std::string("OnPosChanged"), 2));
+    EXPECT_EQ(tree().ScrollByWheel(0), 1);
+    EXPECT_EQ(view().events.size(), 1u);
+}
+
+TEST_F(TreeTest, ScrollingToARowUsesTheViewsRowMap) {
+    Items rows = AddRows(60);
+    view().rowMap[5] = rows[30];
+    tree().ScrollToRow(5);
+    EXPECT_EQ(tree().GetFirstVisibleItem(), rows[30]);
+    EXPECT_EQ(view().refreshes, 1);
+    tree().ScrollToRow(7);  // not in the map: scrolls to that position
+    EXPECT_EQ(tree().GetFirstVisibleItem(), rows[7]);
+    tree().ScrollToEnd(TRUE);
+    EXPECT_EQ(tree().GetFirstVisibleItem(), rows[0]);
+    tree().ScrollToEnd(FALSE);
+    SCROLLINFO info{sizeof(info), SIF_ALL};
+    ASSERT_TRUE(tree().GetTreeScrollInfo(SB_VERT, &info));
+    ASSERT_EQ(view().events.size(), 2u);
+    EXPECT_EQ(view().events[0], std::make_pair(std::string("OnPosChanged"), 0));
+    EXPECT_EQ(view().events[1], std::make_pair(std::string("OnPosChanged"), info.nMax));
+    EXPECT_NE(tree().GetFirstVisibleItem(), rows[0]);
+    // The control's own scroll bars stay hidden.
+    EXPECT_EQ(::GetWindowLongW(tree().hwnd(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+}
+
+namespace {
+std::string TipText(HWND tooltip, HWND tree) {
+    char buffer[1024] = {};
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = tree;
+    tool.uId = reinterpret_cast<UINT_PTR>(tree);
+    tool.lpszText = buffer;
+    ::SendMessageW(tooltip, TTM_GETTEXTA, sizeof(buffer), reinterpret_cast<LPARAM>(&tool));
+    return buffer;
+}
+}  // namespace
+
+TEST_F(TreeTest, ToolTipShowsTitleAndKindLabel) {
+    struct Case {
+        int kind;
+        const char* label;  // UTF-8
+    };
+    const Case cases[] = {
+        {kImageMp3, "MP3파일"}, {kImageWav, "WAV파일"},       {kImageOgg, "OGG파일"},
+        {kImageAudioCd, "Audio CD"}, {kImageWma, "WMA파일"},  {kImageAsf, "ASF파일"},
+        {kImageFolderOpen, "폴더"}, {kImageFolderClosed, "폴더"}, {kImageArchive, "압축파일"},
+        {kImageAlbum, "마브린앨범파일"}, {kImageBroadcast, "음악방송"}, {kImageFavouriteClosed, "즐겨듣기폴더"},
+        {kImageFavouriteOpen, "즐겨듣기폴더"}, {4, ""}, {5, ""}, {8, ""}, {99, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FACTORY_UNIT_INFO* unit = NewUnit("Title", c.kind);
+        EXPECT_EQ(tree().ToolTipText(unit), "Title\n" + base::Utf8ToAnsi(c.label));
+    }
+}
+
+TEST_F(TreeTest, ToolTipFollowsThePointerFromRowToRow) {
+    HTREEITEM first = Add("1", TVI_ROOT, NewUnit("First", kImageMp3));
+    HTREEITEM second = Add("2", TVI_ROOT, NewUnit("Second", kImageOgg));
+    HWND tip = tree().ToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(TipText(tip, tree().hwnd()), "Playlist Tree");
+
+    tree().Post(WM_MOUSEMOVE, 0, Lp(Center(first)));
+    Pump();
+    EXPECT_EQ(tree().ToolTipKey(), "First");
+    EXPECT_EQ(TipText(tip, tree().hwnd()), "First\n" + base::Utf8ToAnsi("MP3파일"));
+
+    // Within the same row nothing changes.
+    TTTOOLINFOA tool{sizeof(tool), TTF_IDISHWND, tree().hwnd(), reinterpret_cast<UINT_PTR>(tree().hwnd())};
+    tool.lpszText = const_cast<char*>("marker");
+    ::SendMessageW(tip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    POINT inside = Center(first);
+    inside.x += 3;
+    tree().Post(WM_MOUSEMOVE, 0, Lp(inside));
+    Pump();
+    EXPECT_EQ(TipText(tip, tree().hwnd()), "marker");
+
+    tree().Post(WM_MOUSEMOVE, 0, Lp(Center(second)));
+    Pump();
+    EXPECT_EQ(tree().ToolTipKey(), "Second");
+    EXPECT_EQ(TipText(tip, tree().hwnd()), "Second\n" + base::Utf8ToAnsi("OGG파일"));
+
+    tree().Post(WM_MOUSEMOVE, 0, Lp(BelowLastRow()));
+    Pump();
+    EXPECT_EQ(tree().ToolTipKey(), "");
+}
+
+TEST_F(TreeTest, TreeEventsReachTheHooksInSlotOrder) {
+    Items rows = AddRows(3);
+    view().hooks.clear();
+    tree().Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(Center(rows[0])));
+    EXPECT_EQ(view().Slots(1), 1);
+    EXPECT_EQ(view().hooks.front().wp, 0u);
+
+    view().hooks.clear();
+    Click(rows[1], 0, false);
+    ASSERT_GE(view().hooks.size(), 2u);
+    EXPECT_EQ(view().hooks.front().slot, 2);
+    EXPECT_EQ(view().hooks.back().slot, 3);
+    EXPECT_EQ(Selected(), Items({rows[1]}));
+    EXPECT_GE(view().Slots(8), 1);  // the selection changed
+
+    view().hooks.clear();
+    NMTVDISPINFOA info{};
+    info.hdr = {tree().hwnd(), 0x7002, static_cast<UINT>(TVN_GETDISPINFOA)};
+    view().Send(WM_NOTIFY, 0x7002, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(view().Slots(10), 1);
+    EXPECT_EQ(view().Slots(4), 0);
+}
+
+TEST_F(TreeTest, BusyViewShowsTheWaitCursor) {
+    view().busy = true;
+    EXPECT_TRUE(tree().Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(tree().hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+}
