@@ -516,3 +516,47 @@ TEST_F(ViewTest, StreamTitleRenamesThePlayingStreamAndTellsTheOtherPlugIns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, AlbumHandOverPlaysTheNamedMemberAndResetsTheRequest) {
+    Open();
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvanta\\Mavrin", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD one = 1;
+        ::RegSetValueExA(key, "promptlyAlbum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+        ::RegSetValueExA(key, "promptlyUnit", 0, REG_SZ, reinterpret_cast<const BYTE*>("SECOND MEMBER"), 14);
+        ::RegCloseKey(key);
+    }
+    host_.autoLoad = false;
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(MakeTracks(folder_, 3), FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    auto waiting = GetUnitFactory()->GetWaitUnits();
+    ASSERT_EQ(waiting.size(), 3u);
+    // Members of an album carry the album file as their path.
+    for (FACTORY_UNIT_INFO* unit : waiting) {
+        unit->path = File("disc.sab");
+        unit->sourceKind = kSourceArchive;
+    }
+    waiting[1]->title = "Second Member";
+    host_.view.StartLoad(0, 1);
+    WaitSettled();
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), waiting[1]);
+    GetAudio()->Stop();
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orvanta\\Mavrin", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD value = 7, size = sizeof(value);
+    ::RegQueryValueExA(key, "promptlyAlbum", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    ::RegCloseKey(key);
+    EXPECT_EQ(value, 0u);
+    // The picked member replaces the resume request.
+    for (const MSG& m : host_.centreMessages) EXPECT_NE(m.message, 0x1474u);
+    // Archive members show the archive label for "sab".
+    EXPECT_EQ(Text(waiting[0]->hItem, 2), GetResourceString(host_.view.Module(), 4041));
+}
+
+}  // namespace
