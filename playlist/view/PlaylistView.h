@@ -108,6 +108,16 @@ public:
     // No load, reindex, refresh or removal is running or waiting to run.
     bool WorkersIdle() const;
 
+    // Deletes rows with fn (DeleteRow, DeleteAllRows): a running numbering pass is stopped first
+    // and never writes into a record that is being freed.
+    template <typename Fn>
+    void DeleteRowsSafely(Fn&& fn) {
+        playlist_view::Shared().reindexGeneration.fetch_add(1);
+        ::AcquireSRWLockExclusive(&rowWriteLock_);
+        fn();
+        ::ReleaseSRWLockExclusive(&rowWriteLock_);
+    }
+
     // Removal set (rows being removed; every pass skips them) and retagged file names.
     void AddToRemovalSet(HTREEITEM row);
     void ClearRemovalSet();
@@ -217,6 +227,7 @@ private:
     std::shared_ptr<const std::vector<HTREEITEM>> visibleRows_;
     std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> displayOrder_;
     std::atomic<HTREEITEM> lastRowItem_{nullptr};
+    SRWLOCK rowWriteLock_ = SRWLOCK_INIT;  // shared: numbering writes; exclusive: row deletion
     base::CriticalSection removalLock_;
     std::set<HTREEITEM> removalSet_;
     base::CriticalSection retaggedLock_;

@@ -171,7 +171,14 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
         if (unit && unit->nodeKind == kNodeFile) {
             ++counter;
             // The record is the tree's data: the text is painted from it, no message needed.
-            if (row.record && !shared.numberingSuppressed.load()) row.record->SetText(0, std::to_string(counter));
+            // Rows are deleted only with the generation moved on and this lock held exclusively.
+            if (row.record && !shared.numberingSuppressed.load()) {
+                ::AcquireSRWLockShared(&rowWriteLock_);
+                const bool live = shared.reindexGeneration.load() == generation;
+                if (live) row.record->SetText(0, std::to_string(counter));
+                ::ReleaseSRWLockShared(&rowWriteLock_);
+                if (!live) return false;
+            }
             order.push_back(unit);
             total += unit->duration;
             if (resume && !resumeUnit && counter == target) resumeUnit = unit;

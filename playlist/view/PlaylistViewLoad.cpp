@@ -74,7 +74,7 @@ void CPlaylistView::RunLoad(int source, int resume) {
 
     std::vector<FACTORY_UNIT_INFO*> units;
     if (source == 1) {
-        tree.DeleteAllRows();
+        DeleteRowsSafely([&] { tree.DeleteAllRows(); });
         if (tree.RowCount() != 0) {
             restoreRedraw(false);
             return;
