@@ -20,6 +20,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8520, OnRefreshRows)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
+    ON_MESSAGE(0x8456, OnStreamTitle)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {

@@ -29,6 +29,8 @@ public:
 
     // The view's own skin events (the rest of the event table comes with the main window).
     int OnSkinEvent(const char* itemName, SKIN_EVENT_INFO* info) override;
+    // The host's active unit changed.
+    int OnKernel844F(WPARAM wp, LPARAM lp) override;
 
 private:
     BOOL CreateView();
@@ -42,6 +44,7 @@ private:
     LRESULT OnRefreshRows(WPARAM wp, LPARAM lp);
     LRESULT OnRefreshRowsFrom(WPARAM wp, LPARAM lp);
     LRESULT OnStoreResumeIndex(WPARAM wp, LPARAM lp);
+    LRESULT OnStreamTitle(WPARAM wp, LPARAM lp);
     void UpdateSliderRange();
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
 

@@ -1,5 +1,5 @@
 // What the playlist window passes straight to its view: the host's load and refresh requests,
-// the resume index, and the view's own skin events.
+// the resume index, the active unit and stream title, and the view's own skin events.
 #include <algorithm>
 
 #include "base/Text.h"
@@ -24,6 +24,16 @@ LRESULT CPlaylistWnd::OnStoreResumeIndex(WPARAM wp, LPARAM) {
     if (!wp) return 1;
     view_.StoreResumeIndex(reinterpret_cast<HTREEITEM>(wp));
     return 0;
+}
+
+LRESULT CPlaylistWnd::OnStreamTitle(WPARAM wp, LPARAM) {
+    view_.SetStreamTitle(reinterpret_cast<const char*>(wp));
+    return 1;
+}
+
+int CPlaylistWnd::OnKernel844F(WPARAM, LPARAM) {
+    view_.OnActiveUnitChanged();
+    return 1;
 }
 
 void CPlaylistWnd::UpdateSliderRange() {

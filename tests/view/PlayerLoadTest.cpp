@@ -128,6 +128,20 @@ TEST_P(PlayerLoad, AFolderOfMusicFillsTheTree) {
         EXPECT_EQ(row.record->Text(2), GetUnitTime(static_cast<UINT>(index + 1)));
     }
     EXPECT_EQ(number, 4);
+
+    // The host remembers the playing row's number for the next start (0x8535).
+    HTREEITEM third = nullptr;
+    for (const Row& row : rows)
+        if (row.record->Text(0) == "3") third = row.item;
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(SendCallFunction("playlist", 0x8535, 0, 0), 1);
+    EXPECT_EQ(SendCallFunction("playlist", 0x8535, reinterpret_cast<WPARAM>(third), 0), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orvanta\\Mavrin", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD value = 0, size = sizeof(value);
+    ::RegQueryValueExA(key, "promptlyIndex", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    ::RegCloseKey(key);
+    EXPECT_EQ(value, 3u);
     bool sliderRange = false;
     for (const auto& e : g_events) sliderRange |= e.event == "OnRecalcSliderRange";
     EXPECT_TRUE(sliderRange);
