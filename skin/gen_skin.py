@@ -12,7 +12,7 @@ import os
 import sys
 from xml.sax.saxutils import quoteattr
 
-from raster import (Canvas, darken, hex_rgb, lighten, mix, radial, sd_box, sd_circle, sd_intersect,
+from raster import (Canvas, darken, hex_rgb, lighten, mix, sd_circle, sd_intersect,
                     sd_polygon, sd_rect, sd_ring, sd_segment, sd_subtract, sd_union, vertical, bmp_bytes)
 import icons
 

@@ -1,7 +1,9 @@
 """The unit icon strip UnitList.bmp: one 16x16 icon per image kind, magenta transparent."""
 
+import math
+
 from raster import (Canvas, darken, hex_rgb, lighten, radial, sd_circle, sd_intersect, sd_polygon, sd_rect,
-                    sd_ring, sd_segment, sd_subtract, sd_union, vertical, write_bmp)
+                    sd_ring, sd_segment, sd_union, vertical, write_bmp)
 
 SIZE = 16
 MAGENTA = (255, 0, 255)
@@ -59,7 +61,6 @@ def folder_open(c, body=hex_rgb('#e8b54a')):
 
 
 def star(c, cx, cy, r, colour):
-    import math
     points = []
     for i in range(10):
         radius = r if i % 2 == 0 else r * 0.45

@@ -15,7 +15,7 @@
 
 namespace {
 const char* const kFixtures[] = {"cbr_v23.mp3", "vbr_v24.mp3", "vbr_noheader.mp3", "mpeg2_v1.mp3", "v22.mp3",
-                                 "vorbis.ogg",  "tone.flac",   "info.wav",         "tone.wma"};
+                                 "vorbis.ogg",  "tone.opus",   "tone.flac",        "info.wav", "tone.wma"};
 }
 
 int main(int argc, char** argv) {
@@ -34,6 +34,20 @@ int main(int argc, char** argv) {
         }
         files.emplace_back(path, fixture);
     }
+
+    // What opening and reading the start of each file costs without any parsing, for scale.
+    std::vector<char> buffer(64 * 1024);
+    auto raw_start = std::chrono::steady_clock::now();
+    for (const auto& f : files) {
+        HANDLE h = ::CreateFileW(base::ToWide(f.first).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 0, nullptr);
+        DWORD got = 0;
+        if (h != INVALID_HANDLE_VALUE) {
+            ::ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+            ::CloseHandle(h);
+        }
+    }
+    std::chrono::duration<double, std::micro> raw = std::chrono::steady_clock::now() - raw_start;
 
     TagParserInitialize(nullptr);
     std::map<std::string, std::pair<double, int>> by_format;
@@ -61,6 +75,8 @@ int main(int argc, char** argv) {
         std::printf("%-16s %5d files  %8.1f us per file\n", format.c_str(), figures.second, figures.first / figures.second);
     std::printf("%-16s %5d files  %8.1f us per file  (%.1f ms in all, %d not opened)\n", "all", count, total.count() / count,
                 total.count() / 1000, failed);
+    std::printf("%-16s %5d files  %8.1f us per file  (open, read 64 KB, close: no parsing)\n", "file system", count,
+                raw.count() / count);
 
     for (const auto& f : files) ::DeleteFileA(f.first.c_str());
     ::RemoveDirectoryA(dir.c_str());

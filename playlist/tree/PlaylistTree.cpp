@@ -39,6 +39,8 @@ UINT LabelStringId(int imageKind) {
 }  // namespace
 
 BEGIN_MESSAGE_TABLE(CPlaylistTree, CMultiTree)
+    ON_MESSAGE(WM_PAINT, OnPaint)
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
     ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
@@ -114,8 +116,12 @@ void CPlaylistTree::ApplyTreeSkin(COLORREF highlight, COLORREF background, COLOR
     Send(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(background));
     if (rowHeight > 0) rowHeight_ = rowHeight;
     iconStrip_.reset(::ImageList_Create(iconWidth, iconHeight, ILC_COLOR24 | ILC_MASK, 0, 4));
-    if (iconStrip_ && skinPath && *skinPath) {
-        const std::string file = base::JoinPath(skinPath, "UnitList.bmp");
+    std::string folder = skinPath ? skinPath : "";
+#ifdef PLAYLIST_TREE_HAS_HOST
+    if (folder.empty()) folder = GetRealSkinPath();  // the skin in use
+#endif
+    if (iconStrip_ && !folder.empty()) {
+        const std::string file = base::JoinPath(folder, "UnitList.bmp");
         base::UniqueBitmap strip(static_cast<HBITMAP>(
             ::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
         if (strip) ::ImageList_AddMasked(iconStrip_.get(), strip.get(), RGB(0xFF, 0x00, 0xFF));

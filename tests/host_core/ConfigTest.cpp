@@ -23,8 +23,8 @@ protected:
 TEST_F(Config, KnownSettingsHaveTheirDefaultsUnknownOnesTheCallers) {
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->GetInt(kViewMode, 7), 0);
-    EXPECT_EQ(config->GetInt(kPatternFlags, 7), 1);
-    EXPECT_EQ(config->GetString(kTitlePattern, "x"), "%artist% - %title%");
+    EXPECT_EQ(config->GetInt(kPatternFlags, 0), 7);  // the tag parser's recommended flags
+    EXPECT_EQ(config->GetString(kTitlePattern, "x"), "[%artist% - ]%title%");
     EXPECT_EQ(config->GetString(kSkinFolder, "x"), "");
     EXPECT_EQ(config->GetString(kPlaylistFontFace), GetResourceString(GetCenterInstance(2033), 2033));
     EXPECT_EQ(config->GetInt(kPlaylistFontHeight), std::atoi(GetResourceString(GetCenterInstance(2000), 2000).c_str()));

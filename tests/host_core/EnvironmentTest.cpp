@@ -109,6 +109,28 @@ TEST(Environment, OsVersionPathsCursorsAndCentre) {
     SetKernelWnd(nullptr);
 }
 
+TEST(Environment, ModelessDialogsGetTheirKeysUntilForgotten) {
+    HWND dialog = ::CreateWindowExW(WS_EX_CONTROLPARENT, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20, dialog, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_TRUE(dialog && edit);
+    MSG tab{edit, WM_KEYDOWN, VK_TAB, 0};
+    EXPECT_FALSE(IsModelessDialogMessage(&tab));
+    ActivateModalessDialog(dialog, TRUE);
+    ActivateModalessDialog(dialog, TRUE);  // registered once
+    EXPECT_TRUE(IsModelessDialogMessage(&tab));
+    MSG elsewhere{::GetDesktopWindow(), WM_KEYDOWN, VK_TAB, 0};
+    EXPECT_FALSE(IsModelessDialogMessage(&elsewhere));
+    ActivateModalessDialog(dialog, FALSE);
+    EXPECT_FALSE(IsModelessDialogMessage(&tab));
+    // A dialog destroyed while registered drops out by itself.
+    ActivateModalessDialog(dialog, TRUE);
+    ::DestroyWindow(dialog);
+    EXPECT_FALSE(IsModelessDialogMessage(&tab));
+    EXPECT_FALSE(IsModelessDialogMessage(nullptr));
+}
+
 TEST(Environment, ScriptedFolderChoice) {
     std::string folder = "C:\\before";
     TestScriptSelectDirectory(TRUE, "C:\\Music");

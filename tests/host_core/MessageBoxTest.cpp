@@ -62,4 +62,13 @@ TEST_F(MessageBoxes, TurningScriptingOffDropsQueuedAnswers) {
     EXPECT_EQ(MavrinMsgBox(nullptr, kMsgIconInfo, "x", 2), 1);
 }
 
+TEST_F(MessageBoxes, UnscriptedBoxesNeverWaitWithoutADisplay) {
+    // The tests run on the headless driver: no box can be answered there, so none is shown.
+    TestScriptMsgBoxes(FALSE, 1);
+    EXPECT_EQ(MavrinMsgBox(nullptr, kMsgIconQuestion, "delete?", 2), 0);
+    EXPECT_EQ(MavrinSystemMsgBox(nullptr, "delete?", "caption", MB_YESNO), IDNO);
+    EXPECT_EQ(MavrinSystemMsgBox(nullptr, "note", "caption", MB_OK), IDOK);
+    EXPECT_EQ(TestGetMsgBoxes().size(), 3u);
+}
+
 }  // namespace

@@ -26,10 +26,24 @@ void Log(const std::string& line) {
 class FakeWindow : public base::Window {
     DECLARE_MESSAGE_TABLE()
 public:
+    // The unit requests carry a place for the answer; no unit is given back.
+    LRESULT OnUnitRequest(WPARAM wp, LPARAM) {
+        char line[64];
+        std::snprintf(line, sizeof line, "message %X %s", CurrentMessage().message, wp ? "out" : "null");
+        Log(line);
+        return 1;
+    }
     LRESULT OnKernel(WPARAM wp, LPARAM) {
         char line[64];
         std::snprintf(line, sizeof line, "message %X %llu", CurrentMessage().message, static_cast<unsigned long long>(wp));
         Log(line);
+        if (CurrentMessage().message == 0x851F) {
+            // The close button, as the playlist window has it: flip the visibility, tell the host.
+            GetConfig()->SetWindowVisible("playlist", !GetConfig()->IsWindowVisible("playlist"));
+            SendCallFunction("_kernel", 0x83EB, 5, 0);
+            // The skin's transport buttons: previous, play, next.
+            for (WPARAM command : {0x30, 0x40, 0x70}) SendCallFunction("_kernel", 0x83ED, command, 0);
+        }
         return 1;
     }
     LRESULT OnShow(WPARAM wp, LPARAM) {
@@ -41,6 +55,7 @@ public:
 BEGIN_MESSAGE_TABLE(FakeWindow, base::Window)
     ON_MESSAGE(0x851F, OnKernel)
     ON_MESSAGE(0x8527, OnKernel)
+    ON_MESSAGE_RANGE(0x8516, 0x8518, OnUnitRequest)
     ON_MESSAGE(WM_SHOWWINDOW, OnShow)
 END_MESSAGE_TABLE()
 

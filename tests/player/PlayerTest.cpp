@@ -92,19 +92,26 @@ TEST_F(Player, DrivesThePluginThroughItsLifeInOrder) {
               "remote answers\n"
               "shown\n"
               "message 851F 1\n"
+              "hidden\n"
+              "message 8517 out\n"
+              "message 8516 out\n"
+              "message 8518 out\n"
               "message 8527 0\n"
               "finalize\n");
+    EXPECT_FALSE(GetConfig()->IsWindowVisible("playlist"));
     // With no skin folder configured, the player's own MavrinSkin becomes the setting.
     EXPECT_TRUE(base::EqualsNoCase(GetConfig()->GetString(mavrin_config::kSkinFolder),
                                    base::JoinPath(folder, "MavrinSkin")));
 }
 
-TEST_F(Player, HiddenPlaylistStaysHidden) {
+TEST_F(Player, APlaylistStoredHiddenIsShownOnlyWhenTheHostIsAsked) {
     GetConfig()->SetWindowVisible("playlist", FALSE);
     std::string folder = MakeRunFolder(true);
     RunResult run = RunPlayer(folder, "--exit-after 200 --skin C:\\skins\\blue");
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(ReadLog(folder).find("shown"), std::string::npos);
+    // The close button's flip shows it again.
+    std::string log = ReadLog(folder);
+    EXPECT_EQ(log.find("shown"), log.find("message 851F 1") + 15) << log;
     EXPECT_EQ(GetConfig()->GetString(mavrin_config::kSkinFolder), "C:\\skins\\blue");
 }
 

@@ -397,6 +397,18 @@ TEST_F(SkinEngineTest, SliderDragReportsPositionsThenTheEnd) {
     g_events.clear();
     Click(POINT{grab.x, track.top + 2}, POINT{grab.x, track.top + 2});
     EXPECT_EQ(g_events, (std::vector<RecordedEvent>{{"SliderPlaylist", "OnPosChanging", 90, 0}}));
+
+    // The wheel over the slider steps it; elsewhere it does nothing.
+    g_events.clear();
+    POINT over{grab.x, track.top + 100}, away{100, 100};
+    ::ClientToScreen(owner_, &over);
+    ::ClientToScreen(owner_, &away);
+    ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(over.x, over.y));
+    ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), MAKELPARAM(over.x, over.y));
+    ::PostMessageW(owner_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(away.x, away.y));
+    PumpMessages();
+    EXPECT_EQ(g_events, (std::vector<RecordedEvent>{{"SliderPlaylist", "OnPosChanging", 87, 0},
+                                                    {"SliderPlaylist", "OnPosChanging", 93, 0}}));
 }
 
 TEST_F(SkinEngineTest, ItemsSurviveReloadAndKeepTheirState) {
@@ -417,13 +429,33 @@ TEST_F(SkinEngineTest, ItemsSurviveReloadAndKeepTheirState) {
     EXPECT_EQ(slider->Command("GetPos", 0, 0), 15);
 }
 
-TEST_F(SkinEngineTest, ThemeFileSwitchesTheFace) {
-    // The accent line under the title bar.
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    COLORREF pixel = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return pixel;
+}
+
+TEST_F(SkinEngineTest, ThemeFileSwitchesTheFaceAndThemedBitmaps) {
+    auto search_button_down = [&] {
+        HBITMAP bitmap = nullptr;
+        Item("PlayList")->Command("GetValueBitmap", reinterpret_cast<INT_PTR>("BitmapSearchUnitDown"),
+                                  reinterpret_cast<INT_PTR>(&bitmap));
+        EXPECT_TRUE(bitmap);
+        return BitmapPixel(bitmap, 4, 4);
+    };
+    // The accent line under the title bar, and the pressed search button.
     COLORREF blue = PixelAt(150, 25);
     EXPECT_GT(GetBValue(blue), GetRValue(blue));
+    COLORREF blue_button = search_button_down();
+    EXPECT_GT(GetBValue(blue_button), GetRValue(blue_button));
     ASSERT_TRUE(ZIRozoSetActivePannel(g_skin, (SkinFolder() + "\\Theme1_playlist.bmp").c_str()));
     COLORREF amber = PixelAt(150, 25);
     EXPECT_GT(GetRValue(amber), GetBValue(amber));
+    COLORREF amber_button = search_button_down();
+    EXPECT_GT(GetRValue(amber_button), GetBValue(amber_button));
     // A missing theme file falls back to the skin's own face.
     ASSERT_TRUE(ZIRozoSetActivePannel(g_skin, (SkinFolder() + "\\Theme7_playlist.bmp").c_str()));
     EXPECT_EQ(PixelAt(150, 25), blue);
@@ -431,6 +463,7 @@ TEST_F(SkinEngineTest, ThemeFileSwitchesTheFace) {
 
 TEST_F(SkinEngineTest, DestroyFromInsideAnEventIsSafe) {
     HANDLE handle = g_skin;
+    ISkinItem* stale = Item("TotalTime");
     g_destroy_on_click = "ButtonExit";
     POINT exit = CentreOf("ButtonExit");
     Click(exit, exit);
@@ -438,6 +471,8 @@ TEST_F(SkinEngineTest, DestroyFromInsideAnEventIsSafe) {
     EXPECT_EQ(g_events.size(), 1u);
     EXPECT_FALSE(ZIRozoDestroy(handle));
     EXPECT_EQ(ZIRozoSendCommand(handle, "PlayList", "GetRect", nullptr, 0), 0);
+    // A window torn down after its skin may still address an item it had bound.
+    EXPECT_EQ(stale->Command("SetText", reinterpret_cast<INT_PTR>("0:00"), 0), 0);
 }
 
 // Creation and reload refuse what they cannot read.

@@ -14,7 +14,7 @@ using tagtest::ScratchDir;
 namespace {
 
 const char* const kFixtures[] = {"cbr_v23.mp3", "vbr_v24.mp3", "v22.mp3",  "mpeg2_v1.mp3", "vbr_noheader.mp3",
-                                 "vorbis.ogg",  "tone.flac",   "info.wav", "tone.wma"};
+                                 "vorbis.ogg",  "tone.opus",   "tone.flac", "info.wav", "tone.wma"};
 
 // Touches every call of a handle; the answers only have to be safe.
 void Exercise(TagParserHandle h) {
@@ -41,6 +41,18 @@ TEST(TagCorrupt, PathsThatAreNoMusicFiles) {
     EXPECT_EQ(TagParserOpenFile(dir.Write("text.mp3", std::string(5000, 'a')).c_str()), nullptr);
     EXPECT_EQ(TagParserOpenFile(dir.Write("tiny.ogg", "OggS").c_str()), nullptr);
     EXPECT_EQ(TagParserOpenFile(dir.Write("tiny.wav", "RIFF\x10\0\0\0WAVE").c_str()), nullptr);
+}
+
+TEST(TagCorrupt, FramePatternsDeepInsideOtherFiles) {
+    ScratchDir dir;
+    // Data that happens to hold MPEG frames far from its start is no music file by content alone.
+    std::string mp3 = tagtest::ReadAll(tagtest::Fixture("vbr_noheader.mp3"));
+    std::string data = std::string(20000, '\x11') + mp3;
+    EXPECT_EQ(TagParserOpenFile(dir.Write("blob.dat", data).c_str()), nullptr);
+    Open named(dir.Write("blob.mp3", data));
+    EXPECT_NE(named.h, nullptr);
+    Open bare(dir.Write("bare.dat", mp3));
+    EXPECT_NE(bare.h, nullptr);
 }
 
 TEST(TagCorrupt, HandlesThatAreNotOpen) {

@@ -36,6 +36,8 @@ const Expected kFiles[] = {
     {"v22.mp3", "이전 판 제목", "Old Artist", "", "", "", "", "1", "MP3", "MPEG-1 Layer 3"},
     {"vorbis.ogg", "오그 제목", "오그 가수", "오그 앨범", "2021", "Ballad", "오그 설명", "5", "OGG",
      "Ogg Vorbis, 112 kbps, 44100 Hz, Stereo"},
+    {"tone.opus", "오푸스 제목", "오푸스 가수", "Opus Album", "2015", "Ambient", "opus comment", "6", "OGG",
+     "Ogg Opus"},
     {"tone.flac", "플락 제목", "플락 가수", "Flac Album", "2018", "Classical", "", "9", "FLAC",
      "FLAC 16 bit"},
     {"info.wav", "웨이브 제목", "웨이브 가수", "Wave Album", "2017", "Pop", "wave comment", "2", "WAV",
@@ -145,6 +147,27 @@ TEST(TagRead, FramesAreWalkedPastDamage) {
     Open f(dir.Write("damaged.mp3", file));
     ASSERT_NE(f.h, nullptr);
     EXPECT_NEAR(f.DurationMs(), 40 * 1152 * 1000 / 44100, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TagRead, UnsynchronisedId3v23Tag) {
+    tagtest::ScratchDir dir;
+    // TIT2 in UTF-16 with a byte order mark; unsynchronisation turns FF FE into FF 00 FE.
+    std::string frame = std::string("TIT2\0\0\0\x05\0\0", 10) + std::string("\x01\xFF\xFE\x00\xAC", 5);
+    std::string unsynced;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        unsynced += frame[i];
+        if (uint8_t(frame[i]) == 0xFF && i + 1 < frame.size() && uint8_t(frame[i + 1]) >= 0xE0) unsynced += '\0';
+    }
+    std::string tag = std::string("ID3\x03\x00\x80\0\0\0", 9) + char(unsynced.size()) + unsynced;
+    std::string file = tag;
+    for (int i = 0; i < 4; ++i) file += Frame();
+    Open f(dir.Write("unsync.mp3", file));
+    ASSERT_NE(f.h, nullptr);
+    EXPECT_EQ(f.Get(kTagTitle), Cp("가"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ check_format() {  # check_format FIXTURE
     awk -v d="$duration" 'BEGIN { exit !(d > 7.3 && d < 7.5) }' || fail "$name: duration now $duration"
 }
 
-for name in cbr_v23.mp3 vbr_v24.mp3 v22.mp3 mpeg2_v1.mp3 vorbis.ogg tone.flac info.wav tone.wma; do
+for name in cbr_v23.mp3 vbr_v24.mp3 v22.mp3 mpeg2_v1.mp3 vorbis.ogg tone.opus tone.flac info.wav tone.wma; do
     check_format "$name"
 done
 
@@ -59,6 +59,7 @@ expect "eyeD3 composer" "$out" "우리 작곡가"
 expect "eyeD3 original artist" "$out" "원래 가수"
 expect "eyeD3 url" "$out" "http://example.org/x"
 expect "eyeD3 encoder frame" "$out" "TENC"
+expect "eyeD3 picture kept" "$out" "APIC"
 tags="$(tags_of "$f")"
 expect "ffprobe copyright" "$tags" "copyright=(c) 우리"
 expect "ffprobe encoded by" "$tags" "encoded_by=우리 인코더"
@@ -96,6 +97,7 @@ out="$(metaflac --export-tags-to=- "$f")"
 expect "metaflac title" "$out" "TITLE=우리 제목"
 expect "metaflac track" "$out" "TRACKNUMBER=8"
 flac -s -t "$f" 2>&1 || fail "flac -t failed after writing"
+expect "metaflac picture kept" "$(metaflac --list --block-type=PICTURE "$f")" "MIME type: image/png"
 
 # WMA: the year attribute by its standard name.
 expect "wma year" "$(tags_of "$work/tone.wma")" "WM/Year=2022"

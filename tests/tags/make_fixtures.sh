@@ -7,17 +7,21 @@ rm -rf "$out.tmp"
 mkdir -p "$out.tmp"
 cd "$out.tmp"
 
-q() { "$@" >/dev/null 2>&1; }
+q() {
+    local out
+    out="$("$@" 2>&1)" || { echo "make_fixtures: failed: $*" >&2; echo "$out" >&2; return 1; }
+}
 cp949() { printf '%s' "$1" | iconv -f UTF-8 -t CP949; }
 
 q sox -n -r 44100 -c 2 -b 16 tone.wav synth 7.4 sine 440 vol 0.5
 q sox -n -r 22050 -c 1 -b 16 mono.wav synth 7.4 sine 660 vol 0.5
+q convert -size 16x16 xc:red cover.png
 
 # MP3, constant bit rate, ID3v2.3 in UTF-16 with Korean text (eyeD3).
 q lame -b 128 tone.wav cbr_v23.mp3
 q eyeD3 --to-v2.3 --encoding utf16 -t "한글 제목" -a "가수 이름" -A "앨범 Album" -Y 2019 -G Rock \
   -n 7 -c "설명 comment" --composer "작곡가" --text-frame "TOPE:원곡 가수" --text-frame "TCOP:(c) 2019" \
-  --text-frame "TENC:인코더" --user-url-frame ':http\://example.com/a' cbr_v23.mp3
+  --text-frame "TENC:인코더" --user-url-frame ':http\://example.com/a' --add-image cover.png:FRONT_COVER cbr_v23.mp3
 
 # MP3 with a Xing header (variable bit rate), ID3v2.4 in UTF-8.
 q lame -V 4 tone.wav vbr_v24.mp3
@@ -40,7 +44,14 @@ q oggenc -q 3 -t "오그 제목" -a "오그 가수" -l "오그 앨범" -N 5 -d 2
 
 # FLAC with Vorbis comments.
 q flac -s -f -T "TITLE=플락 제목" -T "ARTIST=플락 가수" -T "ALBUM=Flac Album" -T "TRACKNUMBER=9" -T "DATE=2018" \
-  -T "GENRE=Classical" -o tone.flac tone.wav
+  -T "GENRE=Classical" --picture=cover.png -o tone.flac tone.wav
+# Ogg Opus with Korean comments.
+q ffmpeg -y -i tone.wav -metadata title="오푸스 제목" -metadata artist="오푸스 가수" -metadata album="Opus Album" \
+  -metadata date=2015 -metadata genre=Ambient -metadata track=6 -metadata comment="opus comment" -c:a libopus \
+  -b:a 64k tone.opus
+
+# Text beyond the code page: what the library cannot show, it must not destroy either.
+q flac -s -f -T "TITLE=Emoji 😀 노래" -T "ARTIST=Ünïcode" -o wide.flac mono.wav
 
 # WAV with LIST INFO, and WMA with content descriptions (ffmpeg).
 q ffmpeg -y -i tone.wav -metadata title="웨이브 제목" -metadata artist="웨이브 가수" -metadata album="Wave Album" \
@@ -64,7 +75,7 @@ audio = audio[10 + size:]
 open("v22.mp3", "wb").write(b"ID3\x02\x00\x00" + syncsafe(len(frames)) + frames + audio)
 PY
 
-rm -f tone.wav mono.wav
+rm -f tone.wav mono.wav cover.png
 # The folder only appears when every fixture was made.
 rm -rf "$out"
 mv "$out.tmp" "$out"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HostObjects.h"
+#include "UrlPrompt.h"
 #include "base/Text.h"
 
 namespace player {
@@ -15,6 +16,9 @@ constexpr wchar_t kClassName[] = L"MavrinMainWindow";
 constexpr char kWindowName[] = "main";
 constexpr UINT_PTR kExitTimer = 1;
 constexpr UINT_PTR kTitleTimer = 2;
+constexpr UINT_PTR kAddTimer = 3;
+// After the playlist's own start-up step (500 ms after 0x851F), which loads the last playlist.
+constexpr UINT kAddDelayMs = 1500;
 constexpr SIZE kClientSize{396, 66};
 
 // 0x83ED commands.
@@ -103,6 +107,11 @@ void KernelWindow::ExitAfter(int ms) {
     if (ms > 0) ::SetTimer(hwnd(), kExitTimer, static_cast<UINT>(ms), nullptr);
 }
 
+void KernelWindow::AddAfterStartup(std::vector<std::string> paths) {
+    pendingPaths_ = std::move(paths);
+    if (!pendingPaths_.empty()) ::SetTimer(hwnd(), kAddTimer, kAddDelayMs, nullptr);
+}
+
 LRESULT KernelWindow::OnCreate(WPARAM, LPARAM) {
     std::string face = GetResourceString(GetCenterInstance(2033), 2033);
     font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -149,6 +158,11 @@ LRESULT KernelWindow::OnTimer(WPARAM wParam, LPARAM) {
     if (wParam == kExitTimer) {
         ::KillTimer(hwnd(), kExitTimer);
         ::PostMessageW(hwnd(), WM_CLOSE, 0, 0);
+    } else if (wParam == kAddTimer) {
+        ::KillTimer(hwnd(), kAddTimer);
+        if (CUnitFactoryMgr* manager = HostUnitFactoryMgr(); manager && !pendingPaths_.empty())
+            manager->OpenUnits(pendingPaths_, FALSE);
+        pendingPaths_.clear();
     } else if (wParam == kTitleTimer) {
         ShowTitle();
     }
@@ -190,7 +204,8 @@ LRESULT KernelWindow::OnFrameMenu(WPARAM, LPARAM) {
     base::UniqueMenu menu(::CreatePopupMenu());
     if (!menu) return 0;
     const ButtonInfo items[] = {{L"재생", kCmdPlay}, {L"정지", kCmdStop}, {L"이전", kCmdPrev}, {L"다음", kCmdNext},
-                                {L"파일 추가", kCmdAddFiles}, {L"폴더 추가", kCmdAddFolder}, {L"종료", kCmdExit}};
+                                {L"파일 추가", kCmdAddFiles}, {L"폴더 추가", kCmdAddFolder}, {L"URL 추가", kCmdAddUrl},
+                                {L"종료", kCmdExit}};
     for (const ButtonInfo& item : items) ::AppendMenuW(menu.get(), MF_STRING, item.command, item.text);
     POINT cursor{};
     ::GetCursorPos(&cursor);
@@ -210,7 +225,10 @@ LRESULT KernelWindow::OnAddFolder(WPARAM, LPARAM) {
     return 1;
 }
 
-LRESULT KernelWindow::OnAddUrl(WPARAM, LPARAM) { return 1; }
+LRESULT KernelWindow::OnAddUrl(WPARAM, LPARAM) {
+    AddUrl();
+    return 1;
+}
 
 LRESULT KernelWindow::OnNoticeLink(WPARAM wParam, LPARAM) {
     // The link comes from the notice service: only web addresses are opened, never programs or files.
@@ -235,7 +253,7 @@ void KernelWindow::RunCommand(UINT command) {
         case kCmdNext: PlayNeighbour(0x8518); break;
         case kCmdAddFiles: OpenFiles(FALSE); break;
         case kCmdAddFolder: AddFolder(); break;
-        case kCmdAddUrl: break;
+        case kCmdAddUrl: AddUrl(); break;
         case kCmdTogglePlaylist: {
             CConfig* config = GetConfig();
             config->SetWindowVisible("playlist", !config->IsWindowVisible("playlist"));
@@ -305,6 +323,14 @@ void KernelWindow::AddFolder() {
     if (!manager) return;
     std::string folder;
     if (SelectDirectory(hwnd(), GetAppTitle(), &folder) && !folder.empty()) manager->OpenUnits({folder}, FALSE);
+}
+
+void KernelWindow::AddUrl() {
+    CUnitFactoryMgr* manager = HostUnitFactoryMgr();
+    if (!manager) return;
+    UrlPrompt prompt;
+    std::string url = prompt.Ask(hwnd(), font_.get());
+    if (!url.empty()) manager->OpenUrl(url.c_str(), FALSE);
 }
 
 void KernelWindow::ShowTitle() {

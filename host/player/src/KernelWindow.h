@@ -17,6 +17,8 @@ public:
     bool Start();
     // Quits the message loop after the given time (0: never).
     void ExitAfter(int ms);
+    // Opens files or folders as units once the playlist's start-up has run.
+    void AddAfterStartup(std::vector<std::string> paths);
     // Shows or hides the playlist window as the configuration says.
     void ShowPlaylist();
     // A 0x83ED command, as buttons, menus and plug-ins give them.
@@ -45,12 +47,14 @@ private:
     void PlayNeighbour(UINT message);
     void OpenFiles(BOOL play);
     void AddFolder();
+    void AddUrl();
     void ShowTitle();
 
     base::UniqueFont font_;
     HWND title_ = nullptr;
     std::vector<HWND> buttons_;
     std::string shownTitle_;
+    std::vector<std::string> pendingPaths_;
 };
 
 }  // namespace player

@@ -16,6 +16,8 @@ PlayerOptions ParseOptions(const std::vector<std::string>& args) {
         bool hasValue = i + 1 < args.size();
         if (arg == "--skin" && hasValue) {
             options.skinFolder = args[++i];
+        } else if (arg == "--add" && hasValue) {
+            options.addPaths.push_back(args[++i]);
         } else if (arg == "--exit-after" && hasValue) {
             int ms = std::atoi(args[++i].c_str());
             options.exitAfterMs = ms > 0 ? ms : 0;

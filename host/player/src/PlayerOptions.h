@@ -8,6 +8,7 @@ namespace player {
 struct PlayerOptions {
     std::string skinFolder;  // --skin DIR
     int exitAfterMs = 0;     // --exit-after MS: quit on its own (smoke runs, screenshots)
+    std::vector<std::string> addPaths;  // --add PATH: opened once the playlist has started
     std::vector<std::string> unknown;
 };
 

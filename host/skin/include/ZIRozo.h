@@ -5,7 +5,8 @@
 // One skin = one engine object per window (the HANDLE). The window must pass every message
 // except WM_ERASEBKGND to ZIRozoWindowProc; when it returns non-zero the window returns
 // *result and skips its own default processing. The engine never claims mouse, size or
-// focus messages (they stay with the window too); it claims WM_PAINT and WM_PRINTCLIENT.
+// focus messages (they stay with the window too); it claims WM_PAINT, WM_PRINTCLIENT and,
+// when given, WM_ERASEBKGND (answered 1: the face covers every pixel).
 //
 // Events: the engine sends (SendMessage, so pointers live only during the call)
 //     message ZIROZO_EVENT_MESSAGE (0xBFFF) to the owner window,
@@ -13,7 +14,8 @@
 //   push button  "OnClick"       (0, 0)                 pressed and released inside
 //   toggle       "OnClick"       (1, new state index)   the toggle flips itself first
 //   slider       "OnPosChanging" (position, 1)          while the thumb is dragged
-//                "OnPosChanging" (position, 0)          drag ended, or the track was paged
+//                "OnPosChanging" (position, 0)          drag ended, track paged, or wheel
+//                                                      turned over it (3 positions a notch)
 // A plug-in may raise events of its own the same way; the engine is not involved.
 //
 // Item geometry. Rectangles are kept in "anchored" form x, y, width, height relative to
@@ -34,10 +36,11 @@
 // bitmaps. Typed values are not switched by the engine: colour sets carry the theme index in
 // their names ("HighlightColor[0]", "HighlightColor[1]", ...).
 //
-// Lifetimes. ISkinItem pointers stay valid until ZIRozoDestroy, across ZIRozoReload and
-// ZIRozoSetActivePannel; an item that a reloaded skin no longer has answers 0 to every
-// command. Bitmaps given by "GetValueBitmap" belong to the engine and stay valid until the
-// next reload, theme switch or destroy. Item names are matched without regard to case.
+// Lifetimes. ISkinItem pointers stay valid across ZIRozoReload and ZIRozoSetActivePannel,
+// and stay safe to call after ZIRozoDestroy (they then answer 0), so windows torn down after
+// their skin may still address items. An item that a reloaded skin no longer has answers 0
+// to every command. Bitmaps given by "GetValueBitmap" belong to the engine and stay valid
+// until the next reload, theme switch or destroy. Item names are matched without regard to case.
 // All functions run on the owner window's thread; commands from other threads are
 // serialised but events are always raised on the calling thread.
 //
@@ -121,7 +124,7 @@ extern "C" {
 // Loads the skin for owner. 0 when the owner is not a window or the description cannot be
 // read (missing file, bad XML, no items).
 ZIROZO_API HANDLE ZIRozoCreate(HWND owner, const char* skinFilePath, const char* themeBmpFile);
-// Frees the engine; its item interfaces become invalid. FALSE for an unknown handle.
+// Frees the skin; its item interfaces then answer 0. FALSE for an unknown handle.
 ZIROZO_API BOOL ZIRozoDestroy(HANDLE skin);
 // Reads the description again (keeping item state: windows, texts, indexes, ranges,
 // positions) and repaints. On failure the loaded skin stays and the result is FALSE.

@@ -1,6 +1,8 @@
 // Exported entry points of the skin engine. A handle is the engine's address, accepted
 // only while it is registered here.
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "SkinEngine.h"
 
@@ -13,6 +15,13 @@ base::CriticalSection& RegistryLock() {
 
 std::set<zirozo::SkinEngine*>& Registry() {
     static std::set<zirozo::SkinEngine*> engines;
+    return engines;
+}
+
+// Released engines stay here, emptied, until the library unloads: the plug-in may still
+// hold their item interfaces while its windows are torn down.
+std::vector<std::unique_ptr<zirozo::SkinEngine>>& Retired() {
+    static std::vector<std::unique_ptr<zirozo::SkinEngine>> engines;
     return engines;
 }
 
@@ -47,6 +56,7 @@ ZIROZO_API BOOL ZIRozoDestroy(HANDLE skin) {
         {
             base::ScopedCriticalSection hold(RegistryLock());
             Registry().erase(engine);
+            Retired().emplace_back(engine);
         }
         engine->Release();
         return TRUE;

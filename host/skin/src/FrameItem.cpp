@@ -29,10 +29,7 @@ void FrameItem::Paint(Painter& painter, ItemContext& context) {
     RECT dest = Rect(context);
     const SkinBitmap* face = context.ThemeFace();
     if (!face) face = context.Bitmap(face_);
-    if (!face) {
-        ::FillRect(painter.dc(), &dest, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-        return;
-    }
+    if (!face) return;
     painter.DrawNineSlice(*face, RECT{0, 0, face->width, face->height}, margins_, dest);
 }
 

@@ -30,31 +30,43 @@ INT_PTR ItemProxy::Command(const char* name, INT_PTR first, INT_PTR second) {
     }
 }
 
-SkinEngine::~SkinEngine() {
-    if (own_capture_ && ::GetCapture() == owner_) ::ReleaseCapture();
+void SkinEngine::Shutdown() {
+    base::ScopedCriticalSection hold(lock_);
+    if (own_capture_ && owner_ && ::GetCapture() == owner_) ::ReleaseCapture();
+    own_capture_ = false;
+    skin_ = SkinDescription();
+    bitmaps_.Clear();
+    hover_.clear();
+    pressed_.clear();
+    owner_ = nullptr;
 }
 
 bool SkinEngine::Load(const char* skin_file) {
-    if (!skin_file || !*skin_file) return false;
+    if (released_ || !skin_file || !*skin_file) return false;
     std::wstring path = base::ToWide(skin_file);
     SkinDescription loaded;
     if (!LoadSkinDescription(path, loaded)) return false;
     {
         base::ScopedCriticalSection hold(lock_);
         for (auto& item : loaded.items)
-            if (SkinItem* previous = Find(NameKey(item->name()))) item->TakeStateFrom(*previous);
+            if (SkinItem* previous = Find(item->key())) item->TakeStateFrom(*previous);
         skin_ = std::move(loaded);
         skin_file_ = std::move(path);
         bitmaps_.SetFolder(FolderOf(skin_file_));
         hover_.clear();
         pressed_.clear();
+        if (own_capture_) {
+            own_capture_ = false;
+            if (::GetCapture() == owner_) ::ReleaseCapture();
+        }
         PlacePanels();
     }
-    if (owner_) ::InvalidateRect(owner_, nullptr, FALSE);
+    ::InvalidateRect(owner_, nullptr, FALSE);
     return true;
 }
 
 bool SkinEngine::SetTheme(const char* theme_file) {
+    if (released_) return false;
     {
         base::ScopedCriticalSection hold(lock_);
         bitmaps_.SetTheme(theme_file ? base::ToWide(theme_file) : std::wstring());
@@ -64,8 +76,8 @@ bool SkinEngine::SetTheme(const char* theme_file) {
 }
 
 void SkinEngine::Release() {
-    if (event_depth_ > 0) released_ = true;
-    else delete this;
+    released_ = true;
+    if (event_depth_ == 0) Shutdown();
 }
 
 SIZE SkinEngine::ReferenceSize() const {
@@ -77,7 +89,7 @@ SIZE SkinEngine::ReferenceSize() const {
 
 SkinItem* SkinEngine::Find(std::string_view key) const {
     for (const auto& item : skin_.items)
-        if (NameKey(item->name()) == key) return item.get();
+        if (item->key() == key) return item.get();
     return nullptr;
 }
 
@@ -90,7 +102,7 @@ SkinItem* SkinEngine::InteractiveItemAt(POINT point) const {
 }
 
 void SkinEngine::InvalidateRect(const RECT& rect) const {
-    if (rect.right > rect.left && rect.bottom > rect.top) ::InvalidateRect(owner_, &rect, FALSE);
+    if (owner_ && rect.right > rect.left && rect.bottom > rect.top) ::InvalidateRect(owner_, &rect, FALSE);
 }
 
 void SkinEngine::PlacePanels() {
@@ -109,7 +121,7 @@ void SkinEngine::Paint(HDC target) {
         {
             base::ScopedCriticalSection hold(lock_);
             Painter painter(memory.get());
-            if (!skin_.frame) ::FillRect(memory.get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+            ::FillRect(memory.get(), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
             for (auto& item : skin_.items)
                 if (item->visible()) item->Paint(painter, *this);
         }
@@ -126,7 +138,7 @@ void SkinEngine::SetHover(const std::string& key) {
 
 void SkinEngine::UpdateHover(POINT point) {
     SkinItem* item = InteractiveItemAt(point);
-    SetHover(item ? NameKey(item->name()) : std::string());
+    SetHover(item ? item->key() : std::string());
     if (!hover_.empty() && !tracking_leave_) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, owner_, 0};
         tracking_leave_ = ::TrackMouseEvent(&track) != FALSE;
@@ -136,7 +148,7 @@ void SkinEngine::UpdateHover(POINT point) {
 void SkinEngine::OnButtonDown(POINT point, EventList& events) {
     SkinItem* item = InteractiveItemAt(point);
     if (!item) return;
-    SetHover(NameKey(item->name()));
+    SetHover(item->key());
     pressed_ = hover_;
     if (::GetCapture() != owner_) {
         ::SetCapture(owner_);
@@ -199,7 +211,7 @@ bool SkinEngine::Raise(const EventList& events) {
     }
     --event_depth_;
     if (released_ && event_depth_ == 0) {
-        delete this;
+        Shutdown();
         return false;
     }
     return true;
@@ -252,6 +264,15 @@ bool SkinEngine::WindowProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
             if (!pressed_.empty() && lp != 0 && reinterpret_cast<HWND>(lp) != owner_)
                 EndPress(POINT{-1, -1}, false, events);
             break;
+        case WM_MOUSEWHEEL: {
+            POINT client{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};  // screen coordinates
+            ::ScreenToClient(owner_, &client);
+            if (SkinItem* item = InteractiveItemAt(client)) {
+                item->OnWheel(GET_WHEEL_DELTA_WPARAM(wp), *this, events);
+                InvalidateRect(item->Rect(*this));
+            }
+            break;
+        }
         case WM_CANCELMODE:
             if (!pressed_.empty()) EndPress(POINT{-1, -1}, false, events);
             break;

@@ -29,7 +29,7 @@ private:
 class SkinEngine final : public ItemContext {
 public:
     explicit SkinEngine(HWND owner) : owner_(owner) {}
-    ~SkinEngine();
+    ~SkinEngine() { Shutdown(); }
     SkinEngine(const SkinEngine&) = delete;
     SkinEngine& operator=(const SkinEngine&) = delete;
 
@@ -39,7 +39,8 @@ public:
     bool WindowProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
     INT_PTR SendCommand(const char* item, const char* command, void* argument, INT_PTR reserved);
     INT_PTR ItemCommand(const std::string& key, std::string_view command, INT_PTR first, INT_PTR second);
-    // Deletes the engine now, or once the event being sent to the owner has returned.
+    // Frees the skin now, or once the event being sent to the owner has returned. The object
+    // itself outlives this (its owner keeps it) so that stale item interfaces answer 0.
     void Release();
 
     SIZE ReferenceSize() const override;
@@ -59,7 +60,8 @@ private:
     void OnButtonUp(POINT point, EventList& events);
     void OnMouseMove(WPARAM keys, POINT point, EventList& events);
     void EndPress(POINT point, bool released_here, EventList& events);
-    // Sends the events to the owner; false when the engine was released meanwhile (gone).
+    void Shutdown();
+    // Sends the events to the owner; false when the engine was released meanwhile.
     bool Raise(const EventList& events);
 
     HWND owner_;

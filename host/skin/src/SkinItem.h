@@ -64,13 +64,14 @@ std::string NameKey(std::string_view name);
 
 class SkinItem {
 public:
-    SkinItem(ItemKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
+    SkinItem(ItemKind kind, std::string name) : kind_(kind), name_(std::move(name)), key_(NameKey(name_)) {}
     virtual ~SkinItem() = default;
     SkinItem(const SkinItem&) = delete;
     SkinItem& operator=(const SkinItem&) = delete;
 
     ItemKind kind() const { return kind_; }
     const std::string& name() const { return name_; }
+    const std::string& key() const { return key_; }  // NameKey(name())
     bool visible() const { return visible_; }
     void set_anchor(const AnchoredRect& anchor) { anchor_ = anchor; }
     virtual RECT Rect(const ItemContext& context) const { return anchor_.Resolve(context.ReferenceSize()); }
@@ -94,6 +95,8 @@ public:
     virtual void OnDrag(POINT point, ItemContext& context, EventList& events) {}
     virtual void OnRelease(POINT point, bool inside, ItemContext& context, EventList& events) {}
     virtual void OnCancel(ItemContext& context, EventList& events) {}
+    // Wheel turned over the item, in WHEEL_DELTA units (positive: away from the user).
+    virtual void OnWheel(int delta, ItemContext& context, EventList& events) {}
 
     // One command; `handled` false when this item does not know it.
     virtual INT_PTR Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
@@ -107,6 +110,7 @@ protected:
 private:
     ItemKind kind_;
     std::string name_;
+    std::string key_;
     AnchoredRect anchor_;
     bool visible_ = true;
     bool hot_ = false;

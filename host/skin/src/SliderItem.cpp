@@ -93,6 +93,15 @@ void SliderItem::OnCancel(ItemContext&, EventList& events) {
     events.push_back({name(), "OnPosChanging", position_, 0});
 }
 
+void SliderItem::OnWheel(int delta, ItemContext&, EventList& events) {
+    // Three positions a notch, as a list scrolls three lines.
+    int steps = delta * 3 / WHEEL_DELTA;
+    if (steps == 0 && delta != 0) steps = delta > 0 ? 1 : -1;
+    int before = position_;
+    SetPosition(position_ - steps);
+    if (position_ != before) events.push_back({name(), "OnPosChanging", position_, 0});
+}
+
 INT_PTR SliderItem::Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
                             bool& handled) {
     handled = true;

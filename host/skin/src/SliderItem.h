@@ -18,6 +18,7 @@ public:
     void OnDrag(POINT point, ItemContext& context, EventList& events) override;
     void OnRelease(POINT point, bool inside, ItemContext& context, EventList& events) override;
     void OnCancel(ItemContext& context, EventList& events) override;
+    void OnWheel(int delta, ItemContext& context, EventList& events) override;
     INT_PTR Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
                     bool& handled) override;
 

@@ -1,7 +1,7 @@
 #pragma once
 // vaZuvevi: the player's tag parser. Reads titles, tags, durations and stream information of
-// MP3 (ID3v1, ID3v2.2/2.3/2.4), Ogg Vorbis, FLAC, WAV (LIST INFO) and WMA/ASF files, and writes
-// tags back into them.
+// MP3 (ID3v1, ID3v2.2/2.3/2.4), Ogg Vorbis (and Opus), FLAC, WAV (LIST INFO) and WMA/ASF
+// files, and writes tags back into them.
 //
 // Text: every path and text is 8-bit in the system code page (949). Characters a tag holds that
 // the code page cannot express come back as '?'.
@@ -15,8 +15,17 @@
 // into the file. The new file is written beside the original and then moved over it, so a failed
 // write leaves the original as it was. Apply fails (returns 0) when the file changed since it was
 // opened, or when another program holds it open without sharing deletion (the playing file).
-#include <stdint.h>
-
+// Files too damaged to rewrite without losing something (sizes that do not fit, tags that cannot
+// be read) are refused the same way.
+//
+// Storage: MP3 files get an ID3v2.3 tag (an ID3v2.4 tag stays 2.4), texts in ISO-8859-1 when
+// plain ASCII and UTF-16 with a byte order mark otherwise, and an ID3v1 tag in the system code
+// page (genre by its ID3v1 number, 255 when it has none). Ogg Vorbis, Ogg Opus and FLAC keep
+// Vorbis comments in UTF-8 (TITLE, ARTIST, ALBUM, DATE, GENRE, COMMENT, TRACKNUMBER); WAV the
+// LIST INFO chunk in UTF-8 (INAM, IART, IPRD, ICRD, IGNR, ICMT, ITRK; read as UTF-8 when valid,
+// else in the system code page); WMA the content description (title, author, description) and
+// WM/AlbumTitle, WM/Year, WM/Genre, WM/TrackNumber. A text read with '?' for characters the code
+// page lacks and written back unchanged keeps its real characters.
 #ifdef VAZUVEVI_BUILD
 #define VAZUVEVI_API __declspec(dllexport)
 #else
@@ -40,7 +49,7 @@ enum {
     kTagGenre = 4,
     kTagComment = 5,
     kTagTrack = 6,
-    // 8 to 18: ID3v2 frames of MP3 files only (other formats answer "" and ignore writes).
+    // 8 to 18: ID3v2 frames of MP3 files only (other formats answer "", and setting them returns 0).
     kId3Artist = 8,         // TPE1
     kId3Album = 9,          // TALB
     kId3Year = 10,          // TYER (v2.3) / TDRC (v2.4)

@@ -15,6 +15,12 @@ constexpr Guid kStreamProperties = {0x91, 0x07, 0xDC, 0xB7, 0xB7, 0xA9, 0xCF, 0x
                                     0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
 constexpr Guid kContent = {0x33, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
 constexpr Guid kExtended = {0x40, 0xA4, 0xD0, 0xD2, 0x07, 0xE3, 0xD2, 0x11, 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50};
+constexpr Guid kHeaderExtension = {0xB5, 0x03, 0xBF, 0x5F, 0x2E, 0xA9, 0xCF, 0x11,
+                                   0x8E, 0xE3, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65};
+constexpr Guid kMetadata = {0xEA, 0xCB, 0xF8, 0xC5, 0xAF, 0x5B, 0x77, 0x48, 0x84, 0x67, 0xAA, 0x8C, 0x44, 0xFA, 0x4C, 0xCA};
+constexpr Guid kMetadataLibrary = {0x94, 0x1C, 0x23, 0x44, 0x98, 0x94, 0xD1, 0x49,
+                                   0xA1, 0x41, 0x1D, 0x13, 0x4E, 0x45, 0x70, 0x54};
+constexpr size_t kExtensionPrefix = 16 + 2 + 4;  // reserved GUID and word, data size
 constexpr Guid kAudioMedia = {0x40, 0x9E, 0x69, 0xF8, 0x4D, 0x5B, 0xCF, 0x11, 0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
 constexpr size_t kObjectHeader = 24;
 constexpr uint64_t kMaxHeader = 64u << 20;
@@ -79,6 +85,8 @@ bool AsfFile::Load(FileReader& file) {
         } else if (Is(guid, kExtended)) {
             ParseExtended(data);
             have_extended_ = true;
+        } else if (Is(guid, kHeaderExtension)) {
+            ParseExtension(data);
         }
         objects_.push_back(std::move(object));
     }
@@ -132,16 +140,88 @@ void AsfFile::ParseExtended(ByteSpan data) {
     }
 }
 
+void AsfFile::ParseExtension(ByteSpan data) {
+    if (data.size() < kExtensionPrefix) return;
+    ByteReader r(data.subspan(kExtensionPrefix));
+    while (r.remaining() >= kObjectHeader) {
+        ByteSpan guid = r.Take(16);
+        uint64_t size = r.U64LE();
+        if (size < kObjectHeader || size - kObjectHeader > r.remaining()) return;
+        ByteSpan body = r.Take(static_cast<size_t>(size - kObjectHeader));
+        if (Is(guid, kMetadata) || Is(guid, kMetadataLibrary)) ParseMetadata(body, &metadata_, nullptr, nullptr);
+    }
+}
+
+bool AsfFile::ParseMetadata(ByteSpan data, std::vector<Attribute>* out, const std::vector<std::wstring>* drop,
+                            Bytes* kept) {
+    ByteReader r(data);
+    uint16_t count = r.U16LE();
+    ByteWriter w;
+    w.U16LE(0);
+    uint16_t left = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        size_t start = r.pos();
+        r.Skip(4);  // language or reserved, stream number
+        uint16_t name_len = r.U16LE();
+        uint16_t type = r.U16LE();
+        uint32_t value_len = r.U32LE();
+        ByteSpan name = r.Take(name_len);
+        ByteSpan value = r.Take(value_len);
+        if (!r.ok()) return false;
+        std::wstring text = FromUtf16LE(name);
+        // Booleans take a word here, not the double word of the extended content description.
+        if (out) out->push_back({text, type == 2 ? uint16_t(5) : type, Bytes(value.begin(), value.end())});
+        bool dropped = false;
+        if (drop)
+            for (const auto& d : *drop) dropped |= SameName(text, d.c_str());
+        if (!dropped) {
+            w.Append(data.subspan(start, r.pos() - start));
+            ++left;
+        }
+    }
+    if (kept) {
+        w.bytes()[0] = uint8_t(left);
+        w.bytes()[1] = uint8_t(left >> 8);
+        *kept = std::move(w.bytes());
+    }
+    return true;
+}
+
+Bytes AsfFile::RebuiltExtension(const Bytes& data) const {
+    if (written_.empty() || data.size() < kExtensionPrefix) return data;
+    ByteWriter w;
+    w.Append(ByteSpan(data).first(kExtensionPrefix));
+    ByteReader r(ByteSpan(data).subspan(kExtensionPrefix));
+    while (r.remaining() >= kObjectHeader) {
+        ByteSpan guid = r.Take(16);
+        uint64_t size = r.U64LE();
+        if (size < kObjectHeader || size - kObjectHeader > r.remaining()) return data;
+        ByteSpan body = r.Take(static_cast<size_t>(size - kObjectHeader));
+        Bytes kept;
+        bool metadata = Is(guid, kMetadata) || Is(guid, kMetadataLibrary);
+        if (metadata && !ParseMetadata(body, nullptr, &written_, &kept)) return data;
+        ByteSpan out = metadata ? ByteSpan(kept) : body;
+        w.Append(guid);
+        w.U64LE(kObjectHeader + out.size());
+        w.Append(out);
+    }
+    w.Append(r.Take(r.remaining()));
+    w.PutU32LE(16 + 2, static_cast<uint32_t>(w.size() - kExtensionPrefix));
+    return std::move(w.bytes());
+}
+
 std::wstring AsfFile::AttributeText(const std::wstring& name) const {
-    for (const auto& a : attributes_) {
-        if (!SameName(a.name, name.c_str())) continue;
-        const Bytes& v = a.value;
-        switch (a.type) {
-            case 0: return FromUtf16LE(v);
-            case 2: case 3: return v.size() >= 4 ? std::to_wstring(ReadU32LE(v.data())) : L"";
-            case 4: return v.size() >= 8 ? std::to_wstring(ReadU64LE(v.data())) : L"";
-            case 5: return v.size() >= 2 ? std::to_wstring(v[0] | (v[1] << 8)) : L"";
-            default: return {};
+    for (const auto* list : {&attributes_, &metadata_}) {
+        for (const auto& a : *list) {
+            if (!SameName(a.name, name.c_str())) continue;
+            const Bytes& v = a.value;
+            switch (a.type) {
+                case 0: return FromUtf16LE(v);
+                case 2: case 3: return v.size() >= 4 ? std::to_wstring(ReadU32LE(v.data())) : L"";
+                case 4: return v.size() >= 8 ? std::to_wstring(ReadU64LE(v.data())) : L"";
+                case 5: return v.size() >= 2 ? std::to_wstring(v[0] | (v[1] << 8)) : L"";
+                default: return {};
+            }
         }
     }
     return {};
@@ -164,6 +244,11 @@ std::wstring AsfFile::Get(int field) const {
 }
 
 void AsfFile::SetAttribute(const std::wstring& name, const wchar_t* alias, const std::wstring& value) {
+    if (!name.empty()) written_.push_back(name);
+    if (alias) written_.push_back(alias);
+    std::erase_if(metadata_, [&](const Attribute& a) {
+        return (!name.empty() && SameName(a.name, name.c_str())) || SameName(a.name, alias);
+    });
     size_t at = attributes_.size();
     for (size_t i = attributes_.size(); i-- > 0;)
         if ((!name.empty() && attributes_[i].name == name) || SameName(attributes_[i].name, alias)) {
@@ -229,6 +314,8 @@ bool AsfFile::Write(FileReader& source, AtomicFile& out) {
         } else if (Is(o.guid, kExtended)) {
             if (!extended_placed) objects.push_back({Bytes(kExtended.begin(), kExtended.end()), ExtendedObject()});
             extended_placed = true;
+        } else if (Is(o.guid, kHeaderExtension)) {
+            objects.push_back({o.guid, RebuiltExtension(o.data)});
         } else {
             objects.push_back(o);
         }

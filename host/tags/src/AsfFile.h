@@ -31,6 +31,12 @@ private:
         uint16_t type = 0;
         Bytes value;
     };
+    // Attributes of the header extension's metadata objects: read when the extended content
+    // description lacks a name, and dropped there for the names we write.
+    void ParseExtension(ByteSpan data);
+    static bool ParseMetadata(ByteSpan data, std::vector<Attribute>* out, const std::vector<std::wstring>* drop,
+                              Bytes* kept);
+    Bytes RebuiltExtension(const Bytes& data) const;
     void ParseStream(ByteSpan data);
     void ParseContent(ByteSpan data);
     void ParseExtended(ByteSpan data);
@@ -44,6 +50,8 @@ private:
     uint64_t header_size_ = 0;
     std::array<std::wstring, 5> content_;  // title, author, copyright, description, rating
     std::vector<Attribute> attributes_;
+    std::vector<Attribute> metadata_;     // from the header extension
+    std::vector<std::wstring> written_;   // attribute names set since loading
     bool have_content_ = false, have_extended_ = false;
 };
 

@@ -18,13 +18,13 @@ bool FileReader::Open(const std::wstring& path) {
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     file_.reset(h);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // Folders never get here: without backup semantics they cannot be opened as files.
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h, &size) || !::GetFileTime(h, nullptr, nullptr, &last_write_)) {
         Close();
         return false;
     }
-    size_ = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    last_write_ = info.ftLastWriteTime;
+    size_ = static_cast<uint64_t>(size.QuadPart);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Id3v2.h"
+#include "TextCodec.h"
 #include "base/Text.h"
 
 namespace tags {
@@ -34,7 +35,12 @@ bool FlacFile::Load(FileReader& file) {
         b.type = h[0] & 0x7F;
         uint32_t len = (uint32_t(h[1]) << 16) | (uint32_t(h[2]) << 8) | h[3];
         if (len > file.size() - pos - 4) return false;
-        b.data = file.Read(pos + 4, len);
+        b.offset = pos + 4;
+        b.length = len;
+        if (b.type == kStreamInfo || b.type == kVorbisComment) {
+            b.data = file.Read(pos + 4, len);
+            b.in_memory = true;
+        }
         pos += 4 + len;
         if (b.type == 127) return false;  // invalid by definition
         if (b.type == kStreamInfo && b.data.size() >= 18 && !have_info) {
@@ -73,7 +79,7 @@ bool FlacFile::Write(FileReader& source, AtomicFile& out) {
     Bytes comment = comment_.Serialize(false);
     if (comment.size() >= (1u << 24)) return false;
     std::vector<const Block*> order;
-    Block comment_block{kVorbisComment, std::move(comment)};
+    Block comment_block{kVorbisComment, 0, static_cast<uint32_t>(comment.size()), std::move(comment), true};
     bool placed = false;
     for (const Block& b : blocks_) {
         if (b.type == kVorbisComment) {
@@ -87,17 +93,15 @@ bool FlacFile::Write(FileReader& source, AtomicFile& out) {
             placed = true;
         }
     }
-    ByteWriter w;
-    w.Append("fLaC");
+    if (!out.Write(AsBytes("fLaC"))) return false;
     for (size_t i = 0; i < order.size(); ++i) {
-        uint32_t len = static_cast<uint32_t>(order[i]->data.size());
-        w.U8(uint8_t(order[i]->type | (i + 1 == order.size() ? 0x80 : 0)));
-        w.U8(uint8_t(len >> 16));
-        w.U8(uint8_t(len >> 8));
-        w.U8(uint8_t(len));
-        w.Append(order[i]->data);
+        const Block& b = *order[i];
+        uint8_t h[4] = {uint8_t(b.type | (i + 1 == order.size() ? 0x80 : 0)), uint8_t(b.length >> 16),
+                        uint8_t(b.length >> 8), uint8_t(b.length)};
+        if (!out.Write(ByteSpan(h, 4))) return false;
+        if (!(b.in_memory ? out.Write(b.data) : out.CopyFrom(source, b.offset, b.length))) return false;
     }
-    return out.Write(w.bytes()) && out.CopyFrom(source, audio_start_, source.size() - audio_start_);
+    return out.CopyFrom(source, audio_start_, source.size() - audio_start_);
 }
 
 }  // namespace tags

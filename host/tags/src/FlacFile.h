@@ -20,9 +20,14 @@ public:
     bool Write(FileReader& source, AtomicFile& out) override;
 
 private:
+    // Blocks other than the stream information and the comments (pictures, seek tables) stay
+    // in the file and are copied from there when writing.
     struct Block {
         uint8_t type = 0;
-        Bytes data;
+        uint64_t offset = 0;  // of the data in the source file
+        uint32_t length = 0;
+        Bytes data;           // only for the blocks we read or replace
+        bool in_memory = false;
     };
     static uint64_t StreamStart(FileReader& file);
 

@@ -41,8 +41,11 @@ bool Mp3File::Load(FileReader& file) {
         Bytes last = file.Read(size - Id3v1::kSize, Id3v1::kSize);
         if (v1_.Parse(last)) audio_end_ = size - Id3v1::kSize;
     }
+    // Frames found only far into a file that neither its name nor a tag calls MPEG audio
+    // are more likely chance patterns in some other kind of file.
+    uint64_t search = mpeg_extension_ || has_v2 || v1_.present() ? 256 * 1024 : 4096;
     MpegAudio audio;
-    bool frames = audio.Analyze(file, tags_end_, audio_end_, stream_);
+    bool frames = audio.Analyze(file, tags_end_, audio_end_, search, stream_);
     // Without frames, only a file that is plainly an MP3 by its tags or its name is accepted.
     if (!frames && !has_v2 && !v1_.present() && !(mpeg_extension_ && damaged_)) return false;
     if (!frames) damaged_ = true;
@@ -73,7 +76,12 @@ bool Mp3File::Write(FileReader& source, AtomicFile& out) {
     }
     if (!out.CopyFrom(source, tags_end_, audio_end_ - tags_end_)) return false;
     if (v1_.present() || !v1_.Empty()) {
-        if (!out.Write(v1_.Serialize())) return false;
+        // A new ID3v1 tag starts from the ID3v2 values, so it is never half empty.
+        Id3v1 v1 = v1_;
+        if (!v1_.present())
+            for (int field = 0; field <= 6; ++field)
+                if (v1.Get(field).empty()) v1.Set(field, v2_.Get(field));
+        if (!out.Write(v1.Serialize())) return false;
     }
     return true;
 }

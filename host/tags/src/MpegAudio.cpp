@@ -15,8 +15,6 @@ const uint16_t kBitrates[2][3][15] = {
      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
 const uint32_t kSampleRates[3] = {44100, 48000, 32000};
-// A frame that no header follows is accepted only this close to the end.
-constexpr uint64_t kSearchLimit = 256 * 1024;
 const char* const kModes[4] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono"};
 }  // namespace
 
@@ -90,8 +88,8 @@ uint64_t MpegAudio::ScanFrames(FileReader& file, uint64_t end, uint64_t& samples
     return frames;
 }
 
-bool MpegAudio::Analyze(FileReader& file, uint64_t start, uint64_t end, StreamInfo& info) {
-    if (end <= start || !FindFirstFrame(file, start, end, kSearchLimit)) return false;
+bool MpegAudio::Analyze(FileReader& file, uint64_t start, uint64_t end, uint64_t search_limit, StreamInfo& info) {
+    if (end <= start || !FindFirstFrame(file, start, end, search_limit)) return false;
     const MpegFrameHeader first = first_header_;
     const uint64_t audio_start = first_;
     info.codec = std::string(first.version == 10 ? "MPEG-1" : first.version == 20 ? "MPEG-2" : "MPEG-2.5") +

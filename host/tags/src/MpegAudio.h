@@ -26,8 +26,9 @@ struct MpegFrameHeader {
 
 class MpegAudio {
 public:
-    // Analyses the audio between start and end; false when no MPEG frames are found there.
-    bool Analyze(FileReader& file, uint64_t start, uint64_t end, StreamInfo& info);
+    // Analyses the audio between start and end; false when no MPEG frames start within
+    // search_limit bytes of start.
+    bool Analyze(FileReader& file, uint64_t start, uint64_t end, uint64_t search_limit, StreamInfo& info);
 
 private:
     bool FindFirstFrame(FileReader& file, uint64_t start, uint64_t end, uint64_t limit);

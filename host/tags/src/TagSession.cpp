@@ -69,8 +69,12 @@ const char* TagSession::FileInfo(int number) {
 const char* TagSession::Get(int field) { return Result(tag_->Get(field)); }
 
 bool TagSession::Set(int field, const char* text) {
-    std::wstring value = text ? AnsiToWide(text) : std::wstring();
-    return tag_->Set(field, value);
+    std::string ansi = text ? text : "";
+    // A value the code page cannot express reads back with '?' in it; written back unchanged
+    // (as the batch editor does with fields it keeps), it keeps its real characters.
+    std::wstring current = tag_->Get(field);
+    if (!current.empty() && ToAnsi(current) == ansi && AnsiToWide(ansi) != current) return true;
+    return tag_->Set(field, AnsiToWide(ansi));
 }
 
 bool TagSession::Apply() {

@@ -11,7 +11,7 @@ void CReadBuffer::Append(const void* data, size_t size) {
 }
 
 void CReadBuffer::Reserve(size_t size) {
-    if (size > capacity_ - begin_) Grow(size);
+    if (size > capacity_ - begin_) Grow(std::max(size, Length()));
 }
 
 void CReadBuffer::Grow(size_t needed) {

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "env/HostStrings.h"
 #include "roDivuzi.h"
+#include "vaZuvevi.h"
 
 namespace rodivuzi {
 namespace {
@@ -14,9 +15,9 @@ constexpr SettingType kInt = SettingType::kInt;
 constexpr SettingType kString = SettingType::kString;
 
 // Title defaults follow the tag parser's own defaults.
-constexpr int kTitleStyleDefault = 0;
-constexpr const char* kTitlePatternDefault = "%artist% - %title%";
-constexpr int kPatternFlagsDefault = 1;
+constexpr int kTitleStyleDefault = kDefaultTitleStyle;
+constexpr const char* kTitlePatternDefault = kDefaultTitlePattern;
+constexpr int kPatternFlagsDefault = kDefaultPatternFlags;
 
 const SettingInfo kSettings[] = {
     {kSkinFolder, kString, 0, "", 0},

@@ -1,5 +1,10 @@
 #include "env/HostMessageBox.h"
 
+#include <string>
+
+#include "base/Handles.h"
+#include "base/Text.h"
+
 #include "env/HostStrings.h"
 #include "roDivuzi.h"
 #include "testhooks/TestRecorder.h"
@@ -28,12 +33,32 @@ int ScriptedSystemAnswer(UINT type, int answer) {
     }
 }
 
+// Under Wine's headless graphics driver nobody can answer a box: it would wait for ever.
+bool Headless() {
+    static const bool headless = [] {
+        char driver[32] = {};
+        DWORD size = sizeof(driver);
+        if (::RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\Drivers", "Graphics", RRF_RT_REG_SZ, nullptr, driver,
+                           &size) != ERROR_SUCCESS)
+            return false;
+        return base::EqualsNoCase(driver, "null");
+    }();
+    return headless;
+}
+
+// The scripted answer, or "not confirmed" where no box can be shown.
+std::optional<int> TakeAnswer() {
+    std::optional<int> answer = TestRecorder::Instance().TakeMsgBoxAnswer();
+    if (!answer && Headless()) answer = 0;
+    return answer;
+}
+
 }  // namespace
 
 int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCount) {
     TestRecorder& recorder = TestRecorder::Instance();
     recorder.RecordMsgBox({text ? text : "", "", iconKind, buttonCount});
-    if (auto answer = recorder.TakeMsgBoxAnswer()) return *answer == 1 ? 1 : 0;
+    if (auto answer = TakeAnswer()) return *answer == 1 ? 1 : 0;
     UINT buttons = MB_OK;
     if (buttonCount >= 2) buttons = iconKind == kMsgIconQuestion ? MB_YESNO : MB_OKCANCEL;
     std::string caption = HostString(kHostStringAppTitle);
@@ -45,7 +70,7 @@ int ShowSystemMessageBox(HWND owner, const char* text, const char* caption, UINT
     TestRecorder& recorder = TestRecorder::Instance();
     recorder.RecordMsgBox({text ? text : "", caption ? caption : "", static_cast<int>(type & MB_ICONMASK),
                            static_cast<int>(type & MB_TYPEMASK)});
-    if (auto answer = recorder.TakeMsgBoxAnswer()) return ScriptedSystemAnswer(type, *answer);
+    if (auto answer = TakeAnswer()) return ScriptedSystemAnswer(type, *answer);
     return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
 }
 

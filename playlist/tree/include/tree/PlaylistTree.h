@@ -68,7 +68,7 @@ public:
     HINSTANCE Module() const { return module_; }
     void ApplyTreeSkin(COLORREF highlight, COLORREF background, COLORREF text, COLORREF active, int headerHeight,
                        COLORREF innerBar1, COLORREF innerBar2, int iconWidth, int iconHeight, int rowHeight,
-                       const char* skinPath);
+                       const char* skinPath);  // null or empty: the host's skin in use
 
     // Rows (any thread).
     HTREEITEM InsertRow(UINT mask, const char* text, int image, int selectedImage, UINT state, UINT stateMask,
@@ -123,6 +123,12 @@ public:
     HIMAGELIST IconStrip() const { return iconStrip_.get(); }
     void ClearBackgroundCache() { cachedClient_ = RECT{}; }
 
+    // Painting (PlaylistTreePaint.cpp). DrawRows paints the whole client area into dc; the
+    // paint handler and WM_PRINTCLIENT run it on an off-screen bitmap and copy that once.
+    void DrawRows(HDC dc, const RECT& client);
+    // The row that shows the playing unit of `item`: its nearest row not hidden in a closed folder.
+    HTREEITEM PlayingRow(HTREEITEM item) const;
+
 protected:
     LRESULT OnEraseBkgnd(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
@@ -144,6 +150,8 @@ protected:
     LRESULT OnInsertItem(WPARAM, LPARAM);
     LRESULT OnDeleteItem(WPARAM, LPARAM);
     LRESULT OnSortChildren(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnPrintClient(WPARAM, LPARAM);
 
 private:
     static constexpr UINT kRunOnUiThreadMessage = WM_APP + 0x101;  // lParam: std::function<void()>*
@@ -168,6 +176,15 @@ private:
     void QueueRepaint(HTREEITEM row);
     void CreateToolTip();
     void HideToolTip();
+
+    // Painting.
+    struct PaintContext;  // one paint's fonts, columns and indent offset
+    void PaintRows();
+    void RenderTo(HDC target, const RECT& client, const RECT& area);
+    void DrawInnerBars(HDC target, const RECT& client);
+    int IndentOffset() const;
+    void DrawCell(HDC dc, const PaintContext& paint, const std::string& text, int left, int top, int bottom,
+                  int column, int width, int alignment, bool withIcon, int imageKind, int nodeKind);
 
     HINSTANCE module_;
     CHeaderTreeWnd* owner_ = nullptr;
