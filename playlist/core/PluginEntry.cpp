@@ -4,22 +4,13 @@
 #include "roDivuzi.h"
 #include "window/CPlaylistWnd.h"
 
-namespace {
-
-// Constructed when the library is loaded; creates no window until InitializeItem.
-CPlaylistWnd g_playlistWnd;
-
-}  // namespace
-
-CPlaylistWnd& ThePlaylistWnd() { return g_playlistWnd; }
-
 extern "C" {
 
 PLAYLIST_API void* InitializeItem(HWND kernel) {
     try {
         SetLanguageResource();
         SetKernelWnd(kernel);
-        return g_playlistWnd.InitializeFrame(playlist::kPluginName) ? &g_playlistWnd : nullptr;
+        return ThePlaylistWnd().InitializeFrame(playlist::kPluginName) ? &ThePlaylistWnd() : nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -27,7 +18,7 @@ PLAYLIST_API void* InitializeItem(HWND kernel) {
 
 PLAYLIST_API void FinalizeItem() {
     try {
-        g_playlistWnd.Finalize();
+        ThePlaylistWnd().Finalize();
     } catch (...) {
     }
 }

@@ -16,6 +16,10 @@ constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 // Kernel messages to "playlist" join this table as their handlers are built.
 BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+    ON_MESSAGE(0x8515, OnUnitsReady)
+    ON_MESSAGE(0x8520, OnRefreshRows)
+    ON_MESSAGE(0x8522, OnRefreshRowsFrom)
+    ON_MESSAGE(0x8535, OnStoreResumeIndex)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {
@@ -54,9 +58,7 @@ void CPlaylistWnd::Finalize() {
 }
 
 BOOL CPlaylistWnd::CreateView() {
-    // The view (a child with tree style 0x80, an empty rectangle and id 0x7000) is created
-    // here once its class exists.
-    return TRUE;
+    return view_.Create(CPlaylistView::kTreeStyle, RECT{0, 0, 0, 0}, hwnd(), CPlaylistView::kControlId);
 }
 
 void CPlaylistWnd::ApplyViewMode() {
@@ -64,7 +66,7 @@ void CPlaylistWnd::ApplyViewMode() {
     if (!config) return;
     int mode = config->GetInt(mavrin_config::kViewMode, 0) ? 1 : 0;
     config->SetInt(mavrin_config::kViewMode, mode);
-    // The view takes the same mode once it exists.
+    view_.SetViewModeValue(mode);
 }
 
 BOOL CPlaylistWnd::CreateNoticeWindow() {
@@ -83,7 +85,7 @@ void CPlaylistWnd::DestroySearchWindow() {
 
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {
     if (!Default()) return 0;
-    // The view tears down its workers here once it exists.
+    view_.TeardownView();
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "PlaylistView.h"
 #include "window/CSkinFrameWnd.h"
 #include "window/CSkinItem.h"
 
@@ -23,7 +24,11 @@ public:
     const std::string& pluginName() const { return pluginName_; }
     const std::string& appDataFolder() const { return appDataFolder_; }
     // The view's window, null until the view exists.
-    HWND viewWindow() const { return nullptr; }
+    HWND viewWindow() const { return view_.hwnd(); }
+    CPlaylistView& view() { return view_; }
+
+    // The view's own skin events (the rest of the event table comes with the main window).
+    int OnSkinEvent(const char* itemName, SKIN_EVENT_INFO* info) override;
 
 private:
     BOOL CreateView();
@@ -32,10 +37,17 @@ private:
     BOOL CreateSearchWindow();
     void DestroySearchWindow();
     void PrepareAppDataFolder();
+    // Kernel messages that go straight to the view.
+    LRESULT OnUnitsReady(WPARAM wp, LPARAM lp);
+    LRESULT OnRefreshRows(WPARAM wp, LPARAM lp);
+    LRESULT OnRefreshRowsFrom(WPARAM wp, LPARAM lp);
+    LRESULT OnStoreResumeIndex(WPARAM wp, LPARAM lp);
+    void UpdateSliderRange();
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
 
-    // Members after the frame's, in this order. The view, the search window and the notice
-    // window join them as their classes are built.
+    // Members after the frame's, in this order. The search window and the notice window join
+    // them as their classes are built.
+    CPlaylistView view_;
     CSkinItem sliderItem_;
     CSkinItem totalTimeItem_;
     CSkinItem searchToggleItem_;

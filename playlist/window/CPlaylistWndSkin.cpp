@@ -12,9 +12,9 @@ constexpr const char* kNoDragItems[] = {
 }  // namespace
 
 BOOL CPlaylistWnd::BindSkinItems() {
-    // 1. The list area. Until the view binds itself to it, the skin must at least have it.
-    CSkinItem listArea;
-    if (!listArea.Bind(&skin(), "PlayList")) return FALSE;
+    // 1. The view binds itself to the list area and takes its settings.
+    view_.ApplySkin(&skin(), "PlayList");
+    if (!view_.skinItem().IsBound()) return FALSE;
     // 2. The items around the list; a skin without one simply lacks its behaviour.
     sliderItem_.Bind(&skin(), "SliderPlaylist");
     totalTimeItem_.Bind(&skin(), "TotalTime");

@@ -45,7 +45,8 @@ protected:
 
     CSkinItem& mainFrame() { return mainFrame_; }
 
-private:
+    // Message handlers; a derived window that handles one of these messages itself calls the
+    // frame's handler from its own.
     LRESULT OnLButtonDown(WPARAM wp, LPARAM lp);
     LRESULT OnMouseMove(WPARAM wp, LPARAM lp);
     LRESULT OnLButtonUp(WPARAM wp, LPARAM lp);
@@ -56,6 +57,8 @@ private:
     LRESULT OnActivate(WPARAM wp, LPARAM lp);
     LRESULT OnContextMenu(WPARAM wp, LPARAM lp);
     LRESULT OnDropFiles(WPARAM wp, LPARAM lp);
+
+private:
     LRESULT OnKernel844DMessage(WPARAM wp, LPARAM lp) { return OnKernel844D(wp, lp); }
     LRESULT OnKernel844EMessage(WPARAM wp, LPARAM lp) { return OnKernel844E(wp, lp); }
     LRESULT OnKernel844FMessage(WPARAM wp, LPARAM lp) { return OnKernel844F(wp, lp); }

@@ -58,6 +58,7 @@ public:
     bool loaded() const { return module_ && initialize_ && finalize_; }
     void* Initialize(HWND kernel) { return initialize_(kernel); }
     void Finalize() { finalize_(); }
+    HMODULE module() const { return module_; }
 
 private:
     HMODULE module_ = nullptr;

@@ -121,6 +121,26 @@ protected:
     ~CUnitFactory() = default;
 };
 
+// The load worker's walks: over a snapshot of the full list or of the waiting list, so that the
+// generator may add units meanwhile.
+//   FACTORY_UNIT_WAIT_UNIT_BEGIN(factory, unit)
+//       ... use unit ...
+//   FACTORY_UNIT_WAIT_UNIT_END
+#define FACTORY_UNIT_DYNAMIC_UNIT_BEGIN(factory, unit)                                   \
+    {                                                                                    \
+        const std::vector<FACTORY_UNIT_INFO*> unit##Snapshot_ = (factory)->GetAllUnits(); \
+        for (FACTORY_UNIT_INFO* unit : unit##Snapshot_) {
+#define FACTORY_UNIT_DYNAMIC_UNIT_END \
+    }                                 \
+    }
+#define FACTORY_UNIT_WAIT_UNIT_BEGIN(factory, unit)                                       \
+    {                                                                                     \
+        const std::vector<FACTORY_UNIT_INFO*> unit##Snapshot_ = (factory)->GetWaitUnits(); \
+        for (FACTORY_UNIT_INFO* unit : unit##Snapshot_) {
+#define FACTORY_UNIT_WAIT_UNIT_END \
+    }                              \
+    }
+
 // Online track record for OpenUnitsPcube: six strings and a kind (3).
 struct PCUBEUNIT {
     std::string text[6];

@@ -92,6 +92,14 @@ void CAudioClock::RunThread() {
 }
 
 BOOL CAudioClock::Play(FACTORY_UNIT_INFO* unit) {
+    try {
+        return Start(unit);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CAudioClock::Start(FACTORY_UNIT_INFO* unit) {
     if (!unit) return FALSE;
     CUnitFactory* factory = GetUnitFactory();
     if (!factory || !EnsureThread()) return FALSE;
@@ -146,23 +154,39 @@ LRESULT CAudioClock::OnTimer(WPARAM wp, LPARAM) {
 
 void CAudioClock::SetCurrentTitle(const char* title) {
     base::ScopedCriticalSection hold(lock_);
-    currentTitle_ = title ? title : "";
+    try {
+        currentTitle_ = title ? title : "";
+    } catch (...) {
+        currentTitle_.clear();
+    }
 }
 
 std::string CAudioClock::GetCurrentTitle() {
     base::ScopedCriticalSection hold(lock_);
-    return currentTitle_;
+    try {
+        return currentTitle_;
+    } catch (...) {
+        return {};
+    }
 }
 
 BOOL CAudioClock::GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) {
     if (!unit || !info || unit->sourceKind != kSourceStream) return FALSE;
+    try {
+        FillStreamInfo(unit->path, *info);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void CAudioClock::FillStreamInfo(const std::string& url, STREAM_INFO& info) {
     // What a stream server announces: address, station name (the host) and the stream title.
-    for (std::string& text : info->text) text.clear();
-    info->text[0] = unit->path;
-    info->text[2] = UrlHost(unit->path);
-    info->text[8] = StreamTitleOf(unit->path);
-    if (info->text[8].empty()) info->text[8] = info->text[2];
-    return TRUE;
+    for (std::string& text : info.text) text.clear();
+    info.text[0] = url;
+    info.text[2] = UrlHost(url);
+    info.text[8] = StreamTitleOf(url);
+    if (info.text[8].empty()) info.text[8] = info.text[2];
 }
 
 void CAudioClock::SetAttemptToLogin(BOOL attempt) { attemptToLogin_ = attempt != FALSE; }

@@ -35,6 +35,8 @@ public:
 
 private:
     CAudioClock() = default;
+    BOOL Start(FACTORY_UNIT_INFO* unit);
+    static void FillStreamInfo(const std::string& url, STREAM_INFO& info);
     bool EnsureThread();
     static DWORD WINAPI ThreadEntry(void* self);
     void RunThread();

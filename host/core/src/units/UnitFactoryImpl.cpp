@@ -30,12 +30,27 @@ UINT CUnitFactoryImpl::NewUnitId() {
 
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetAllUnits() {
     base::ScopedCriticalSection hold(lock_);
-    return all_;
+    try {
+        return all_;
+    } catch (...) {
+        return {};  // out of memory: an empty walk rather than an exception across the interface
+    }
 }
 
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetWaitUnits() {
     base::ScopedCriticalSection hold(lock_);
-    return wait_;
+    try {
+        return wait_;
+    } catch (...) {
+        return {};
+    }
+}
+
+FACTORY_UNIT_INFO* CUnitFactoryImpl::FirstFileUnit() {
+    base::ScopedCriticalSection hold(lock_);
+    for (FACTORY_UNIT_INFO* unit : all_)
+        if (unit->nodeKind == kNodeFile) return unit;
+    return nullptr;
 }
 
 FACTORY_UNIT_INFO* CUnitFactoryImpl::FindUnit(UINT unitId) {
@@ -149,6 +164,17 @@ size_t CUnitFactoryImpl::GetUnitCount() {
 
 BOOL CUnitFactoryImpl::DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) {
     if (!from || !to || from == to) return FALSE;
+    try {
+        CopyFields(*from, *to);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& fromRef, FACTORY_UNIT_INFO& toRef) {
+    const FACTORY_UNIT_INFO* from = &fromRef;
+    FACTORY_UNIT_INFO* to = &toRef;
     std::string pattern;
     {
         base::ScopedCriticalSection patternHold(const_cast<CRITICAL_SECTION*>(&from->lock));
@@ -181,7 +207,6 @@ BOOL CUnitFactoryImpl::DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO
     to->rowState = from->rowState;
     to->rowStateMask = from->rowStateMask;
     to->rowParam = from->rowParam;
-    return TRUE;
 }
 
 UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
@@ -192,8 +217,12 @@ UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
 }
 
 bool CUnitFactoryImpl::IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId) {
-    if (!unit || folderId == 0) return false;
     base::ScopedCriticalSection hold(lock_);
+    return IsBelowLocked(unit, folderId);
+}
+
+bool CUnitFactoryImpl::IsBelowLocked(const FACTORY_UNIT_INFO* unit, UINT folderId) const {
+    if (!unit || folderId == 0) return false;
     UINT parent = unit->parentId;
     for (int depth = 0; parent != 0 && depth < kMaxDepth; ++depth) {
         if (parent == folderId) return true;
@@ -213,8 +242,7 @@ size_t CUnitFactoryImpl::EndOfSubtree(size_t index) const {
     if (index >= all_.size()) return all_.size();
     UINT folderId = all_[index]->unitId;
     size_t end = index + 1;
-    auto* self = const_cast<CUnitFactoryImpl*>(this);
-    while (end < all_.size() && self->IsBelow(all_[end], folderId)) ++end;
+    while (end < all_.size() && IsBelowLocked(all_[end], folderId)) ++end;
     return end;
 }
 
@@ -305,9 +333,21 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
 UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
     auto* unit = new (std::nothrow) FACTORY_UNIT_INFO();
     if (!unit) return 0;
-    DeepCopy(&from, unit);
+    if (!DeepCopy(&from, unit)) {
+        delete unit;
+        return 0;
+    }
     unit->hItem = nullptr;
     base::ScopedCriticalSection hold(lock_);
+    try {
+        all_.reserve(all_.size() + 1);
+        wait_.reserve(wait_.size() + 1);
+        byId_.reserve(byId_.size() + 1);
+        live_.reserve(live_.size() + 1);
+    } catch (...) {
+        delete unit;
+        return 0;
+    }
     UINT id = from.unitId;
     if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
     unit->unitId = id;

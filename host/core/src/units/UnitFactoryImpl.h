@@ -34,6 +34,7 @@ public:
     UINT PushUnit(const FACTORY_UNIT_INFO& from) override;
     BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) override;
 
+    FACTORY_UNIT_INFO* FirstFileUnit();
     // A fresh ID, never given before in this process.
     static UINT NewUnitId();
     // Adds a batch made by the generator: `units` in pre-order, their top-level entries placed
@@ -54,6 +55,8 @@ public:
 
 private:
     CUnitFactoryImpl() = default;
+    static void CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_INFO& to);
+    bool IsBelowLocked(const FACTORY_UNIT_INFO* unit, UINT folderId) const;
     size_t IndexOf(const FACTORY_UNIT_INFO* unit) const;
     size_t EndOfSubtree(size_t index) const;
     size_t InsertPosition(UINT insertAfter, UINT parentId) const;

@@ -89,6 +89,14 @@ BOOL CUnitFactoryMgrImpl::LoadPlaylistFile(const char* path, BOOL play, BOOL rep
 
 BOOL CUnitFactoryMgrImpl::FindUnitPlayUnit(const char* first, const char* second) {
     if (!first || !*first) return FALSE;
+    try {
+        return FindAndPlay(first, second);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CUnitFactoryMgrImpl::FindAndPlay(const char* first, const char* second) {
     std::string_view key = first;
     std::string_view other = second ? second : "";
     // A file unit named by its title or path; a second text, when given, must match the other.
@@ -109,10 +117,7 @@ BOOL CUnitFactoryMgrImpl::FindUnitPlayUnit(const char* first, const char* second
 FACTORY_UNIT_INFO* CUnitFactoryMgrImpl::GetActiveUnit(BOOL fallback) {
     CUnitFactoryImpl& factory = CUnitFactoryImpl::Instance();
     if (FACTORY_UNIT_INFO* active = factory.GetActiveUnit()) return active;
-    if (!fallback) return nullptr;
-    for (FACTORY_UNIT_INFO* unit : factory.GetAllUnits())
-        if (unit->nodeKind == kNodeFile) return unit;
-    return nullptr;
+    return fallback ? factory.FirstFileUnit() : nullptr;
 }
 
 BOOL CUnitFactoryMgrImpl::IsGeneratorWorking() { return CUnitGenerator::Instance().IsWorking() ? TRUE : FALSE; }

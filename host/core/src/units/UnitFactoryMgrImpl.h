@@ -24,6 +24,7 @@ public:
 
 private:
     CUnitFactoryMgrImpl() = default;
+    BOOL FindAndPlay(const char* first, const char* second);
     BOOL OpenWide(std::vector<std::wstring> paths, BOOL play, UINT insertAfter);
 };
 

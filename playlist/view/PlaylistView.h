@@ -1,0 +1,242 @@
+#pragma once
+// The playlist view: the child of the playlist window that mirrors the host's units into the
+// three-column tree (number, music information, time), keeps the indexes that navigation and
+// saving read, and refreshes the rows on screen from the files' tags. Long work runs on short
+// workers (load, reindex, tag refresh); containers the user-interface thread reads are
+// published complete.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PlayOrder.h"
+#include "ViewShared.h"
+#include "base/Lock.h"
+#include "roDivuzi.h"
+#include "tree/HeaderTreeWnd.h"
+#include "tree/PlaylistTreeOwner.h"
+#include "window/CSkinItem.h"
+
+class CPlaylistWnd;
+class CTagBatchDlg;
+
+// The search bar's artwork and placement as the skin gives them; the owner's search bar takes
+// them in this order.
+struct SearchBarSkin {
+    HBITMAP leftBar = nullptr;
+    HBITMAP rightBar = nullptr;
+    HBITMAP bar = nullptr;
+    HBITMAP button = nullptr;
+    HBITMAP buttonHover = nullptr;
+    HBITMAP buttonPressed = nullptr;
+    COLORREF background = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class CPlaylistView : public CHeaderTreeWnd, public IPlaylistTreeOwner {
+    DECLARE_MESSAGE_TABLE()
+
+public:
+    static constexpr UINT kControlId = 0x7000;
+    static constexpr DWORD kTreeStyle = 0x80;
+    // Posted by workers: apply the header layout when the number width changed.
+    static constexpr UINT kMsgFollowNumberWidth = WM_APP + 0x31;
+
+    CPlaylistView();
+    ~CPlaylistView() override;
+
+    // Creation through the container, then the view's own set-up. Nonzero on success.
+    BOOL Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT id);
+
+    // Skin: bind to the control name and take its values. Returns 1.
+    int ApplySkin(CSkinInstance* skin, const char* name);
+    void FitToSkin();
+    CSkinItem& skinItem() { return skinItem_; }
+    const SearchBarSkin& searchBarSkin() const { return searchBar_; }
+    // The total playing time as last formatted with the host's GetUnitTime. The event
+    // "OnRecalcTotalTime" carries (0, total seconds): a text pointer does not fit its 32-bit
+    // arguments in a 64-bit process, so the receiver reads the text here.
+    std::string TotalTimeText();
+
+    // Loading.
+    void StartLoad(int source, int resume);
+    void SetDeferredList(const std::vector<std::string>* list, int addKind);
+    void SetDeferredList(const std::vector<std::wstring>* list, int addKind);
+    void SetPlayFirstNewUnit() { playFirstNewUnit_.store(true); }
+    bool PlayFirstNewUnitPending() const { return playFirstNewUnit_.load(); }
+    // Rows in the tree when the last stopped load ended (-1: no load was stopped yet).
+    int AbortedLoadRows() const { return abortedLoadRows_.load(); }
+
+    // Numbering, row index, tag refresh and resume.
+    void RequestReindex(int mode, int clearRemovalSet, int keepShuffle);
+    void RefreshVisible(int resetTotal, int force) override;
+    void ReadUnitTags(FACTORY_UNIT_INFO* unit);
+    HTREEITEM ItemAtRow(int row) override;
+    FACTORY_UNIT_INFO* UnitAtRow(int row);
+    DWORD WriteResumeIndex(int write, DWORD value);
+    void StoreResumeIndex(HTREEITEM row);
+
+    // Active unit and streams.
+    void OnActiveUnitChanged();
+    void SetStreamTitle(const char* text);
+    void SetUserActivation(bool on) { userActivation_ = on ? 1 : 0; }
+
+    // Selection and units.
+    FACTORY_UNIT_INFO* FirstSelectedUnit();
+    FACTORY_UNIT_INFO* LastSelectedUnit();
+    void CollectSelectedUnits(std::vector<FACTORY_UNIT_INFO*>& units);
+    void CollectAllUnits(std::vector<FACTORY_UNIT_INFO*>& units);
+    void CollectSelectedPaths(const std::function<void(const std::string&)>& receiver);
+    size_t UnitCount();
+    // The display-order list as last published (every file unit in tree pre-order).
+    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> DisplayOrder();
+    // The visible-row map as last published: index i holds the row shown at i.
+    std::shared_ptr<const std::vector<HTREEITEM>> VisibleRows();
+    HTREEITEM LastRowItem() const { return lastRowItem_.load(); }
+    unsigned TotalSeconds() const { return totalSeconds_.load(); }
+
+    // Busy rule.
+    bool IsBusy() override;
+    // No load, reindex, refresh or removal is running or waiting to run.
+    bool WorkersIdle() const;
+
+    // Removal set (rows being removed; every pass skips them) and retagged file names.
+    void AddToRemovalSet(HTREEITEM row);
+    void ClearRemovalSet();
+    bool InRemovalSet(HTREEITEM row);
+    void AddRetaggedFileName(const std::string& fileName);
+    bool IsRetagged(const std::string& fileName);
+
+    // View mode: 0 folder view, 1 file view. The playlist window copies the configured mode in.
+    int ViewMode() const { return viewMode_.load(); }
+    void SetViewModeValue(int mode) { viewMode_.store(mode ? 1 : 0); }
+
+    CPlayOrder& PlayOrder() { return playOrder_; }
+    CPlaylistWnd* Owner() const { return owner_; }
+    HINSTANCE Module() const { return module_; }
+    const std::string& ArchiveLabel(int index) const { return archiveLabels_[(index >= 1 && index <= 3) ? index - 1 : 0]; }
+
+    // Header layout: column 0 the number width, column 2 40 pixels, column 1 the rest.
+    void ApplyHeaderLayout();
+    // Applies the layout again when the painter measured another number width.
+    void FollowNumberColumnWidth();
+
+    // Waits for the workers (bounded), then frees what the workers share. Runs once.
+    void TeardownView();
+    bool TornDown() const { return tornDown_ != 0; }
+
+    // IPlaylistTreeOwner.
+    void RaiseSkinEvent(const char* event, int a, int b) override;
+    int NumberColumnWidth() override { return numberColumnWidth_.load(); }
+    void SetNumberColumnWidth(int width) override { numberColumnWidth_.store(width); }
+
+    // Hooks of the container, in slot order.
+    int OnTreeLButtonDblClk(WPARAM keys, LPARAM point) override;
+    int OnTreeRButtonDown(WPARAM keys, LPARAM point) override;
+    int OnTreeRClick(WPARAM, LPARAM, LRESULT* result) override;
+    int OnTreeHook4(WPARAM, LPARAM) override;
+    int OnTreeKeyDown(WPARAM key, LPARAM flags) override;
+    int OnTreeKeyUp(WPARAM key, LPARAM flags) override;
+    int OnTreeClick(const NMHDR* header, LRESULT* result) override;
+    int OnTreeSelChanged(const NMTREEVIEWA* info, LRESULT* result) override;
+    int OnTreeItemExpanded(const NMTREEVIEWA* info, LRESULT* result) override;
+    int OnTreeGetDispInfo(NMTVDISPINFOA* info, LRESULT* result) override;
+
+    // The folder row rule: expanded flag and folder images follow the row; then the slider
+    // range and a row pass, unless a load runs.
+    void ApplyFolderState(HTREEITEM row, bool open);
+
+private:
+    struct LoadBlock;
+    struct ReindexBlock;
+    struct RefreshBlock;
+
+    // Window messages.
+    LRESULT OnViewSize(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnMouseWheel(WPARAM, LPARAM);
+    LRESULT OnSysKeyDown(WPARAM, LPARAM);
+    LRESULT OnViewNotify(WPARAM, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+
+    // Workers.
+    static void LoadUnits(LoadBlock& block);
+    static void ReindexWorker(ReindexBlock& block);
+    static void RefreshVisibleRows(RefreshBlock& block);
+    void RunLoad(int source, int resume);
+    void OpenDeferredList();
+    // Opens or closes every folder row, setting the units' expanded flags.
+    void ExpandAll(bool open);
+    // The album page of the unit (the album issue fills it in).
+    void OpenAlbum(FACTORY_UNIT_INFO* unit);
+    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation);
+    bool NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
+    bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
+    void RunRefresh(unsigned generation, int force);
+    // Rebuilds a local file's texts from its tags; false when the file cannot be opened.
+    bool RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active, int titleStyle,
+                         const std::string& pattern, unsigned flags);
+    void ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit);
+
+    std::set<HTREEITEM> RemovalSetCopy();
+    void CentreOnItem(HTREEITEM item);
+    std::string HostString(UINT id) const;
+    // Formats the total, keeps the text and raises "OnRecalcTotalTime".
+    void AnnounceTotalTime(unsigned seconds);
+    LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
+
+    // Fields, in the order the view keeps them.
+    HINSTANCE module_ = nullptr;
+    CPlaylistWnd* owner_ = nullptr;
+    HWND ownerWindow_ = nullptr;
+    CSkinInstance* skin_ = nullptr;
+    CSkinItem skinItem_;
+    std::atomic<unsigned> totalSeconds_{0};
+    HTREEITEM lastFoundItem_ = nullptr;
+    std::string lastQuery_;
+    int selectAll_ = 0;
+    int userActivation_ = 0;
+    int dialogOpen_ = 0;
+    FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
+    CTagBatchDlg* tagBatchDialog_ = nullptr;
+    std::string archiveLabels_[3];
+    std::atomic<int> viewMode_{1};
+    base::CriticalSection publishLock_;  // guards the two published containers below
+    std::shared_ptr<const std::vector<HTREEITEM>> visibleRows_;
+    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> displayOrder_;
+    std::atomic<HTREEITEM> lastRowItem_{nullptr};
+    base::CriticalSection removalLock_;
+    std::set<HTREEITEM> removalSet_;
+    base::CriticalSection retaggedLock_;
+    std::set<std::string> retaggedFileNames_;
+    CPlayOrder playOrder_;
+    const std::vector<std::string>* deferredList_ = nullptr;
+    const std::vector<std::wstring>* deferredWideList_ = nullptr;
+    std::atomic<bool> deferredPending_{false};
+    int deferredAddKind_ = 1;
+    std::atomic<bool> resumeRequest_{false};
+    std::atomic<FACTORY_UNIT_INFO*> resumeUnit_{nullptr};
+    std::atomic<bool> playFirstNewUnit_{false};
+    std::atomic<int> numberColumnWidth_{18};
+    std::atomic<int> appliedNumberWidth_{18};
+    std::string musicLabel_;
+    std::string musicVideoLabel_;
+    int tornDown_ = 0;
+
+    SearchBarSkin searchBar_;
+    std::atomic<int> abortedLoadRows_{-1};
+    base::CriticalSection totalTextLock_;
+    std::string totalTimeText_;
+    std::shared_ptr<playlist_view::WorkerLocks> locks_;
+    bool tagParserInitialized_ = false;
+};

@@ -1,0 +1,363 @@
+// Numbering, row index, tag refresh and the resume index of the playlist view.
+#include <cstdlib>
+
+#include "PlaylistView.h"
+#include "TitleRule.h"
+#include "ViewRegistry.h"
+#include "base/Text.h"
+#include "vaZuvevi.h"
+
+using playlist_view::FlagScope;
+using playlist_view::Shared;
+
+struct CPlaylistView::ReindexBlock {
+    CPlaylistView* view = nullptr;
+    int mode = 0;
+    int clearRemovalSet = 0;
+    int keepShuffle = 0;
+    unsigned generation = 0;
+    std::shared_ptr<playlist_view::WorkerLocks> locks;
+    playlist_view::WorkerScope scope;
+};
+
+struct CPlaylistView::RefreshBlock {
+    CPlaylistView* view = nullptr;
+    unsigned generation = 0;
+    int force = 0;
+    std::shared_ptr<playlist_view::WorkerLocks> locks;
+    playlist_view::WorkerScope scope;
+};
+
+namespace {
+
+struct TitleSettings {
+    int style = kDefaultTitleStyle;
+    std::string pattern = kDefaultTitlePattern;
+    unsigned flags = kDefaultPatternFlags;
+};
+
+TitleSettings HostTitleSettings() {
+    TitleSettings settings;
+    if (CConfig* config = GetConfig()) {
+        settings.style = config->GetInt(mavrin_config::kTitleStyle, kDefaultTitleStyle);
+        settings.pattern = config->GetString(mavrin_config::kTitlePattern, kDefaultTitlePattern);
+        settings.flags = static_cast<unsigned>(config->GetInt(mavrin_config::kPatternFlags, kDefaultPatternFlags));
+    }
+    return settings;
+}
+
+// Closes a tag parser handle on every way out.
+class TagFile {
+public:
+    explicit TagFile(const std::string& path) : handle_(TagParserOpenFile(path.c_str())) {}
+    ~TagFile() {
+        if (handle_) TagParserCloseFile(handle_);
+    }
+    TagFile(const TagFile&) = delete;
+    TagFile& operator=(const TagFile&) = delete;
+    TagParserHandle get() const { return handle_; }
+
+private:
+    TagParserHandle handle_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reindex
+
+void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffle) {
+    lastFoundItem_ = nullptr;
+    lastQuery_.clear();
+    auto& shared = Shared();
+    if (shared.reindexing.load()) shared.reindexGeneration.fetch_add(1);
+    if (!locks_) return;
+    auto block = std::make_unique<ReindexBlock>();
+    block->view = this;
+    block->mode = mode;
+    block->clearRemovalSet = clearRemovalSet;
+    block->keepShuffle = keepShuffle;
+    block->generation = shared.reindexGeneration.load();
+    block->locks = locks_;
+    playlist_view::StartWorker(std::move(block), &CPlaylistView::ReindexWorker);
+}
+
+void CPlaylistView::ReindexWorker(ReindexBlock& block) {
+    base::ScopedCriticalSection hold(block.locks->reindex);
+    FlagScope running(Shared().reindexing);
+    block.view->RunReindex(block.mode, block.clearRemovalSet, block.keepShuffle, block.generation);
+}
+
+void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation) {
+    auto& shared = Shared();
+    if (!Tree().hwnd() || tornDown_) return;
+    if (mode != 2) {
+        RowPass(Tree().SnapshotRows(), generation);
+        return;
+    }
+    // Numbering and its follow-up steps wait for the list to settle.
+    if (IsBusy()) return;
+    const std::vector<TREE_ROW_SNAPSHOT> rows = Tree().SnapshotRows();
+    const bool numbered = NumberingPass(rows, generation);
+    const bool indexed = numbered && RowPass(rows, generation);
+    if (!indexed || shared.reindexGeneration.load() != generation) {
+        // A reshuffle that this worker owed is made by the next worker that completes.
+        if (!keepShuffle) shared.shuffleRebuildPending.store(true);
+        return;
+    }
+    int keep = keepShuffle;
+    if (shared.shuffleRebuildPending.exchange(false)) keep = 0;
+    playOrder_.RebuildOrder(keep);
+
+    if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
+    if (clearRemovalSet) {
+        ClearRemovalSet();
+        RefreshVisible(0, 0);
+    }
+    if (resumeRequest_.load() && !playFirstNewUnit_.load()) {
+        resumeRequest_.store(false);
+        FACTORY_UNIT_INFO* start = resumeUnit_.load();
+        if (!start) {
+            CConfig* config = GetConfig();
+            if (config && config->GetInt(mavrin_config::kShuffle, 0)) {
+                start = playOrder_.CurrentUnit();
+            } else if (CUnitFactoryMgr* manager = GetUnitFactoryMgr()) {
+                start = manager->GetActiveUnit(TRUE);
+            }
+        }
+        ::PostMessageW(GetCenterHwnd(), 0x1474, reinterpret_cast<WPARAM>(start), 0);
+    }
+    if (playFirstNewUnit_.exchange(false)) ::PostMessageW(GetCenterHwnd(), 0x86B2, 0, 0);
+}
+
+bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation) {
+    auto& shared = Shared();
+    const std::set<HTREEITEM> removal = RemovalSetCopy();
+    const bool resume = resumeRequest_.load();
+    const DWORD target = resume ? playlist_view::ReadResumeIndex() : 0;
+    std::vector<FACTORY_UNIT_INFO*> order;
+    order.reserve(rows.size());
+    unsigned total = 0;
+    DWORD counter = 0;
+    FACTORY_UNIT_INFO* resumeUnit = nullptr;
+    int skipBelow = -1;  // depth of a skipped row whose subtree is skipped too
+    for (const TREE_ROW_SNAPSHOT& row : rows) {
+        if (skipBelow >= 0) {
+            if (row.depth > skipBelow) continue;
+            skipBelow = -1;
+        }
+        if (removal.count(row.item)) {
+            skipBelow = row.depth;
+            continue;
+        }
+        FACTORY_UNIT_INFO* unit = row.unit;
+        if (unit && unit->nodeKind == kNodeFile) {
+            ++counter;
+            // The record is the tree's data: the text is painted from it, no message needed.
+            if (row.record && !shared.numberingSuppressed.load()) row.record->SetText(0, std::to_string(counter));
+            order.push_back(unit);
+            total += unit->duration;
+            if (resume && !resumeUnit && counter == target) resumeUnit = unit;
+        }
+        if (shared.reindexGeneration.load() != generation) return false;
+    }
+    playOrder_.SetSource(order);
+    totalSeconds_.store(total);
+    resumeUnit_.store(resumeUnit);
+    {
+        auto published = std::make_shared<const std::vector<FACTORY_UNIT_INFO*>>(std::move(order));
+        base::ScopedCriticalSection hold(publishLock_);
+        displayOrder_ = std::move(published);
+    }
+    ::InvalidateRect(Tree().hwnd(), nullptr, FALSE);
+    AnnounceTotalTime(total);
+    return true;
+}
+
+bool CPlaylistView::RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation) {
+    const std::set<HTREEITEM> removal = RemovalSetCopy();
+    std::vector<HTREEITEM> visible;
+    visible.reserve(rows.size());
+    HTREEITEM last = nullptr;
+    int skipBelow = -1;  // depth of a closed folder or removed row: what lies below is not shown
+    for (const TREE_ROW_SNAPSHOT& row : rows) {
+        if (skipBelow >= 0) {
+            if (row.depth > skipBelow) continue;
+            skipBelow = -1;
+        }
+        if (removal.count(row.item)) {
+            skipBelow = row.depth;
+            continue;
+        }
+        visible.push_back(row.item);
+        last = row.item;
+        if (!row.expanded) skipBelow = row.depth;
+        if (Shared().reindexGeneration.load() != generation) return false;
+    }
+    lastRowItem_.store(last);
+    auto published = std::make_shared<const std::vector<HTREEITEM>>(std::move(visible));
+    base::ScopedCriticalSection hold(publishLock_);
+    visibleRows_ = std::move(published);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tag refresh
+
+void CPlaylistView::RefreshVisible(int resetTotal, int force) {
+    if (!Tree().hwnd() || Tree().RowCount() == 0 || !locks_) return;
+    if (resetTotal) totalSeconds_.store(0);
+    auto& shared = Shared();
+    if (shared.refreshing.load()) shared.refreshGeneration.fetch_add(1);
+    auto block = std::make_unique<RefreshBlock>();
+    block->view = this;
+    block->generation = shared.refreshGeneration.load();
+    block->force = force;
+    block->locks = locks_;
+    playlist_view::StartWorker(std::move(block), &CPlaylistView::RefreshVisibleRows);
+}
+
+void CPlaylistView::RefreshVisibleRows(RefreshBlock& block) {
+    base::ScopedCriticalSection hold(block.locks->refresh);
+    FlagScope running(Shared().refreshing);
+    block.view->RunRefresh(block.generation, block.force);
+}
+
+void CPlaylistView::RunRefresh(unsigned generation, int force) {
+    auto& shared = Shared();
+    CPlaylistTree& tree = Tree();
+    if (!tree.hwnd() || tornDown_) return;
+    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
+    FACTORY_UNIT_INFO* active = manager ? manager->GetActiveUnit(FALSE) : nullptr;
+    const TitleSettings settings = HostTitleSettings();
+    const std::set<HTREEITEM> removal = RemovalSetCopy();
+    auto changed = [&] { return shared.refreshGeneration.load() != generation && !force; };
+
+    // Retagged names are forgotten once the pass is over, so that every visible unit with that
+    // file name (in any folder) is read again first.
+    std::set<std::string> retaggedSeen;
+    struct ForgetNames {
+        CPlaylistView* view;
+        std::set<std::string>& names;
+        ~ForgetNames() {
+            base::ScopedCriticalSection hold(view->retaggedLock_);
+            for (const std::string& name : names) view->retaggedFileNames_.erase(name);
+        }
+    } forget{this, retaggedSeen};
+
+    HTREEITEM row = tree.GetFirstVisibleItem();
+    int budget = static_cast<int>(tree.GetVisibleCount());
+    bool reread = false;
+    while (row && budget >= 0) {
+        if (changed()) return;
+        if (removal.count(row)) {
+            row = tree.GetNextVisibleItem(row);
+            continue;
+        }
+        FACTORY_UNIT_INFO* unit = tree.RowUnit(row);
+        if (unit && unit->nodeKind == kNodeFile) {
+            bool stale = playlist_view::PatternIsStale(*unit, settings.pattern, settings.flags);
+            std::string fileName(base::FileNamePart(unit->path));
+            if (IsRetagged(fileName)) {
+                stale = true;
+                retaggedSeen.insert(std::move(fileName));
+            }
+            if (unit->duration == 0 || stale || force) {
+                if (unit->sourceKind == kSourceLocal) {
+                    if (RereadLocalFile(row, unit, active, settings.style, settings.pattern, settings.flags)) {
+                        reread = true;
+                        if (changed()) return;
+                    }
+                } else {
+                    ApplyTitleRule(row, unit);
+                }
+            }
+        }
+        row = tree.GetNextVisibleItem(row);
+        --budget;
+    }
+    if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
+    if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
+    if (reread) RequestReindex(2, 0, 1);
+}
+
+bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,
+                                    int titleStyle, const std::string& pattern, unsigned flags) {
+    TagFile file(unit->path);
+    if (!file.get()) return false;
+    const std::string description = TagParserGetDescription(file.get(), titleStyle, pattern.c_str(), flags);
+    const std::string duration = TagParserGetFileInfo(file.get(), kInfoDuration);
+    unit->infoText = TagParserGetFileInfo(file.get(), kInfoText);
+    unit->duration = static_cast<UINT>(std::strtoul(duration.c_str(), nullptr, 10));
+    unit->secondText = GetUnitTime(unit->duration);
+    Tree().SetRowText(row, 1, description.c_str());
+    Tree().SetRowText(row, 2, unit->secondText.c_str());
+    if (unit == active) {
+        if (CAudio* audio = GetAudio()) audio->SetCurrentTitle(description.c_str());
+        SendCallFunction("control", 0x84B1, 0, 0);
+    }
+    unit->title = description;
+    playlist_view::StorePattern(*unit, pattern, flags);
+    return true;
+}
+
+void CPlaylistView::ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit) {
+    std::string title = unit->title;
+    std::string second;
+    switch (unit->sourceKind) {
+    case kSourceArchive:
+        second = ArchiveLabel(playlist_view::ArchiveLabelIndex(unit->path));
+        break;
+    case kSourceStream:
+        second = "URL";
+        break;
+    case kSourceOnlineMusic:
+        title = playlist_view::OnlineTitle(*unit, HostTitleSettings().style);
+        second = musicLabel_;
+        break;
+    case kSourceOnlineVideo:
+        title = playlist_view::OnlineTitle(*unit, HostTitleSettings().style);
+        second = musicVideoLabel_;
+        break;
+    default:
+        return;
+    }
+    Tree().SetRowText(row, 1, title.c_str());
+    Tree().SetRowText(row, 2, second.c_str());
+}
+
+void CPlaylistView::ReadUnitTags(FACTORY_UNIT_INFO* unit) {
+    if (!unit || unit->sourceKind != kSourceLocal || unit->nodeKind != kNodeFile) return;
+    const TitleSettings settings = HostTitleSettings();
+    TagFile file(unit->path);
+    if (!file.get()) return;
+    unit->title = TagParserGetDescription(file.get(), settings.style, settings.pattern.c_str(), settings.flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row index and resume
+
+HTREEITEM CPlaylistView::ItemAtRow(int row) {
+    auto rows = VisibleRows();
+    if (!rows || row < 0 || static_cast<size_t>(row) >= rows->size()) return nullptr;
+    return (*rows)[static_cast<size_t>(row)];
+}
+
+FACTORY_UNIT_INFO* CPlaylistView::UnitAtRow(int row) {
+    HTREEITEM item = ItemAtRow(row);
+    return item ? Tree().RowUnit(item) : nullptr;
+}
+
+DWORD CPlaylistView::WriteResumeIndex(int write, DWORD value) {
+    if (write) {
+        playlist_view::WriteResumeIndexValue(value);
+        return value;
+    }
+    return playlist_view::ReadResumeIndex();
+}
+
+void CPlaylistView::StoreResumeIndex(HTREEITEM row) {
+    if (!row) return;
+    const std::string number = Tree().GetRowText(row, 0);
+    WriteResumeIndex(1, static_cast<DWORD>(std::strtoul(number.c_str(), nullptr, 10)));
+}

@@ -1,0 +1,259 @@
+// Unit loading: the load worker puts the host's units into the tree in batches, one trip to
+// the user-interface thread per batch, with redrawing off.
+#include <unordered_set>
+
+#include "PlaylistView.h"
+#include "ViewRegistry.h"
+#include "base/Text.h"
+
+using playlist_view::Shared;
+
+struct CPlaylistView::LoadBlock {
+    CPlaylistView* view = nullptr;
+    int source = 0;
+    int resume = 0;
+    std::shared_ptr<playlist_view::WorkerLocks> locks;
+    playlist_view::WorkerScope scope;
+};
+
+namespace {
+
+// Rows per trip to the user-interface thread. A batch is also sent early when a unit's parent
+// or insert-after unit is still waiting in it.
+constexpr size_t kLoadBatch = 1024;
+
+}  // namespace
+
+void CPlaylistView::StartLoad(int source, int resume) {
+    auto& shared = Shared();
+    if (shared.loading.load()) shared.abortLoad.store(true);
+    if (!locks_) return;
+    auto block = std::make_unique<LoadBlock>();
+    block->view = this;
+    block->source = source;
+    block->resume = resume;
+    block->locks = locks_;
+    playlist_view::StartWorker(std::move(block), &CPlaylistView::LoadUnits);
+}
+
+void CPlaylistView::SetDeferredList(const std::vector<std::string>* list, int addKind) {
+    deferredList_ = list;
+    deferredAddKind_ = addKind;
+    deferredPending_.store(true);
+}
+
+void CPlaylistView::SetDeferredList(const std::vector<std::wstring>* list, int addKind) {
+    deferredWideList_ = list;
+    deferredAddKind_ = addKind;
+    deferredPending_.store(true);
+}
+
+void CPlaylistView::LoadUnits(LoadBlock& block) {
+    auto& shared = Shared();
+    base::ScopedCriticalSection hold(block.locks->load);
+    // An abort set before this worker got the lock was meant for the load that just ended.
+    shared.abortLoad.store(false);
+    shared.loading.store(true);
+    block.view->RunLoad(block.source, block.resume);
+    PostCallFunction("remote", 0x8649, 0, 0);
+    shared.abortLoad.store(false);
+    shared.loading.store(false);
+}
+
+void CPlaylistView::RunLoad(int source, int resume) {
+    auto& shared = Shared();
+    CUnitFactory* factory = GetUnitFactory();
+    CPlaylistTree& tree = Tree();
+    if (!factory || !tree.hwnd() || tornDown_) return;
+    tree.SetRedraw(FALSE);
+    auto restoreRedraw = [&](bool erase) {
+        tree.SetRedraw(TRUE);
+        ::InvalidateRect(tree.hwnd(), nullptr, erase ? TRUE : FALSE);
+        Invalidate(erase);
+    };
+
+    std::vector<FACTORY_UNIT_INFO*> units;
+    if (source == 1) {
+        tree.DeleteAllRows();
+        if (tree.RowCount() != 0) {
+            restoreRedraw(false);
+            return;
+        }
+        units = factory->GetAllUnits();
+    } else {
+        units = factory->GetWaitUnits();
+    }
+    resumeRequest_.store(resume != 0);
+    const int viewMode = viewMode_.load();
+    const bool fileView = viewMode == 1;
+
+    std::vector<TREE_ROW_INSERT> batch;
+    std::vector<FACTORY_UNIT_INFO*> batchUnits;
+    std::unordered_set<UINT> pendingIds;
+    batch.reserve(kLoadBatch);
+    batchUnits.reserve(kLoadBatch);
+
+    // Sends the waiting rows and completes them: record unit, host handle, node kind, texts.
+    auto flush = [&]() -> bool {
+        if (batch.empty()) return true;
+        const std::vector<HTREEITEM> items = tree.InsertRows(batch);
+        bool ok = items.size() == batch.size();
+        for (size_t i = 0; i < batchUnits.size(); ++i) {
+            HTREEITEM item = i < items.size() ? items[i] : nullptr;
+            FACTORY_UNIT_INFO* unit = batchUnits[i];
+            if (!item) {
+                ok = false;
+                continue;
+            }
+            factory->SetUnitHandle(unit, item);
+            // A new row's record is written under its lock without a message: redrawing is off
+            // and the whole tree is repainted when the load ends.
+            TREE_ROW_INFO* record = tree.RowRecord(item);
+            if (!record) {
+                ok = false;
+                continue;
+            }
+            record->SetUnit(unit);
+            record->SetNodeKind(unit->nodeKind);
+            record->SetText(0, " ");
+            record->SetText(1, unit->title);
+            record->SetText(2, unit->secondText);
+        }
+        batch.clear();
+        batchUnits.clear();
+        pendingIds.clear();
+        if (fileView) RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        return ok;
+    };
+    auto failed = [&] {
+        factory->ClearWaitUnit();
+        restoreRedraw(false);
+    };
+
+    bool albumChecked = false;
+    DWORD album = 0;
+    std::string albumUnit;
+    FACTORY_UNIT_INFO* picked = nullptr;
+    bool aborted = false;
+    try {
+        for (FACTORY_UNIT_INFO* unit : units) {
+            if (shared.abortLoad.load()) {
+                aborted = true;
+                break;
+            }
+            if (!unit) continue;
+            if (fileView && unit->nodeKind == kNodeFolder) {
+                factory->SetUnitHandle(unit, nullptr);
+                continue;
+            }
+            // A unit that is shown already (a load stopped half-way left it) gets no second row.
+            if (source == 0 && unit->hItem) continue;
+            if (source == 0 && !albumChecked && base::EqualsNoCase(base::ExtensionPart(unit->path), "sab")) {
+                albumChecked = true;
+                playlist_view::TakeAlbumHandOver(&album, &albumUnit);
+                CConfig* config = GetConfig();
+                if (config && config->GetInt(mavrin_config::kOpenAlbumPage, 0) && album == 0) {
+                    FACTORY_UNIT_INFO* target = unit;
+                    if (unit->nodeKind == kNodeFile && unit->parentId)
+                        if (FACTORY_UNIT_INFO* folder = factory->FindUnit(unit->parentId)) target = folder;
+                    OpenAlbum(target);
+                }
+            }
+            if (album && !picked && base::EqualsNoCase(unit->title, albumUnit)) {
+                picked = unit;
+                resumeRequest_.store(false);
+            }
+
+            HTREEITEM parent = TVI_ROOT;
+            if (!fileView && unit->parentId) {
+                if (pendingIds.count(unit->parentId) && !flush()) throw 0;
+                if (FACTORY_UNIT_INFO* folder = factory->FindUnit(unit->parentId))
+                    if (folder->hItem) parent = folder->hItem;
+            }
+            HTREEITEM after = TVI_LAST;
+            if (unit->insertAfter == kInsertFirst) {
+                after = TVI_FIRST;
+            } else if (unit->insertAfter != kInsertLast && unit->insertAfter != 0) {
+                if (pendingIds.count(unit->insertAfter) && !flush()) throw 0;
+                if (FACTORY_UNIT_INFO* previous = factory->FindUnit(unit->insertAfter))
+                    if (previous->hItem) after = previous->hItem;
+            }
+            if (unit->sourceKind == kSourceStream) unit->secondText = "URL";
+            if (shared.abortLoad.load()) {
+                aborted = true;
+                break;
+            }
+            TREE_ROW_INSERT row;
+            row.mask = unit->rowMask;
+            row.text = " ";
+            row.state = unit->rowState;
+            row.stateMask = unit->rowStateMask;
+            row.unit = reinterpret_cast<FACTORY_UNIT_INFO*>(unit->rowParam);
+            row.parent = parent;
+            row.insertAfter = after;
+            batch.push_back(std::move(row));
+            batchUnits.push_back(unit);
+            pendingIds.insert(unit->unitId);
+            if (batch.size() >= kLoadBatch && !flush()) throw 0;
+        }
+        // Units taken before a stop keep the rows they were given.
+        if (!flush()) throw 0;
+    } catch (...) {
+        failed();
+        return;
+    }
+
+    if (aborted) {
+        abortedLoadRows_.store(tree.RowCount());
+        restoreRedraw(false);
+    } else {
+        factory->ClearWaitUnit();
+        CConfig* config = GetConfig();
+        if (!fileView && config && config->GetInt(mavrin_config::kExpandAfterLoad, 0)) {
+            HTREEITEM first = tree.GetFirstVisibleItem();
+            ExpandAll(true);
+            if (first) tree.Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(first));
+        }
+        RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        restoreRedraw(true);
+        shared.loading.store(false);
+        if (picked)
+            if (CAudio* audio = GetAudio()) audio->Play(picked);
+        RequestReindex(2, 0, 0);
+        RefreshVisible(0, 0);
+    }
+    OpenDeferredList();
+}
+
+void CPlaylistView::OpenDeferredList() {
+    if (!deferredPending_.load() || (!deferredList_ && !deferredWideList_)) return;
+    deferredPending_.store(false);
+    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
+    if (!manager) return;
+    BOOL play = FALSE;
+    if (deferredAddKind_ == 1) {
+        CConfig* config = GetConfig();
+        play = config && config->GetInt(mavrin_config::kAutoPlay, 0) ? TRUE : FALSE;
+    } else {
+        playFirstNewUnit_.store(true);
+        if (CUnitFactory* factory = GetUnitFactory()) factory->ReadyFirstUnit();
+    }
+    if (deferredList_)
+        manager->OpenUnits(*deferredList_, play, 0, 0);
+    else
+        manager->OpenUnitsUnicode(*deferredWideList_, play, 0, 0);
+}
+
+void CPlaylistView::ExpandAll(bool open) {
+    CPlaylistTree& tree = Tree();
+    for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows()) {
+        FACTORY_UNIT_INFO* unit = row.unit;
+        if (!unit || unit->nodeKind != kNodeFolder) continue;
+        tree.Send(TVM_EXPAND, open ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(row.item));
+        unit->expanded = open ? TRUE : FALSE;
+    }
+}
+
+void CPlaylistView::OpenAlbum(FACTORY_UNIT_INFO*) {
+    // The album page comes with the album commands.
+}

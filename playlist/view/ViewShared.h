@@ -1,0 +1,83 @@
+#pragma once
+// Process-wide state of the playlist view's workers: the three worker locks, the flags polled
+// across threads and the generations that stop a running worker early.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "base/Lock.h"
+
+namespace playlist_view {
+
+// One lock per worker kind; a worker holds its lock for its whole run. Every worker keeps the
+// set alive through its own reference, so a lock a worker may still hold is never freed.
+struct WorkerLocks {
+    base::CriticalSection load;
+    base::CriticalSection reindex;
+    base::CriticalSection refresh;
+};
+
+struct ViewShared {
+    std::atomic<bool> loading{false};
+    std::atomic<bool> abortLoad{false};
+    std::atomic<bool> removing{false};
+    std::atomic<bool> reindexing{false};
+    std::atomic<bool> refreshing{false};
+    std::atomic<bool> numberingSuppressed{false};
+    std::atomic<bool> shuffleRebuildPending{false};
+    std::atomic<unsigned> reindexGeneration{0};
+    std::atomic<unsigned> refreshGeneration{0};
+    // Workers started and not yet ended (load, reindex, refresh, removal).
+    std::atomic<int> runningWorkers{0};
+};
+
+ViewShared& Shared();
+
+// Holds a worker's place in runningWorkers for its lifetime.
+class WorkerScope {
+public:
+    WorkerScope() { Shared().runningWorkers.fetch_add(1); }
+    ~WorkerScope() { Shared().runningWorkers.fetch_sub(1); }
+    WorkerScope(const WorkerScope&) = delete;
+    WorkerScope& operator=(const WorkerScope&) = delete;
+};
+
+// Sets a flag for a scope.
+class FlagScope {
+public:
+    explicit FlagScope(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
+    ~FlagScope() { flag_.store(false); }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    std::atomic<bool>& flag_;
+};
+
+// Starts fn(block) on a new thread with a heap parameter block that the thread frees; when the
+// thread cannot be created the block is freed here and false is returned.
+template <typename Block>
+bool StartWorker(std::unique_ptr<Block> block, void (*body)(Block&)) {
+    struct Start {
+        std::unique_ptr<Block> block;
+        void (*body)(Block&);
+    };
+    auto start = std::make_unique<Start>(Start{std::move(block), body});
+    auto entry = [](void* parameter) -> DWORD {
+        std::unique_ptr<Start> owned(static_cast<Start*>(parameter));
+        try {
+            owned->body(*owned->block);
+        } catch (...) {
+            // A worker never lets an exception out of its thread.
+        }
+        return 0;
+    };
+    HANDLE thread = ::CreateThread(nullptr, 0, entry, start.get(), 0, nullptr);
+    if (!thread) return false;
+    start.release();
+    ::CloseHandle(thread);
+    return true;
+}
+
+}  // namespace playlist_view

@@ -1,0 +1,166 @@
+// Reading playlist files into units: .mvl with its folder structure, M3U and PLS.
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "UnitsTestSupport.h"
+#include "base/Text.h"
+#include "formats/MvlFile.h"
+#include "formats/PlsFile.h"
+
+namespace units_test {
+namespace {
+
+using PlaylistLoad = UnitsTest;
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST_F(PlaylistLoad, MvlKeepsStructureWithFreshIds) {
+    std::string album = Ansi(tree.Folder(L"Album"));
+    std::string song = Ansi(tree.Path(L"Album\\s.mp3"));
+    std::wstring wide = tree.Path(L"Album\\\u0628.mp3");
+    std::string favourite = Ansi(L"즐겨듣기");
+    std::string ogg = Ansi(tree.Path(L"x.ogg"));
+    std::string zip = Ansi(tree.Path(L"pack.zip"));
+    std::wstring file = tree.Path(L"list.mvl");
+    {
+        CMvlFile mvl;
+        ASSERT_TRUE(mvl.WriteHeader(Ansi(file)));
+        mvl.WriteFileEntry(0, "", album, 100, 0, 1, 2, 0);
+        mvl.WriteFileEntry(215, "Song", song, 101, 100, 0, 1, 0);
+        mvl.WriteWideEntry(0, "", wide, 102, 100, 0, 1);
+        mvl.WriteFileEntry(0, "", favourite, 200, 0, 0, 2, 5);
+        mvl.WriteFileEntry(0, "", ogg, 201, 200, 0, 1, 0);
+        std::string online = "T1*Artist*Song*Album*http://s.example/1*e|";
+        mvl.WriteOnlineEntry(online, "online", 300, 0, 0, 4, 3);
+        mvl.WriteFileEntry(0, "", "http://radio.example.com/live", 400, 0, 0, 3, 0);
+        mvl.WriteFileEntry(0, "", zip, 500, 0, 0, 2, 0);
+        mvl.WriteFileEntry(0, "", song, 600, 999, 0, 1, 0);  // its folder is not in the file
+        ASSERT_TRUE(mvl.Close());
+    }
+    Open({tree.Touch(L"old.mp3")});  // replaced by the load
+    size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(file).c_str(), FALSE, TRUE));
+    ASSERT_TRUE(WaitNext(before));
+    EXPECT_EQ(probe.Last(0x8515)->wParam, 1u);  // a full rebuild
+
+    std::vector<FACTORY_UNIT_INFO*> units = AllUnits();
+    ASSERT_EQ(units.size(), 9u);
+    for (FACTORY_UNIT_INFO* unit : units) EXPECT_TRUE(unit->unitId < 100 || unit->unitId > 999);
+    FACTORY_UNIT_INFO *folder = units[0], *songUnit = units[1], *wideUnit = units[2], *fav = units[3],
+                      *oggUnit = units[4], *onlineUnit = units[5], *stream = units[6], *archive = units[7],
+                      *orphan = units[8];
+    EXPECT_EQ(folder->nodeKind, kNodeFolder);
+    EXPECT_EQ(folder->imageKind, kImageFolderOpen);  // stored open
+    EXPECT_TRUE(folder->expanded);
+    EXPECT_EQ(folder->title, "Album");
+    EXPECT_EQ(songUnit->parentId, folder->unitId);
+    EXPECT_EQ(songUnit->duration, 215u);
+    EXPECT_EQ(songUnit->title, "Song");
+    EXPECT_EQ(wideUnit->parentId, folder->unitId);
+    EXPECT_TRUE(wideUnit->hasWidePath);
+    EXPECT_EQ(wideUnit->widePath, wide);
+    EXPECT_EQ(wideUnit->title, Ansi(L"\u0628"));  // the file name until tags are read
+    EXPECT_EQ(fav->nodeKind, kNodeFolder);
+    EXPECT_EQ(fav->imageKind, kImageFavouriteClosed);
+    EXPECT_EQ(fav->title, favourite);
+    EXPECT_EQ(oggUnit->parentId, fav->unitId);
+    EXPECT_EQ(oggUnit->imageKind, kImageOgg);
+    EXPECT_EQ(oggUnit->title, "x");
+    EXPECT_EQ(onlineUnit->sourceKind, kSourceOnlineMusic);
+    EXPECT_EQ(onlineUnit->online[1], "Artist");
+    EXPECT_EQ(onlineUnit->online[4], "http://s.example/1");
+    EXPECT_EQ(onlineUnit->online[5], "e");
+    EXPECT_EQ(onlineUnit->path, "http://s.example/1");
+    EXPECT_EQ(stream->sourceKind, kSourceStream);
+    EXPECT_EQ(stream->secondText, "URL");
+    EXPECT_EQ(archive->nodeKind, kNodeFile);
+    EXPECT_EQ(archive->sourceKind, kSourceArchive);
+    EXPECT_EQ(archive->imageKind, kImageArchive);
+    EXPECT_EQ(orphan->parentId, 0u);
+    EXPECT_EQ(orphan->insertAfter, kInsertLast);
+}
+
+TEST_F(PlaylistLoad, M3uAndPlsResolveRelativeEntries) {
+    std::wstring m3u = tree.Path(L"lists\\a.m3u");
+    tree.Folder(L"lists");
+    WriteBytes(m3u, "#EXTM3U\r\n#EXTINF:0,Title One\r\nmusic\\one.mp3\r\n#EXTINF:42,Radio\r\n"
+                    "http://x.example/stream\r\n" + Ansi(tree.Path(L"abs.wav")) + "\r\n");
+    size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(m3u).c_str(), FALSE, FALSE));
+    ASSERT_TRUE(WaitNext(before));
+    EXPECT_EQ(probe.Last(0x8515)->wParam, 0u);
+    std::vector<FACTORY_UNIT_INFO*> units = AllUnits();
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0]->path, Ansi(tree.Path(L"lists\\music\\one.mp3")));
+    EXPECT_EQ(units[0]->title, "Title One");
+    EXPECT_EQ(units[1]->sourceKind, kSourceStream);
+    EXPECT_EQ(units[1]->title, "Radio");
+    EXPECT_EQ(units[1]->duration, 42u);
+    EXPECT_EQ(units[2]->imageKind, kImageWav);
+    EXPECT_EQ(units[2]->title, "abs");
+
+    std::wstring pls = tree.Path(L"lists\\b.pls");
+    {
+        CPlsFile writer;
+        writer.SetFileName(Ansi(pls));
+        writer.WriteEntry(1, "two.ogg");
+        writer.WriteEntry(2, Ansi(tree.Path(L"three.wma")));
+        writer.WriteCount(2);
+    }
+    // A playlist named among files adds its entries in place.
+    std::vector<FACTORY_UNIT_INFO*> added = Open({pls, tree.Touch(L"four.mp3")});
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[0]->path, Ansi(tree.Path(L"lists\\two.ogg")));
+    EXPECT_EQ(added[1]->imageKind, kImageWma);
+    EXPECT_EQ(added[2]->title, "four");
+}
+
+TEST_F(PlaylistLoad, EmptyPathLoadsTheAutomaticPlaylist) {
+    wchar_t appData[MAX_PATH] = {};
+    ASSERT_HRESULT_SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData));
+    std::filesystem::path folder = std::filesystem::path(appData) / L"Orvanta" / L"Mavrin";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path automatic = folder / L"Mavrin.mvl";
+    std::filesystem::path kept = folder / L"Mavrin.mvl.units-test";
+    std::error_code ignored;
+    std::filesystem::rename(automatic, kept, ignored);  // put back afterwards
+    {
+        CMvlFile mvl;
+        ASSERT_TRUE(mvl.WriteHeader(Ansi(automatic.wstring())));
+        mvl.WriteFileEntry(60, "Remembered", Ansi(tree.Path(L"r.mp3")), 1, 0, 0, 1, 0);
+        ASSERT_TRUE(mvl.Close());
+    }
+    size_t before = probe.Count(0x8515);
+    BOOL queued = GetUnitFactoryMgr()->LoadPlaylistFile("", TRUE, TRUE);
+    bool arrived = queued && WaitNext(before);
+    std::filesystem::remove(automatic, ignored);
+    std::filesystem::rename(kept, automatic, ignored);
+    ASSERT_TRUE(arrived);
+    std::vector<FACTORY_UNIT_INFO*> units = AllUnits();
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0]->title, "Remembered");
+    EXPECT_EQ(units[0]->duration, 60u);
+    // With the play flag the first unit plays.
+    ASSERT_TRUE(PumpUntil([&] { return probe.Count(0x844F) >= 1; }));
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), units[0]);
+}
+
+TEST_F(PlaylistLoad, UnreadableFilesAreRefused) {
+    EXPECT_FALSE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(tree.Path(L"missing.mvl")).c_str(), FALSE, TRUE));
+    EXPECT_FALSE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(tree.Touch(L"notes.txt")).c_str(), FALSE, TRUE));
+    // A file that is not an .mvl inside: read, nothing made, the list replaced by nothing.
+    std::wstring bogus = tree.Path(L"bogus.mvl");
+    WriteBytes(bogus, "not a playlist\r\n");
+    Open({tree.Touch(L"kept.mp3")});
+    size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(bogus).c_str(), FALSE, FALSE));
+    ASSERT_TRUE(WaitNext(before));
+    EXPECT_EQ(GetUnitFactory()->GetUnitCount(), 1u);
+}
+
+}  // namespace
+}  // namespace units_test

@@ -1,0 +1,149 @@
+// The factory's lists and the operations the view calls on units.
+#include "UnitsTestSupport.h"
+
+namespace units_test {
+namespace {
+
+using Factory = UnitsTest;
+
+TEST_F(Factory, RemovingUnitsAndClearingTheWaitList) {
+    tree.Touch(L"F\\a.mp3");
+    tree.Touch(L"F\\b.mp3");
+    tree.Touch(L"F\\c.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Path(L"F")});
+    ASSERT_EQ(units.size(), 4u);
+    CUnitFactory* factory = GetUnitFactory();
+
+    factory->ClearWaitUnit();
+    EXPECT_TRUE(factory->GetWaitUnits().empty());
+    EXPECT_EQ(factory->GetUnitCount(), 4u);
+
+    factory->SetActiveUnit(units[2]);
+    UINT id = units[2]->unitId;
+    EXPECT_TRUE(factory->RemoveUnit(units[2]));
+    EXPECT_FALSE(factory->RemoveUnit(units[2]));  // already gone: refused, not freed twice
+    EXPECT_EQ(factory->FindUnit(id), nullptr);
+    EXPECT_EQ(factory->GetActiveUnit(), nullptr);
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{units[0], units[1], units[3]}));
+    EXPECT_FALSE(factory->RemoveUnit(nullptr));
+
+    // With nothing active, the manager falls back to the first file unit when asked to.
+    EXPECT_EQ(GetUnitFactoryMgr()->GetActiveUnit(FALSE), nullptr);
+    EXPECT_EQ(GetUnitFactoryMgr()->GetActiveUnit(TRUE), units[1]);
+
+    factory->RemoveAllUnits();
+    EXPECT_EQ(factory->GetUnitCount(), 0u);
+    EXPECT_TRUE(factory->GetWaitUnits().empty());
+    EXPECT_EQ(GetUnitFactoryMgr()->GetActiveUnit(TRUE), nullptr);
+    // A removed unit cannot become active.
+    factory->SetActiveUnit(units[0]);
+    EXPECT_EQ(factory->GetActiveUnit(), nullptr);
+}
+
+TEST_F(Factory, FieldSettersAndLookups) {
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Touch(L"a.mp3"), tree.Touch(L"b.mp3")});
+    ASSERT_EQ(units.size(), 2u);
+    CUnitFactory* factory = GetUnitFactory();
+    EXPECT_EQ(factory->FindUnit(units[1]->unitId), units[1]);
+    EXPECT_EQ(factory->FindUnit(0), nullptr);
+
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(0x1234);
+    factory->SetUnitHandle(units[0], item);
+    EXPECT_EQ(units[0]->hItem, item);
+    factory->SetUnitImageIndex(units[0], kImageFolderOpen);
+    EXPECT_EQ(factory->GetUnitImageIndex(units[0]), kImageFolderOpen);
+    factory->SetUnitParentID(units[1], units[0]->unitId);
+    EXPECT_EQ(units[1]->parentId, units[0]->unitId);
+    EXPECT_EQ(factory->GetUnitImageIndex(nullptr), 0);
+
+    // The load worker's walks see a snapshot: removing during the walk does not disturb it.
+    std::vector<FACTORY_UNIT_INFO*> walked;
+    FACTORY_UNIT_WAIT_UNIT_BEGIN(factory, unit)
+        walked.push_back(unit);
+    FACTORY_UNIT_WAIT_UNIT_END
+    EXPECT_EQ(walked, units);
+    walked.clear();
+    FACTORY_UNIT_DYNAMIC_UNIT_BEGIN(factory, unit)
+        walked.push_back(unit);
+        if (walked.size() == 1) factory->RemoveUnit(units[1]);
+    FACTORY_UNIT_DYNAMIC_UNIT_END
+    EXPECT_EQ(walked.size(), 2u);
+    EXPECT_EQ(factory->GetUnitCount(), 1u);
+}
+
+TEST_F(Factory, DeepCopyAndPushKeepTheUnitAndItsId) {
+    tree.Touch(L"F\\a.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Path(L"F")});
+    ASSERT_EQ(units.size(), 2u);
+    CUnitFactory* factory = GetUnitFactory();
+    units[1]->duration = 215;
+    units[1]->streamInfo = new STREAM_INFO;
+    units[1]->streamInfo->text[8] = "now";
+    units[1]->pattern = "%artist%";
+    factory->SetUnitHandle(units[1], reinterpret_cast<HTREEITEM>(0x99));
+
+    FACTORY_UNIT_INFO folderCopy, fileCopy;
+    ASSERT_TRUE(factory->DeepCopy(units[0], &folderCopy));
+    ASSERT_TRUE(factory->DeepCopy(units[1], &fileCopy));
+    EXPECT_EQ(fileCopy.hItem, nullptr);
+    EXPECT_EQ(fileCopy.duration, 215u);
+    EXPECT_EQ(fileCopy.pattern, "%artist%");
+    ASSERT_NE(fileCopy.streamInfo, nullptr);
+    EXPECT_NE(fileCopy.streamInfo, units[1]->streamInfo);
+    EXPECT_EQ(fileCopy.streamInfo->text[8], "now");
+
+    factory->RemoveAllUnits();
+    UINT folderId = factory->PushUnit(folderCopy);
+    UINT fileId = factory->PushUnit(fileCopy);
+    EXPECT_EQ(folderId, folderCopy.unitId);
+    EXPECT_EQ(fileId, fileCopy.unitId);
+    FACTORY_UNIT_INFO* pushed = factory->FindUnit(fileId);
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_EQ(pushed->parentId, folderId);
+    EXPECT_EQ(pushed->title, "a");
+    EXPECT_EQ(factory->GetWaitUnits().size(), 2u);
+    // An ID in use is not taken twice.
+    UINT again = factory->PushUnit(fileCopy);
+    EXPECT_NE(again, fileId);
+    EXPECT_NE(again, 0u);
+}
+
+TEST_F(Factory, WedgeMovesAUnitInTheFullList) {
+    tree.Touch(L"F\\f1.mp3");
+    tree.Touch(L"F\\f2.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Touch(L"a.mp3"), tree.Path(L"F"), tree.Touch(L"b.mp3")});
+    ASSERT_EQ(units.size(), 5u);  // a, F, f1, f2, b
+    CUnitFactory* factory = GetUnitFactory();
+    FACTORY_UNIT_INFO *a = units[0], *folder = units[1], *f1 = units[2], *f2 = units[3], *b = units[4];
+
+    // After a folder: behind its whole subtree.
+    EXPECT_TRUE(factory->WedgeDynamicUnit(a, folder));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folder, f1, f2, a, b}));
+    // First in its folder.
+    factory->SetUnitParentID(b, folder->unitId);
+    b->insertAfter = kInsertFirst;
+    EXPECT_TRUE(factory->WedgeDynamicUnit(b, folder));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folder, b, f1, f2, a}));
+    // No anchor: to the end.
+    f1->insertAfter = kInsertLast;
+    EXPECT_TRUE(factory->WedgeDynamicUnit(f1, nullptr));
+    EXPECT_EQ(AllUnits().back(), f1);
+    EXPECT_FALSE(factory->WedgeDynamicUnit(a, a));
+}
+
+TEST_F(Factory, FindUnitPlayUnitPlaysByTitleOrPath) {
+    std::wstring path = tree.Touch(L"wanted.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Touch(L"other.mp3"), path});
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_TRUE(GetUnitFactoryMgr()->FindUnitPlayUnit("WANTED", ""));
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), units[1]);
+    GetUnitFactory()->SetActiveUnit(nullptr);
+    EXPECT_TRUE(GetUnitFactoryMgr()->FindUnitPlayUnit(Ansi(path).c_str(), nullptr));
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), units[1]);
+    EXPECT_FALSE(GetUnitFactoryMgr()->FindUnitPlayUnit("wanted", "some other path"));
+    EXPECT_FALSE(GetUnitFactoryMgr()->FindUnitPlayUnit("nothing", ""));
+    GetAudio()->Stop();
+}
+
+}  // namespace
+}  // namespace units_test

@@ -1,0 +1,451 @@
+// The playlist view with the real host core library, tag parser and skin engine: units come
+// from generated WAV files through the host's generator and 0x8515.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ViewFixture.h"
+#include "ViewShared.h"
+#include "base/Text.h"
+#include "roDivuziTestHooks.h"
+
+using namespace view_test;
+
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kVisibleRows = 20;
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestResetConfig();
+        GetUnitFactory()->RemoveAllUnits();
+        folder_ = MakeTempFolder("view_test_lib");
+        skinFolder_ = MakeTempFolder("view_test_skin");
+    }
+
+    void TearDown() override {
+        host_.Close();
+        PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; });
+        GetUnitFactory()->RemoveAllUnits();
+        RemoveTree(folder_);
+        RemoveTree(skinFolder_);
+    }
+
+    void Open(const std::string& skinValues = "<Int name=\"UnitBoxHeight\" value=\"18\"/>\n", int viewMode = 1) {
+        ASSERT_TRUE(host_.Open(WriteSkin(skinFolder_, skinValues), kVisibleRows * kRowHeight));
+        host_.view.SetViewModeValue(viewMode);
+    }
+
+    std::string File(const std::string& name) { return base::JoinPath(folder_, name); }
+
+    // Asks the host to open the paths and waits until the view has loaded and settled.
+    void OpenPaths(const std::vector<std::string>& paths) {
+        const int before = host_.loadsReceived;
+        ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(paths, FALSE, 0, 0));
+        ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && Settled(); }));
+    }
+
+    bool Settled() { return !IsGeneratorWorking() && host_.view.WorkersIdle(); }
+    void WaitSettled() { ASSERT_TRUE(PumpUntil([&] { return Settled(); })); }
+
+    std::vector<TREE_ROW_SNAPSHOT> Rows() { return host_.view.Tree().SnapshotRows(); }
+    std::string Text(HTREEITEM row, int column) { return host_.view.Tree().GetRowText(row, column); }
+
+    // Writes count WAV files "track%02d.wav" (title "Song n", artist "Band", n % 3 + 1 seconds).
+    std::vector<std::string> MakeTracks(const std::string& where, int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = base::JoinPath(where, base::Format("track%03d.wav", i));
+            EXPECT_TRUE(WriteWav(path, base::Format("Song %d", i), "Band", i % 3 + 1));
+            paths.push_back(path);
+        }
+        return paths;
+    }
+
+    // Silent WAV files of no length, enough of them for a long load.
+    void MakeEmptyTracks(int count) {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteWav(File(base::Format("e%05d.wav", i)), "", "", 0));
+    }
+
+    int LastTotalEvent() {
+        for (auto it = host_.events.rbegin(); it != host_.events.rend(); ++it)
+            if (it->event == "OnRecalcTotalTime") return it->second;
+        return -1;
+    }
+
+    std::string folder_;
+    std::string skinFolder_;
+    HostWindow host_;
+};
+
+TEST_F(ViewTest, FolderViewNumbersFilesInPreOrderAndMapsShownRows) {
+    Open("<Int name=\"UnitBoxHeight\" value=\"18\"/>\n", 0);
+    const std::string lib = File("Lib");
+    ::CreateDirectoryA(lib.c_str(), nullptr);
+    ::CreateDirectoryA(base::JoinPath(lib, "A").c_str(), nullptr);
+    ::CreateDirectoryA(base::JoinPath(lib, "B").c_str(), nullptr);
+    MakeTracks(base::JoinPath(lib, "A"), 3);
+    MakeTracks(base::JoinPath(lib, "B"), 2);
+    ASSERT_TRUE(WriteWav(base::JoinPath(lib, "loose.wav"), "Loose", "Solo", 2));
+    OpenPaths({lib});
+
+    const auto rows = Rows();
+    int folders = 0, files = 0;
+    for (const TREE_ROW_SNAPSHOT& row : rows) {
+        ASSERT_NE(row.unit, nullptr);
+        EXPECT_EQ(row.unit->hItem, row.item);
+        if (row.unit->nodeKind == kNodeFolder) {
+            ++folders;
+            EXPECT_EQ(Text(row.item, 0), " ");
+        } else {
+            ++files;
+            EXPECT_EQ(Text(row.item, 0), std::to_string(files)) << "numbers follow pre-order, closed folders too";
+        }
+    }
+    EXPECT_EQ(folders, 3);
+    EXPECT_EQ(files, 6);
+    EXPECT_EQ(host_.view.UnitCount(), 6u);
+    ASSERT_EQ(rows.front().depth, 0);
+
+    // Close every folder, innermost first; numbering still counts the files inside them.
+    // (TVM_EXPAND sends no notification; the view's hook is what the notification reaches.)
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (it->unit->nodeKind != kNodeFolder) continue;
+        host_.view.Tree().Send(TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(it->item));
+        host_.view.ApplyFolderState(it->item, false);
+    }
+    host_.view.RequestReindex(2, 0, 0);
+    WaitSettled();
+    EXPECT_FALSE(rows.front().unit->expanded);
+    files = 0;
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) {
+        if (row.unit->nodeKind == kNodeFile) {
+            EXPECT_EQ(Text(row.item, 0), std::to_string(++files));
+        }
+    }
+    EXPECT_EQ(files, 6);
+
+    // Only the closed top folder is shown.
+    auto visible = host_.view.VisibleRows();
+    ASSERT_TRUE(visible);
+    ASSERT_EQ(visible->size(), 1u);
+    EXPECT_EQ(host_.view.ItemAtRow(0), rows.front().item);
+    EXPECT_EQ(host_.view.ItemAtRow(1), nullptr);
+
+    // Opening it maps its children, folders counted, from 0 in shown order.
+    host_.view.Tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(rows.front().item));
+    host_.view.ApplyFolderState(rows.front().item, true);
+    WaitSettled();
+    EXPECT_TRUE(rows.front().unit->expanded);
+    visible = host_.view.VisibleRows();
+    ASSERT_TRUE(visible);
+    std::vector<HTREEITEM> shown;
+    for (HTREEITEM item = host_.view.Tree().GetRootItem(); item; item = host_.view.Tree().GetNextVisibleItem(item))
+        shown.push_back(item);
+    EXPECT_EQ(*visible, shown);
+    EXPECT_EQ(shown.size(), 4u);  // Lib, A, B, loose.wav
+    EXPECT_EQ(host_.view.LastRowItem(), shown.back());
+    EXPECT_EQ(host_.view.UnitAtRow(0), rows.front().unit);
+}
+
+TEST_F(ViewTest, FileViewShowsFlatRowsWithTagTitlesTimesAndTotal) {
+    Open();
+    const std::string lib = File("Lib");
+    ::CreateDirectoryA(lib.c_str(), nullptr);
+    ::CreateDirectoryA(base::JoinPath(lib, "Sub").c_str(), nullptr);
+    MakeTracks(lib, 4);
+    MakeTracks(base::JoinPath(lib, "Sub"), 3);
+    OpenPaths({lib});
+
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 7u);
+    unsigned total = 0;
+    int number = 0;
+    for (const TREE_ROW_SNAPSHOT& row : rows) {
+        EXPECT_EQ(row.depth, 0);
+        ASSERT_EQ(row.unit->nodeKind, kNodeFile);
+        EXPECT_EQ(Text(row.item, 0), std::to_string(++number));
+        const std::string name(base::FileNamePart(row.unit->path));
+        const int index = std::atoi(name.substr(5, 3).c_str());
+        EXPECT_EQ(Text(row.item, 1), base::Format("Band - Song %d", index));
+        EXPECT_EQ(row.unit->duration, static_cast<UINT>(index % 3 + 1));
+        EXPECT_EQ(Text(row.item, 2), GetUnitTime(row.unit->duration));
+        total += row.unit->duration;
+    }
+    // Folder units get no row in file view.
+    for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
+        if (unit->nodeKind == kNodeFolder) {
+            EXPECT_EQ(unit->hItem, nullptr);
+        }
+    EXPECT_EQ(host_.view.TotalSeconds(), total);
+    EXPECT_EQ(LastTotalEvent(), static_cast<int>(total));
+    EXPECT_EQ(host_.view.TotalTimeText(), GetUnitTime(total));
+    ASSERT_TRUE(host_.view.VisibleRows());
+    EXPECT_EQ(host_.view.VisibleRows()->size(), 7u);
+}
+
+TEST_F(ViewTest, RefreshReadsAtMostOneRowMoreThanShownAndPassesOverRemovals) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 100));
+    ASSERT_EQ(host_.view.Tree().GetVisibleCount(), static_cast<UINT>(kVisibleRows));
+
+    auto readCount = [&] {
+        int read = 0;
+        for (const TREE_ROW_SNAPSHOT& row : Rows()) read += row.unit->duration != 0;
+        return read;
+    };
+    EXPECT_GE(readCount(), kVisibleRows);
+    EXPECT_LE(readCount(), kVisibleRows + 1);
+
+    // Forget every duration, mark the first five rows as being removed, refresh again.
+    const auto rows = Rows();
+    for (const TREE_ROW_SNAPSHOT& row : rows) row.unit->duration = 0;
+    for (int i = 0; i < 5; ++i) host_.view.AddToRemovalSet(rows[static_cast<size_t>(i)].item);
+    host_.view.RefreshVisible(0, 0);
+    WaitSettled();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool read = rows[i].unit->duration != 0;
+        EXPECT_EQ(read, i >= 5 && i < 5 + kVisibleRows + 1) << "row " << i;
+    }
+    host_.view.ClearRemovalSet();
+}
+
+TEST_F(ViewTest, ChangedTitlePatternRebuildsVisibleTitlesAndTotal) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 5));
+    unsigned realTotal = 0;
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) {
+        realTotal += row.unit->duration;
+        row.unit->duration = 1;  // known but wrong: only the pattern makes the rows stale
+    }
+    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% /%artist%");
+    host_.view.RefreshVisible(0, 0);
+    WaitSettled();
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) {
+        const int index = std::atoi(std::string(base::FileNamePart(row.unit->path)).substr(5, 3).c_str());
+        EXPECT_EQ(Text(row.item, 1), base::Format("Song %d /Band", index));
+        EXPECT_EQ(row.unit->title, Text(row.item, 1));
+    }
+    EXPECT_EQ(host_.view.TotalSeconds(), realTotal);
+    EXPECT_EQ(LastTotalEvent(), static_cast<int>(realTotal));
+}
+
+TEST_F(ViewTest, OnlineAndStreamRowsFollowTheTitleRule) {
+    Open();
+    PCUBEUNIT song;
+    song.text[0] = "77";
+    song.text[1] = "Song";
+    song.text[2] = "Singer";
+    song.text[3] = "Album";
+    song.kind = kSourceOnlineMusic;
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsPcube({song}, FALSE, kInsertLast));
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUrl("http://127.0.0.1:9/live", FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived >= before + 2 && Settled(); }));
+
+    HTREEITEM online = nullptr, stream = nullptr;
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) {
+        if (row.unit->sourceKind == kSourceOnlineMusic) online = row.item;
+        if (row.unit->sourceKind == kSourceStream) stream = row.item;
+    }
+    ASSERT_NE(online, nullptr);
+    ASSERT_NE(stream, nullptr);
+    FACTORY_UNIT_INFO* onlineUnit = host_.view.Tree().RowUnit(online);
+    const std::string storedTitle = onlineUnit->title;
+    const struct {
+        int style;
+        const char* column1;
+    } cases[] = {{1, "Singer - Song"}, {2, "Song - Album - Singer"}, {0, "Song - Singer"}};
+    for (const auto& c : cases) {
+        GetConfig()->SetInt(mavrin_config::kTitleStyle, c.style);
+        host_.view.RefreshVisible(0, 1);
+        WaitSettled();
+        EXPECT_EQ(Text(online, 1), c.column1) << "style " << c.style;
+        EXPECT_EQ(Text(online, 2), GetResourceString(host_.view.Module(), 4037));
+        EXPECT_EQ(onlineUnit->title, storedTitle);
+        EXPECT_EQ(Text(stream, 2), "URL");
+    }
+}
+
+TEST_F(ViewTest, RetaggedFileNamesAreReadAgainInEveryFolderThenForgotten) {
+    Open();
+    const std::string one = File("one"), two = File("two");
+    ::CreateDirectoryA(one.c_str(), nullptr);
+    ::CreateDirectoryA(two.c_str(), nullptr);
+    ASSERT_TRUE(WriteWav(base::JoinPath(one, "same.wav"), "Old", "A", 1));
+    ASSERT_TRUE(WriteWav(base::JoinPath(two, "same.wav"), "Old", "B", 1));
+    ASSERT_TRUE(WriteWav(File("other.wav"), "Other", "C", 1));
+    OpenPaths({base::JoinPath(one, "same.wav"), base::JoinPath(two, "same.wav"), File("other.wav")});
+    ASSERT_TRUE(WriteWav(base::JoinPath(one, "same.wav"), "New", "A", 2));
+    ASSERT_TRUE(WriteWav(base::JoinPath(two, "same.wav"), "New", "B", 2));
+    ASSERT_TRUE(WriteWav(File("other.wav"), "Changed", "C", 2));
+    host_.view.AddRetaggedFileName("same.wav");
+    host_.view.RefreshVisible(0, 0);
+    WaitSettled();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Text(rows[0].item, 1), "A - New");
+    EXPECT_EQ(Text(rows[1].item, 1), "B - New");
+    EXPECT_EQ(Text(rows[2].item, 1), "C - Other") << "a file not retagged keeps its cached title";
+    EXPECT_FALSE(host_.view.IsRetagged("same.wav"));
+    EXPECT_EQ(host_.view.TotalSeconds(), 5u);
+}
+
+TEST_F(ViewTest, InsertAfterPlacesRowsAndAMissingAnchorAppends) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 3));
+    const auto first = Rows();
+    const UINT firstId = first[0].unit->unitId;
+    const struct {
+        UINT insertAfter;
+        size_t expectedIndex;
+    } cases[] = {{firstId, 1}, {0x7FFFFFF0u, 4}, {kInsertFirst, 0}};
+    int n = 0;
+    for (const auto& c : cases) {
+        host_.autoLoad = false;
+        const std::string path = File(base::Format("extra%d.wav", n++));
+        ASSERT_TRUE(WriteWav(path, "Extra", "X", 1));
+        const int before = host_.loadsReceived;
+        ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({path}, FALSE, 0, 0));
+        ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+        auto waiting = GetUnitFactory()->GetWaitUnits();
+        ASSERT_EQ(waiting.size(), 1u);
+        waiting[0]->insertAfter = c.insertAfter;
+        host_.view.StartLoad(0, 0);
+        WaitSettled();
+        std::vector<HTREEITEM> top;
+        for (HTREEITEM item = host_.view.Tree().GetRootItem(); item; item = host_.view.Tree().GetNextSiblingItem(item))
+            top.push_back(item);
+        ASSERT_GT(top.size(), c.expectedIndex);
+        EXPECT_EQ(top[c.expectedIndex], waiting[0]->hItem) << "insert after " << c.insertAfter;
+    }
+}
+
+TEST_F(ViewTest, NewLoadStopsTheRunningOneAfterItsCurrentUnit) {
+    Open();
+    MakeEmptyTracks(3000);
+    host_.autoLoad = false;
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({folder_}, FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    const size_t units = GetUnitFactory()->GetWaitUnits().size();
+    ASSERT_EQ(units, 3001u);  // the folder unit and its files
+
+    // Let the first load put in its first batch, then ask again while it runs.
+    host_.view.StartLoad(0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return host_.view.Tree().RowCount() > 0; }));
+    ASSERT_TRUE(playlist_view::Shared().loading.load());
+    host_.view.StartLoad(0, 0);
+    WaitSettled();
+    const int stoppedAt = host_.view.AbortedLoadRows();
+    EXPECT_GT(stoppedAt, 0);
+    EXPECT_LT(stoppedAt, 3000) << "the first load stopped early";
+    // The second load shows the rest once; nothing is shown twice.
+    EXPECT_EQ(host_.view.Tree().RowCount(), 3000);
+    std::set<FACTORY_UNIT_INFO*> seen;
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_TRUE(seen.insert(row.unit).second);
+    EXPECT_TRUE(GetUnitFactory()->GetWaitUnits().empty());
+    EXPECT_EQ(host_.view.UnitCount(), 3000u);
+}
+
+// A start with resume whose remembered number is beyond the list.
+void ResumeBeyondTheList(HostWindow& host, const std::vector<std::string>& tracks, int shuffle) {
+    GetConfig()->SetInt(mavrin_config::kShuffle, shuffle);
+    host.view.WriteResumeIndex(1, 999);
+    EXPECT_EQ(host.view.WriteResumeIndex(0, 0), 999u);
+    host.autoLoad = false;
+    const int before = host.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(tracks, FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host.loadsReceived > before && !IsGeneratorWorking(); }));
+    host.view.StartLoad(0, 1);
+    auto started = [&] {
+        return std::find_if(host.centreMessages.begin(), host.centreMessages.end(),
+                            [](const MSG& m) { return m.message == 0x1474; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return host.view.WorkersIdle() && started() != host.centreMessages.end(); }));
+    FACTORY_UNIT_INFO* expected =
+        shuffle ? host.view.PlayOrder().CurrentUnit() : GetUnitFactoryMgr()->GetActiveUnit(TRUE);
+    EXPECT_EQ(reinterpret_cast<FACTORY_UNIT_INFO*>(started()->wParam), expected);
+    if (shuffle) {
+        EXPECT_NE(expected, nullptr);
+    }
+}
+
+TEST_F(ViewTest, ResumeBeyondTheLastNumberStartsFromTheActiveUnit) {
+    Open();
+    ResumeBeyondTheList(host_, MakeTracks(folder_, 3), 0);
+}
+
+TEST_F(ViewTest, ResumeBeyondTheLastNumberWithShuffleStartsFromTheShuffledUnit) {
+    Open();
+    ResumeBeyondTheList(host_, MakeTracks(folder_, 3), 1);
+}
+
+TEST_F(ViewTest, ResumeIndexFindsTheNumberedUnit) {
+    Open();
+    host_.view.WriteResumeIndex(1, 2);
+    host_.autoLoad = false;
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(MakeTracks(folder_, 3), FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    host_.view.StartLoad(0, 1);
+    WaitSettled();
+    ASSERT_TRUE(PumpUntil([&] { return !host_.centreMessages.empty(); }));
+    EXPECT_EQ(host_.centreMessages[0].message, 0x1474u);
+    EXPECT_EQ(reinterpret_cast<FACTORY_UNIT_INFO*>(host_.centreMessages[0].wParam), Rows()[1].unit);
+    // The playing unit's row number is remembered for the next start.
+    host_.view.StoreResumeIndex(Rows()[2].item);
+    EXPECT_EQ(host_.view.WriteResumeIndex(0, 0), 3u);
+}
+
+TEST_F(ViewTest, ThemeIndexOutsideTheThemesFallsBackToTheFirst) {
+    const int themes = GetColorThemeMgr()->GetThemeCount();
+    std::string values = "<Int name=\"UnitBoxHeight\" value=\"18\"/>\n";
+    for (int i = 0; i <= themes + 1; ++i) {
+        values += base::Format("<Color name=\"HighlightColor[%d]\" value=\"#0000%02X\"/>\n", i, i + 1);
+        values += base::Format("<Color name=\"TextColor[%d]\" value=\"#00%02X00\"/>\n", i, i + 1);
+    }
+    Open(values);
+    const struct {
+        int configured;
+        int used;
+    } cases[] = {{-1, 0}, {0, 0}, {themes, themes}, {themes + 1, 0}};
+    for (const auto& c : cases) {
+        GetConfig()->SetInt(mavrin_config::kColorTheme, c.configured);
+        GetConfig()->SetInt(mavrin_config::kTextColorByUser, 0);
+        host_.view.ApplySkin(&host_.skin, "PlayList");
+        EXPECT_EQ(host_.view.Tree().HighlightColor(), RGB(0, 0, c.used + 1)) << "theme " << c.configured;
+        EXPECT_EQ(static_cast<COLORREF>(GetConfig()->GetInt(mavrin_config::kPlaylistTextColor, 0)),
+                  RGB(0, c.used + 1, 0));
+    }
+    // A colour the user chose stays.
+    GetConfig()->SetInt(mavrin_config::kTextColorByUser, 1);
+    GetConfig()->SetInt(mavrin_config::kPlaylistTextColor, 0x123456);
+    host_.view.ApplySkin(&host_.skin, "PlayList");
+    EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kPlaylistTextColor, 0), 0x123456);
+    // Without "InnerBarUse" the tree draws its inner bars.
+    EXPECT_TRUE(host_.view.Tree().InnerBarsOn());
+}
+
+TEST_F(ViewTest, TeardownWhileALoadRunsWaitsBoundedAndKeepsTheLocksForTheWorker) {
+    Open();
+    MakeEmptyTracks(3000);
+    host_.autoLoad = false;
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({folder_}, FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    host_.view.StartLoad(0, 0);
+    while (!playlist_view::Shared().loading.load()) ::SwitchToThread();
+    host_.view.TeardownView();
+    EXPECT_TRUE(host_.view.TornDown());
+    host_.view.TeardownView();  // once only
+    // Requests after teardown start nothing; the worker, if still running, ends on its own.
+    host_.view.RequestReindex(2, 0, 0);
+    ASSERT_TRUE(PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; }));
+    EXPECT_TRUE(host_.view.WorkersIdle());
+}
+
+}  // namespace
