@@ -169,8 +169,73 @@ LRESULT CPlaylistTree::OnFlushRows(WPARAM, LPARAM) {
 // Deletion
 
 void CPlaylistTree::CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const {
+    if (mirror_.Valid()) {
+        mirror_.CollectSubtree(item, items);
+        if (!items.empty()) return;
+    }
     items.push_back(item);
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) CollectSubtree(child, items);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mirror follows every insertion and deletion the control executes, whoever sent it.
+
+LRESULT CPlaylistTree::OnInsertItem(WPARAM, LPARAM lp) {
+    const LRESULT result = Default();
+    if (result && lp) {
+        const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(lp);
+        mirror_.Insert(reinterpret_cast<HTREEITEM>(result), insert->hParent, insert->hInsertAfter);
+    }
+    return result;
+}
+
+LRESULT CPlaylistTree::OnDeleteItem(WPARAM, LPARAM lp) {
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(lp);
+    std::vector<HTREEITEM> items;
+    if (item && item != TVI_ROOT && mirror_.Valid()) mirror_.CollectSubtree(item, items);
+    const LRESULT result = Default();
+    if (!result) return result;
+    mirror_.Erase(item);
+    // Rows deleted by a plain message keep their records owned, but out of the lookup.
+    std::unique_lock hold(recordsMutex_);
+    for (HTREEITEM gone : items) {
+        auto it = records_.find(gone);
+        if (it == records_.end()) continue;
+        orphans_.push_back(std::move(it->second));
+        records_.erase(it);
+    }
+    return result;
+}
+
+LRESULT CPlaylistTree::OnSortChildren(WPARAM, LPARAM) {
+    mirror_.MarkStale();
+    return Default();
+}
+
+void CPlaylistTree::RebuildMirror() {
+    mirror_.Clear();
+    std::vector<HTREEITEM> parents;
+    HTREEITEM item = GetRootItem();
+    while (item) {
+        mirror_.Insert(item, parents.empty() ? nullptr : parents.back(), TVI_LAST);
+        if (HTREEITEM child = GetChildItem(item)) {
+            parents.push_back(item);
+            item = child;
+            continue;
+        }
+        while (item) {
+            if (HTREEITEM next = GetNextSiblingItem(item)) {
+                item = next;
+                break;
+            }
+            if (parents.empty()) {
+                item = nullptr;
+                break;
+            }
+            item = parents.back();
+            parents.pop_back();
+        }
+    }
 }
 
 BOOL CPlaylistTree::DeleteRow(HTREEITEM row) {
@@ -242,36 +307,26 @@ void CPlaylistTree::DeleteAllRows() {
 std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotRows() {
     std::vector<TREE_ROW_SNAPSHOT> rows;
     RunOnUiThread([&] {
-        rows.reserve(static_cast<size_t>(std::max(0, RowCount())));
-        int depth = 0;
-        HTREEITEM item = GetRootItem();
-        while (item) {
+        if (!hwnd()) return;
+        if (!mirror_.Valid() || mirror_.Size() != static_cast<size_t>(Send(TVM_GETCOUNT))) RebuildMirror();
+        rows.reserve(mirror_.Size());
+        mirror_.ForEachPreOrder([&](HTREEITEM item, int depth, bool hasChildren) {
             TREE_ROW_SNAPSHOT row;
             row.item = item;
+            row.depth = depth;
+            row.hasChildren = hasChildren;
+            int kind = 0;
             WithRecord(item, [&](TREE_ROW_INFO* record) {
                 row.record = record;
                 row.unit = record ? record->Unit() : nullptr;
+                kind = record ? record->NodeKind() : 0;
                 return 0;
             });
-            row.depth = depth;
-            row.expanded = (Send(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-            HTREEITEM child = GetChildItem(item);
-            row.hasChildren = child != nullptr;
+            // One message per folder only: files have nothing to expand.
+            if (hasChildren || kind == kFolderRow)
+                row.expanded = (ControlState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
             rows.push_back(row);
-            if (child) {
-                ++depth;
-                item = child;
-                continue;
-            }
-            while (item) {
-                if (HTREEITEM next = GetNextSiblingItem(item)) {
-                    item = next;
-                    break;
-                }
-                item = GetParentItem(item);
-                --depth;
-            }
-        }
+        });
     });
     return rows;
 }

@@ -273,3 +273,57 @@ TEST_F(TreeTest, BusyViewShowsTheWaitCursor) {
     EXPECT_TRUE(tree().Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(tree().hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
 }
+
+namespace {
+// Pre-order by the control's own messages, for comparison.
+void WalkByMessages(CPlaylistTree& tree, HTREEITEM item, int depth, std::vector<std::pair<HTREEITEM, int>>& out) {
+    for (; item; item = tree.GetNextSiblingItem(item)) {
+        out.emplace_back(item, depth);
+        WalkByMessages(tree, tree.GetChildItem(item), depth + 1, out);
+    }
+}
+std::vector<std::pair<HTREEITEM, int>> FromSnapshot(const std::vector<TREE_ROW_SNAPSHOT>& rows) {
+    std::vector<std::pair<HTREEITEM, int>> out;
+    for (const TREE_ROW_SNAPSHOT& r : rows) out.emplace_back(r.item, r.depth);
+    return out;
+}
+}  // namespace
+
+TEST_F(TreeTest, SnapshotFollowsEveryWayRowsAreInsertedMovedAndDeleted) {
+    HTREEITEM f1 = Add("f1");
+    HTREEITEM f2 = Add("f2");
+    HTREEITEM a = Add("a", f1);
+    HTREEITEM b = tree().InsertRow(TVIF_TEXT, "b", 0, 0, 0, 0, nullptr, f1, TVI_FIRST);
+    tree().InsertRow(TVIF_TEXT, "c", 0, 0, 0, 0, nullptr, f1, b);  // between b and a
+    HTREEITEM d = Add("d", a);
+    Add("e", f2);
+    tree().InsertRow(TVIF_TEXT, "top", 0, 0, 0, 0, nullptr, TVI_ROOT, TVI_FIRST);
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<std::pair<HTREEITEM, int>> expected;
+        WalkByMessages(tree(), tree().GetRootItem(), 0, expected);
+        EXPECT_EQ(FromSnapshot(tree().SnapshotRows()), expected);
+    };
+    check("inserted");
+    // A row inserted by a plain message, not through the tree's operations.
+    TVINSERTSTRUCTA plain{};
+    plain.hParent = d;
+    plain.hInsertAfter = TVI_LAST;
+    plain.item.mask = TVIF_TEXT;
+    plain.item.pszText = const_cast<char*>("plain");
+    ASSERT_TRUE(tree().Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&plain)));
+    check("plain insertion");
+    tree().SetRowNodeKind(a, 1);
+    tree().DeleteRow(a);
+    check("deleted");
+    tree().Send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(f1));
+    tree().Send(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    check("sorted");
+    tree().Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(f2));
+    check("deleted by message");
+    EXPECT_EQ(tree().RowRecord(f2), nullptr);
+    tree().DeleteAllRows();
+    EXPECT_TRUE(tree().SnapshotRows().empty());
+    Add("again");
+    check("after all rows went");
+}

@@ -67,12 +67,12 @@ protected:
     void TrackClick(HTREEITEM item, bool left, UINT keys, POINT point);
     void TrackBand(bool left, UINT keys, POINT point);
 
-private:
-    // The platform's caret, bypassing the pseudo-bit logic.
+    // The platform's caret and state bits, bypassing the pseudo-bit logic.
     BOOL SelectCaret(HTREEITEM item);
     BOOL SetControlState(HTREEITEM item, UINT state, UINT mask);
     UINT ControlState(HTREEITEM item, UINT mask) const;
     bool IsSelected(HTREEITEM item) const { return (ControlState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0; }
+private:
     LRESULT NotifySelection(UINT code, HTREEITEM item, bool selecting);
     void NotifySimple(UINT code);
     void NotifyDrag(UINT code, HTREEITEM item, POINT point);

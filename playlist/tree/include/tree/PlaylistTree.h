@@ -21,6 +21,7 @@
 #include "base/Gdi.h"
 #include "base/Handles.h"
 #include "tree/MultiTree.h"
+#include "tree/TreeMirror.h"
 #include "tree/TreeRowInfo.h"
 
 class CHeaderTreeWnd;
@@ -146,6 +147,9 @@ protected:
     LRESULT OnGetDispInfo(WPARAM, LPARAM);
     LRESULT OnRunOnUiThread(WPARAM, LPARAM);
     LRESULT OnFlushRows(WPARAM, LPARAM);
+    LRESULT OnInsertItem(WPARAM, LPARAM);
+    LRESULT OnDeleteItem(WPARAM, LPARAM);
+    LRESULT OnSortChildren(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnPrintClient(WPARAM, LPARAM);
 
@@ -167,6 +171,7 @@ private:
     auto WithRecord(HTREEITEM row, Fn&& fn) const;
     void SetItemDataOf(HTREEITEM row, LPARAM data);
     void CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const;
+    void RebuildMirror();
     void RepaintRow(HTREEITEM row);
     void QueueRepaint(HTREEITEM row);
     void CreateToolTip();
@@ -194,6 +199,7 @@ private:
     mutable std::shared_mutex recordsMutex_;
     RecordMap records_;
     std::vector<std::unique_ptr<TREE_ROW_INFO>> orphans_;  // rows deleted without freeing
+    CTreeMirror mirror_;  // user-interface thread only
     std::mutex repaintMutex_;
     std::unordered_set<HTREEITEM> repaintRows_;
     bool repaintQueued_ = false;
