@@ -560,3 +560,31 @@ TEST_F(ViewTest, AlbumHandOverPlaysTheNamedMemberAndResetsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, PlayOrderShufflesTheDisplayOrderAndForgetsRemovedUnits) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 6));
+    auto order = host_.view.DisplayOrder();
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->size(), 6u);
+    CPlayOrder& play = host_.view.PlayOrder();
+    EXPECT_EQ(play.SourceCount(), 6u);
+    std::vector<FACTORY_UNIT_INFO*> shuffled = play.ShuffledList();
+    std::vector<FACTORY_UNIT_INFO*> sortedShuffle = shuffled, sortedOrder = *order;
+    std::sort(sortedShuffle.begin(), sortedShuffle.end());
+    std::sort(sortedOrder.begin(), sortedOrder.end());
+    EXPECT_EQ(sortedShuffle, sortedOrder) << "a permutation of the file units";
+    play.RebuildOrder(1);
+    EXPECT_EQ(play.ShuffledList(), shuffled) << "keep leaves the order";
+    EXPECT_EQ(play.Position(), 0);
+    FACTORY_UNIT_INFO* current = play.CurrentUnit();
+    ASSERT_EQ(current, shuffled[0]);
+    // A unit removed since the rebuild is not handed out.
+    host_.view.DeleteRowsSafely([&] { host_.view.Tree().DeleteRow(current->hItem); });
+    GetUnitFactory()->RemoveUnit(current);
+    EXPECT_EQ(play.CurrentUnit(), nullptr);
+}
+
+}  // namespace
