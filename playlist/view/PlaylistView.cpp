@@ -53,7 +53,7 @@ BOOL CPlaylistView::Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT 
     Tree().SetOwner(this);
     Tree().Initialize(this);
     ownerWindow_ = parent;
-    owner_ = reinterpret_cast<CPlaylistWnd*>(base::Window::FromHandle(parent));
+    owner_ = base::Window::FromHandle(parent);
     module_ = OwnModule();
     if (!module_) return FALSE;
     Tree().SetModule(module_);

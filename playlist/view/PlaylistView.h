@@ -22,7 +22,6 @@
 #include "tree/PlaylistTreeOwner.h"
 #include "window/CSkinItem.h"
 
-class CPlaylistWnd;
 class CTagBatchDlg;
 
 // The search bar's artwork and placement as the skin gives them; the owner's search bar takes
@@ -130,7 +129,8 @@ public:
     void SetViewModeValue(int mode) { viewMode_.store(mode ? 1 : 0); }
 
     CPlayOrder& PlayOrder() { return playOrder_; }
-    CPlaylistWnd* Owner() const { return owner_; }
+    // The playlist window (the view's parent).
+    base::Window* Owner() const { return owner_; }
     HINSTANCE Module() const { return module_; }
     const std::string& ArchiveLabel(int index) const { return archiveLabels_[(index >= 1 && index <= 3) ? index - 1 : 0]; }
 
@@ -209,7 +209,7 @@ private:
 
     // Fields, in the order the view keeps them.
     HINSTANCE module_ = nullptr;
-    CPlaylistWnd* owner_ = nullptr;
+    base::Window* owner_ = nullptr;
     HWND ownerWindow_ = nullptr;
     CSkinInstance* skin_ = nullptr;
     CSkinItem skinItem_;
