@@ -65,9 +65,18 @@ protected:
         return paths;
     }
 
-    // Silent WAV files of no length, enough of them for a long load.
-    void MakeEmptyTracks(int count) {
-        for (int i = 0; i < count; ++i) ASSERT_TRUE(WriteWav(File(base::Format("e%05d.wav", i)), "", "", 0));
+    // Many units quickly: online records need no files. They wait in the host's list.
+    void ProduceOnlineUnits(int count) {
+        std::vector<PCUBEUNIT> records(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            records[static_cast<size_t>(i)].text[0] = std::to_string(i);
+            records[static_cast<size_t>(i)].text[1] = base::Format("Song %d", i);
+            records[static_cast<size_t>(i)].text[2] = "Singer";
+        }
+        host_.autoLoad = false;
+        const int before = host_.loadsReceived;
+        ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsPcube(records, FALSE, kInsertLast));
+        ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
     }
 
     int LastTotalEvent() {
@@ -326,29 +335,31 @@ TEST_F(ViewTest, InsertAfterPlacesRowsAndAMissingAnchorAppends) {
 
 TEST_F(ViewTest, NewLoadStopsTheRunningOneAfterItsCurrentUnit) {
     Open();
-    MakeEmptyTracks(3000);
-    host_.autoLoad = false;
-    const int before = host_.loadsReceived;
-    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({folder_}, FALSE, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
-    const size_t units = GetUnitFactory()->GetWaitUnits().size();
-    ASSERT_EQ(units, 3001u);  // the folder unit and its files
+    ProduceOnlineUnits(5000);
+    ASSERT_EQ(GetUnitFactory()->GetWaitUnits().size(), 5000u);
 
-    // Let the first load put in its first batch, then ask again while it runs.
+    // Let the first load put in its first batch (one message at a time, so that it cannot get
+    // far ahead), then ask again while it runs.
     host_.view.StartLoad(0, 0);
-    ASSERT_TRUE(PumpUntil([&] { return host_.view.Tree().RowCount() > 0; }));
+    while (host_.view.Tree().RowCount() == 0) {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
     ASSERT_TRUE(playlist_view::Shared().loading.load());
     host_.view.StartLoad(0, 0);
     WaitSettled();
     const int stoppedAt = host_.view.AbortedLoadRows();
     EXPECT_GT(stoppedAt, 0);
-    EXPECT_LT(stoppedAt, 3000) << "the first load stopped early";
+    EXPECT_LT(stoppedAt, 5000) << "the first load stopped early";
     // The second load shows the rest once; nothing is shown twice.
-    EXPECT_EQ(host_.view.Tree().RowCount(), 3000);
+    EXPECT_EQ(host_.view.Tree().RowCount(), 5000);
     std::set<FACTORY_UNIT_INFO*> seen;
     for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_TRUE(seen.insert(row.unit).second);
     EXPECT_TRUE(GetUnitFactory()->GetWaitUnits().empty());
-    EXPECT_EQ(host_.view.UnitCount(), 3000u);
+    EXPECT_EQ(host_.view.UnitCount(), 5000u);
 }
 
 // A start with resume whose remembered number is beyond the list.
@@ -432,11 +443,7 @@ TEST_F(ViewTest, ThemeIndexOutsideTheThemesFallsBackToTheFirst) {
 
 TEST_F(ViewTest, TeardownWhileALoadRunsWaitsBoundedAndKeepsTheLocksForTheWorker) {
     Open();
-    MakeEmptyTracks(3000);
-    host_.autoLoad = false;
-    const int before = host_.loadsReceived;
-    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({folder_}, FALSE, 0, 0));
-    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    ProduceOnlineUnits(3000);
     host_.view.StartLoad(0, 0);
     while (!playlist_view::Shared().loading.load()) ::SwitchToThread();
     host_.view.TeardownView();
@@ -585,6 +592,27 @@ TEST_F(ViewTest, PlayOrderShufflesTheDisplayOrderAndForgetsRemovedUnits) {
     host_.view.DeleteRowsSafely([&] { host_.view.Tree().DeleteRow(current->hItem); });
     GetUnitFactory()->RemoveUnit(current);
     EXPECT_EQ(play.CurrentUnit(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, TeardownGivesUpOnAStuckWorkerAndLeavesItsLocksAlive) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 3));
+    FACTORY_UNIT_INFO* first = Rows()[0].unit;
+    // The refresh worker reads the unit's stored pattern under the unit's lock: hold it.
+    ::EnterCriticalSection(&first->lock);
+    host_.view.RefreshVisible(0, 1);
+    while (!playlist_view::Shared().refreshing.load()) ::SwitchToThread();
+    host_.view.TeardownView();
+    EXPECT_TRUE(host_.view.TornDown());
+    EXPECT_FALSE(host_.view.WorkersIdle()) << "the wait is bounded";
+    ::LeaveCriticalSection(&first->lock);
+    // The worker ends on its own with its lock still alive.
+    ASSERT_TRUE(PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; }));
+    EXPECT_FALSE(playlist_view::Shared().refreshing.load());
 }
 
 }  // namespace
