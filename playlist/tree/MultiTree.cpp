@@ -341,20 +341,21 @@ void CMultiTree::OnButtonDown(HTREEITEM item, bool left, UINT keys) {
     }
 }
 
+bool CMultiTree::NextTrackingMessage(HWND self, MSG& msg) {
+    if (::GetCapture() != self) return false;
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));  // leave the quit to the outer loop
+    return got > 0;
+}
+
 void CMultiTree::TrackClick(HTREEITEM item, bool left, UINT keys, POINT point) {
     const HWND self = hwnd();
     ::SetCapture(self);
     const int cx = ::GetSystemMetrics(SM_CXDRAG);
     const int cy = ::GetSystemMetrics(SM_CYDRAG);
     enum { kNeither, kClick, kDrag } outcome = kNeither;
-    while (::GetCapture() == self) {
-        MSG msg;
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got == -1) break;
+    MSG msg;
+    while (NextTrackingMessage(self, msg)) {
         if (msg.message == WM_MOUSEMOVE && msg.hwnd == self) {
             const POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
             if (std::abs(p.x - point.x) > cx || std::abs(p.y - point.y) > cy) {

@@ -51,14 +51,8 @@ void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
     RECT band{};
     MSG ending{};
     bool haveEnding = false;
-    while (::GetCapture() == self) {
-        MSG msg;
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got == -1) break;
+    MSG msg;
+    while (NextTrackingMessage(self, msg)) {
 
         POINT pos{};
         bool havePos = false;

@@ -73,6 +73,8 @@ protected:
     UINT ControlState(HTREEITEM item, UINT mask) const;
     bool IsSelected(HTREEITEM item) const { return (ControlState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0; }
 private:
+    // The next message of a tracking loop; false when the capture is gone or the thread quits.
+    static bool NextTrackingMessage(HWND self, MSG& msg);
     LRESULT NotifySelection(UINT code, HTREEITEM item, bool selecting);
     void NotifySimple(UINT code);
     void NotifyDrag(UINT code, HTREEITEM item, POINT point);
