@@ -4,9 +4,7 @@
 
 #include "tree/PlaylistTree.h"
 
-bool CPlaylistTree::OnUiThread() const {
-    return ::GetWindowThreadProcessId(hwnd(), nullptr) == ::GetCurrentThreadId();
-}
+bool CPlaylistTree::OnUiThread() const { return OnControlThread(); }
 
 template <typename Fn>
 void CPlaylistTree::RunOnUiThread(Fn&& fn) {
@@ -52,8 +50,9 @@ HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
     insert.item.state = row.state;
     insert.item.stateMask = row.stateMask;
     insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(Control(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!item) return nullptr;  // the record goes with the failed insertion
+    mirror_.Insert(item, row.parent, row.insertAfter);  // Control() passed by OnInsertItem
     {
         std::unique_lock hold(recordsMutex_);
         records_[item] = std::move(record);
@@ -137,7 +136,7 @@ void CPlaylistTree::SetItemDataOf(HTREEITEM row, LPARAM data) {
     it.mask = TVIF_HANDLE | TVIF_PARAM;
     it.hItem = row;
     it.lParam = data;
-    Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    Control(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
 }
 
 void CPlaylistTree::RepaintRow(HTREEITEM row) {
