@@ -190,13 +190,19 @@ LRESULT CPlaylistTree::OnInsertItem(WPARAM, LPARAM lp) {
 
 LRESULT CPlaylistTree::OnDeleteItem(WPARAM, LPARAM lp) {
     HTREEITEM item = reinterpret_cast<HTREEITEM>(lp);
+    const bool all = !item || item == TVI_ROOT;
     std::vector<HTREEITEM> items;
-    if (item && item != TVI_ROOT && mirror_.Valid()) mirror_.CollectSubtree(item, items);
+    if (!all) CollectSubtree(item, items);
     const LRESULT result = Default();
     if (!result) return result;
     mirror_.Erase(item);
     // Rows deleted by a plain message keep their records owned, but out of the lookup.
     std::unique_lock hold(recordsMutex_);
+    if (all) {
+        for (auto& entry : records_) orphans_.push_back(std::move(entry.second));
+        records_.clear();
+        return result;
+    }
     for (HTREEITEM gone : items) {
         auto it = records_.find(gone);
         if (it == records_.end()) continue;
