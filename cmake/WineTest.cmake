@@ -1,7 +1,7 @@
-include(GoogleTest)
-
 # add_wine_gtest(NAME SOURCES ... [LIBS ...] [SERIAL] [OWN_MAIN])
-# A GoogleTest program run under Wine. SERIAL keeps it from running beside other SERIAL
+# A GoogleTest program run under Wine as one ctest test: every Wine process start costs a
+# noticeable fraction of a second, so the cases of a program run in one process (a failing
+# case names itself in the output). SERIAL keeps it from running beside other SERIAL
 # programs: they share the prefix's registry, desktop and clipboard. OWN_MAIN: the program
 # brings its own main() (for example to initialise OLE first).
 function(add_wine_gtest name)
@@ -16,8 +16,6 @@ function(add_wine_gtest name)
   if(T_SERIAL)
     list(APPEND props RESOURCE_LOCK wine_desktop)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ${props} TIMEOUT 300)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES ${props} TIMEOUT 600)
 endfunction()

@@ -1,5 +1,6 @@
 // The playlist tree paints every row itself: the control only keeps rows, caret, selection and
 // scrolling. A paint draws the visible rows into an off-screen bitmap and copies it once.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -175,8 +176,9 @@ void CPlaylistTree::DrawRows(HDC dc, const RECT& client) {
             dropRow = RECT{rowLeft + 2, label.top, rowLeft + 2 + w0 + paint.Width(1) + paint.Width(2), label.bottom};
             dropRowDrawn = true;
         }
-        DrawCell(dc, paint, record->Text(0), 0, label.top, label.bottom, 0, w0, paint.alignments.empty() ? 0 : paint.alignments[0],
-                 false, imageKind, unit->nodeKind);
+        const int alignment0 = paint.alignments.empty() ? 0 : paint.alignments[0];
+        DrawCell(dc, paint, record->Text(0), 0, label.top, label.bottom, 0, w0, alignment0, false, imageKind,
+                 unit->nodeKind);
         int cellLeft = w0;
         for (int j = 1; j <= lastColumn; ++j) {
             // The title follows the tree's indentation.

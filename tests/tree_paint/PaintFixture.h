@@ -2,6 +2,7 @@
 // A skinned playlist tree with three columns, painted into a 32-bit memory bitmap through
 // WM_PRINTCLIENT (the paint handler's own off-screen path) and read back pixel by pixel.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TreeFixture.h"
@@ -25,7 +26,8 @@ constexpr int kTotalWidth = kNumberWidth + kTitleWidth + kTimeWidth;
 
 class Picture {
 public:
-    Picture(int width, int height, std::vector<DWORD> pixels) : width_(width), height_(height), pixels_(std::move(pixels)) {}
+    Picture(int width, int height, std::vector<DWORD> pixels)
+        : width_(width), height_(height), pixels_(std::move(pixels)) {}
     int width() const { return width_; }
     int height() const { return height_; }
     COLORREF At(int x, int y) const;  // CLR_INVALID outside

@@ -375,3 +375,40 @@ TEST_F(PaintTest, PaintHandlerDrawsAndValidates) {
         EXPECT_EQ(view().numberWidth != 77, withOwner);
     }
 }
+
+// Columns take their alignment from the header at every paint; the title is clipped 3 pixels
+// before its column ends.
+TEST_F(PaintTest, ColumnAlignmentFromTheHeaderAndTitleClipping) {
+    HTREEITEM row = AddUnitRow(NewUnit("A title far too long to fit into its column, so it is cut off"), "1");
+    const RECT label = Label(row);
+    const int timeLeft = kNumberWidth + kTitleWidth, timeTextRight = kTotalWidth - 3;
+    struct Case {
+        int format;
+        const char* name;
+    };
+    const Case cases[] = {{HDF_LEFT, "left"}, {HDF_RIGHT, "right"}, {HDF_CENTER, "centre"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDITEMA item{};
+        item.mask = HDI_FORMAT;
+        item.fmt = c.format | HDF_STRING;
+        ASSERT_TRUE(::SendMessageA(view().Header().hwnd(), HDM_SETITEMA, 2, reinterpret_cast<LPARAM>(&item)));
+        const Picture picture = Render();
+        const auto time =
+            picture.InkColumns(RECT{timeLeft + 1, label.top, kTotalWidth, label.bottom - 1}, kRowBackgrounds);
+        ASSERT_GE(time.first, 0);
+        if (c.format == HDF_LEFT) {
+            EXPECT_LE(time.first, timeLeft + 2);
+        } else if (c.format == HDF_RIGHT) {
+            EXPECT_GE(time.second, timeTextRight - 2);
+            EXPECT_LT(time.second, timeTextRight);
+        } else {
+            const int middle = (time.first + time.second) / 2;
+            EXPECT_NEAR(middle, (timeLeft + timeTextRight) / 2, 2);
+        }
+        const auto title = picture.InkColumns(RECT{kNumberWidth + 1, label.top, timeLeft, label.bottom - 1},
+                                              kRowBackgrounds);
+        EXPECT_GE(title.second, timeLeft - 10);
+        EXPECT_LT(title.second, timeLeft - 3);
+    }
+}
