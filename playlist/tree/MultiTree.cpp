@@ -21,36 +21,51 @@ END_MESSAGE_TABLE()
 // ---------------------------------------------------------------------------------------------
 // The control's own operations
 
-HTREEITEM CMultiTree::GetNextItem(HTREEITEM item, UINT code) const {
-    return reinterpret_cast<HTREEITEM>(Send(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+bool CMultiTree::OnControlThread() const {
+    DWORD thread = controlThread_.load(std::memory_order_relaxed);
+    if (!thread && hwnd()) {
+        thread = ::GetWindowThreadProcessId(hwnd(), nullptr);
+        controlThread_.store(thread, std::memory_order_relaxed);
+    }
+    return thread == ::GetCurrentThreadId();
 }
 
-UINT CMultiTree::GetVisibleCount() const { return static_cast<UINT>(Send(TVM_GETVISIBLECOUNT)); }
+LRESULT CMultiTree::Control(UINT msg, WPARAM wp, LPARAM lp) const {
+    if (!hwnd()) return 0;
+    if (OnControlThread()) return const_cast<CMultiTree*>(this)->DefaultProc(msg, wp, lp);
+    return Send(msg, wp, lp);
+}
+
+HTREEITEM CMultiTree::GetNextItem(HTREEITEM item, UINT code) const {
+    return reinterpret_cast<HTREEITEM>(Control(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+
+UINT CMultiTree::GetVisibleCount() const { return static_cast<UINT>(Control(TVM_GETVISIBLECOUNT)); }
 
 LPARAM CMultiTree::GetItemData(HTREEITEM item) const {
     TVITEMW it{};
     it.mask = TVIF_HANDLE | TVIF_PARAM;
     it.hItem = item;
-    if (!item || !Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return 0;
+    if (!item || !Control(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) return 0;
     return it.lParam;
 }
 
 BOOL CMultiTree::GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const {
     if (!item || !rect) return FALSE;
     *reinterpret_cast<HTREEITEM*>(rect) = item;
-    return static_cast<BOOL>(Send(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)));
+    return static_cast<BOOL>(Control(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)));
 }
 
 HTREEITEM CMultiTree::HitTest(POINT point, UINT* flags) const {
     TVHITTESTINFO info{};
     info.pt = point;
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(Send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(Control(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
     if (flags) *flags = info.flags;
     return item;
 }
 
 BOOL CMultiTree::SelectCaret(HTREEITEM item) {
-    return static_cast<BOOL>(Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
+    return static_cast<BOOL>(Control(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
 }
 
 BOOL CMultiTree::SetControlState(HTREEITEM item, UINT state, UINT mask) {
@@ -59,12 +74,12 @@ BOOL CMultiTree::SetControlState(HTREEITEM item, UINT state, UINT mask) {
     it.hItem = item;
     it.state = state;
     it.stateMask = mask;
-    return static_cast<BOOL>(Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+    return static_cast<BOOL>(Control(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
 }
 
 UINT CMultiTree::ControlState(HTREEITEM item, UINT mask) const {
     if (!item) return 0;
-    return static_cast<UINT>(Send(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
+    return static_cast<UINT>(Control(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,20 +356,21 @@ void CMultiTree::OnButtonDown(HTREEITEM item, bool left, UINT keys) {
     }
 }
 
+bool CMultiTree::NextTrackingMessage(HWND self, MSG& msg) {
+    if (::GetCapture() != self) return false;
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));  // leave the quit to the outer loop
+    return got > 0;
+}
+
 void CMultiTree::TrackClick(HTREEITEM item, bool left, UINT keys, POINT point) {
     const HWND self = hwnd();
     ::SetCapture(self);
     const int cx = ::GetSystemMetrics(SM_CXDRAG);
     const int cy = ::GetSystemMetrics(SM_CYDRAG);
     enum { kNeither, kClick, kDrag } outcome = kNeither;
-    while (::GetCapture() == self) {
-        MSG msg;
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got == -1) break;
+    MSG msg;
+    while (NextTrackingMessage(self, msg)) {
         if (msg.message == WM_MOUSEMOVE && msg.hwnd == self) {
             const POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
             if (std::abs(p.x - point.x) > cx || std::abs(p.y - point.y) > cy) {

@@ -40,10 +40,11 @@ void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
     const int cy = ::GetSystemMetrics(SM_CYDRAG);
     int hpos = ::GetScrollPos(self, SB_HORZ);
     int vpos = ::GetScrollPos(self, SB_VERT);
-    int rowHeight = 0;
+    // The row pitch: Wine's item rectangles are one pixel shorter than the rows, so the
+    // control's item height is taken, and the first row's rectangle only without one.
+    int rowHeight = static_cast<int>(Send(TVM_GETITEMHEIGHT));
     RECT first{};
-    if (GetItemRect(GetRootItem(), &first, FALSE)) rowHeight = first.bottom - first.top;
-    if (rowHeight <= 0) rowHeight = static_cast<int>(Send(TVM_GETITEMHEIGHT));
+    if (rowHeight <= 0 && GetItemRect(GetRootItem(), &first, FALSE)) rowHeight = first.bottom - first.top;
     // The fixed corner in content coordinates, so that it stays put while the list scrolls.
     const POINT fixed{point.x + hpos, point.y + vpos * rowHeight};
 
@@ -51,14 +52,8 @@ void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
     RECT band{};
     MSG ending{};
     bool haveEnding = false;
-    while (::GetCapture() == self) {
-        MSG msg;
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got == -1) break;
+    MSG msg;
+    while (NextTrackingMessage(self, msg)) {
 
         POINT pos{};
         bool havePos = false;

@@ -4,9 +4,7 @@
 
 #include "tree/PlaylistTree.h"
 
-bool CPlaylistTree::OnUiThread() const {
-    return ::GetWindowThreadProcessId(hwnd(), nullptr) == ::GetCurrentThreadId();
-}
+bool CPlaylistTree::OnUiThread() const { return OnControlThread(); }
 
 template <typename Fn>
 void CPlaylistTree::RunOnUiThread(Fn&& fn) {
@@ -52,8 +50,9 @@ HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
     insert.item.state = row.state;
     insert.item.stateMask = row.stateMask;
     insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(Control(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!item) return nullptr;  // the record goes with the failed insertion
+    mirror_.Insert(item, row.parent, row.insertAfter);  // Control() passed by OnInsertItem
     {
         std::unique_lock hold(recordsMutex_);
         records_[item] = std::move(record);
@@ -137,7 +136,7 @@ void CPlaylistTree::SetItemDataOf(HTREEITEM row, LPARAM data) {
     it.mask = TVIF_HANDLE | TVIF_PARAM;
     it.hItem = row;
     it.lParam = data;
-    Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    Control(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
 }
 
 void CPlaylistTree::RepaintRow(HTREEITEM row) {
@@ -191,13 +190,19 @@ LRESULT CPlaylistTree::OnInsertItem(WPARAM, LPARAM lp) {
 
 LRESULT CPlaylistTree::OnDeleteItem(WPARAM, LPARAM lp) {
     HTREEITEM item = reinterpret_cast<HTREEITEM>(lp);
+    const bool all = !item || item == TVI_ROOT;
     std::vector<HTREEITEM> items;
-    if (item && item != TVI_ROOT && mirror_.Valid()) mirror_.CollectSubtree(item, items);
+    if (!all) CollectSubtree(item, items);
     const LRESULT result = Default();
     if (!result) return result;
     mirror_.Erase(item);
     // Rows deleted by a plain message keep their records owned, but out of the lookup.
     std::unique_lock hold(recordsMutex_);
+    if (all) {
+        for (auto& entry : records_) orphans_.push_back(std::move(entry.second));
+        records_.clear();
+        return result;
+    }
     for (HTREEITEM gone : items) {
         auto it = records_.find(gone);
         if (it == records_.end()) continue;

@@ -21,7 +21,9 @@ TEST_F(TreeTest, ColumnsKeepWidthAndAlignment) {
     for (const Case& c : {Case{0, 0, 18}, Case{2, 1, 40}, Case{1, 2, -1}, Case{3, 0, 0}, Case{-1, 0, 0}}) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(view().GetColumnAlignment(c.index), c.alignment);
-        if (c.width >= 0) EXPECT_EQ(view().GetColumnWidth(c.index), c.width);
+        if (c.width >= 0) {
+            EXPECT_EQ(view().GetColumnWidth(c.index), c.width);
+        }
     }
     EXPECT_TRUE(view().SetColumnWidth(1, 200));
     EXPECT_FALSE(view().SetColumnWidth(3, 10));

@@ -349,3 +349,40 @@ TEST_F(TreeTest, MultiSelectOffKeepsOnlyTheCaret) {
     EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({3}));
     EXPECT_FALSE(tree().SetMultiSelect(TRUE));
 }
+
+TEST_F(TreeTest, BandKeepsScrollingWhileTheMouseRestsBelowTheTree) {
+    HTREEITEM folder = Add("F");
+    Items rows;
+    for (int i = 0; i < 60; ++i) rows.push_back(Add(std::to_string(i).c_str(), folder));
+    tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
+    const RECT client = tree().ClientRect();
+    // The indent left of a child row is empty space: a band starts there.
+    POINT start = Center(rows[2]);
+    UINT flags = 0;
+    for (start.x = 0; start.x < Center(rows[2]).x; ++start.x) {
+        tree().HitTest(start, &flags);
+        if (flags & TVHT_ONITEMINDENT) break;
+    }
+    ASSERT_TRUE(flags & TVHT_ONITEMINDENT) << "flags " << flags;
+    const POINT below{start.x + 40, client.bottom + 10};
+    ParkCursor(below);
+    tree().Post(WM_MOUSEMOVE, MK_LBUTTON, Lp(below));
+    // The release comes later, from a timer, so that the band's own timer runs meanwhile.
+    static HWND target;
+    target = tree().hwnd();
+    const UINT_PTR release = ::SetTimer(nullptr, 0, 600, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        ::PostMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(41, 500));
+    });
+    ASSERT_NE(release, 0u);
+    tree().Send(WM_LBUTTONDOWN, MK_LBUTTON, Lp(start));
+    Pump();
+    const int scrolled = ::GetScrollPos(tree().hwnd(), SB_VERT);
+    EXPECT_GT(scrolled, 2);  // one step for the move, more for the resting mouse
+    // Rows from the press down to the last one on screen are selected, none above.
+    std::vector<HTREEITEM> selected = Selected();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected.front(), rows[2]);
+    EXPECT_EQ(tree().GetItemState(rows[1], TVIS_SELECTED), 0u);
+    EXPECT_GT(selected.size(), static_cast<size_t>(tree().GetVisibleCount()));
+}

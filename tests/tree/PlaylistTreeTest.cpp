@@ -93,6 +93,9 @@ TEST_F(TreeTest, WorkersInsertWriteAndWalkThroughTheTreesOperations) {
     std::vector<std::string> texts;
     std::vector<TREE_ROW_SNAPSHOT> snapshot;
     FACTORY_UNIT_INFO* readBack = nullptr;
+    Items walked;
+    UINT visibleCount = 0, state = 0;
+    BOOL haveScroll = FALSE;
     std::thread worker([&] {
         folder = tree().InsertRow(TVIF_TEXT, "F", 0, 0, 0, 0, units[0], TVI_ROOT, TVI_LAST);
         std::vector<TREE_ROW_INSERT> batch;
@@ -110,6 +113,14 @@ TEST_F(TreeTest, WorkersInsertWriteAndWalkThroughTheTreesOperations) {
         readBack = tree().RowUnit(files[3]);
         tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(folder));
         snapshot = tree().SnapshotRows();
+        walked.push_back(tree().GetChildItem(folder));
+        walked.push_back(tree().GetNextSiblingItem(files[0]));
+        walked.push_back(tree().GetFirstVisibleItem());
+        walked.push_back(tree().GetNextVisibleItem(folder));
+        visibleCount = tree().GetVisibleCount();
+        state = tree().GetItemState(folder, TVIS_EXPANDED | TVIS_FOCUSED);
+        SCROLLINFO info{sizeof(info), SIF_RANGE};
+        haveScroll = tree().GetTreeScrollInfo(SB_VERT, &info);
         done = true;
     });
     while (!done) {
@@ -124,6 +135,12 @@ TEST_F(TreeTest, WorkersInsertWriteAndWalkThroughTheTreesOperations) {
     EXPECT_EQ(texts, std::vector<std::string>(19, "title"));
     EXPECT_EQ(readBack, units[4]);
     EXPECT_EQ(tree().GetChildItem(folder), files[0]);
+    EXPECT_EQ(walked, Items({files[0], files[1], folder, files[0]}));
+    EXPECT_EQ(visibleCount, tree().GetVisibleCount());
+    EXPECT_GT(visibleCount, 0u);
+    EXPECT_EQ(state, UINT(TVIS_EXPANDED));
+    SCROLLINFO here{sizeof(here), SIF_RANGE};
+    EXPECT_EQ(haveScroll, ::GetScrollInfo(tree().hwnd(), SB_VERT, &here));
     ASSERT_EQ(snapshot.size(), 20u);
     EXPECT_EQ(snapshot[0].item, folder);
     EXPECT_TRUE(snapshot[0].expanded);
@@ -135,6 +152,19 @@ TEST_F(TreeTest, WorkersInsertWriteAndWalkThroughTheTreesOperations) {
         EXPECT_EQ(snapshot[i].record, tree().RowRecord(files[i - 1]));
         EXPECT_EQ(snapshot[i].depth, i < 10 ? 1 : 0);
     }
+
+    done = false;
+    std::thread clearer([&] {
+        tree().DeleteAllRows();
+        done = true;
+    });
+    while (!done) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    clearer.join();
+    EXPECT_EQ(tree().RowCount(), 0);
+    EXPECT_EQ(tree().GetRootItem(), nullptr);
 }
 
 TEST_F(TreeTest, TheWheelScrollsByLinesUnlessCtrlIsHeld) {

@@ -2,6 +2,7 @@
 // The tree view as a multi-selection tree: any number of rows carry TVIS_SELECTED, the caret
 // (the platform's single selection) is reported as the TVIS_FOCUSED pseudo-bit, and the parent
 // hears of every change through TVN_SELCHANGING (which it may veto) and TVN_SELCHANGED.
+#include <atomic>
 #include <vector>
 
 #include "tree/DragTree.h"
@@ -67,12 +68,19 @@ protected:
     void TrackClick(HTREEITEM item, bool left, UINT keys, POINT point);
     void TrackBand(bool left, UINT keys, POINT point);
 
+    // A message to the platform's control itself. On the control's thread it skips the
+    // subclass (under Wine every pass through it costs a server call); elsewhere it is sent.
+    // Only for messages no table of ours handles.
+    LRESULT Control(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const;
+    bool OnControlThread() const;
     // The platform's caret and state bits, bypassing the pseudo-bit logic.
     BOOL SelectCaret(HTREEITEM item);
     BOOL SetControlState(HTREEITEM item, UINT state, UINT mask);
     UINT ControlState(HTREEITEM item, UINT mask) const;
     bool IsSelected(HTREEITEM item) const { return (ControlState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0; }
 private:
+    // The next message of a tracking loop; false when the capture is gone or the thread quits.
+    static bool NextTrackingMessage(HWND self, MSG& msg);
     LRESULT NotifySelection(UINT code, HTREEITEM item, bool selecting);
     void NotifySimple(UINT code);
     void NotifyDrag(UINT code, HTREEITEM item, POINT point);
@@ -80,6 +88,7 @@ private:
     void ApplyBand(const RECT& band, UINT keys, std::vector<HTREEITEM>& startList);
     bool DeselectChildrenOf(HTREEITEM item, bool recurse, HTREEITEM caret);
 
+    mutable std::atomic<DWORD> controlThread_{0};
     BOOL multiSelect_ = TRUE;
     HTREEITEM anchor_ = nullptr;
     BOOL bandLabelOnly_ = FALSE;
