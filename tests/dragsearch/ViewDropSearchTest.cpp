@@ -159,4 +159,35 @@ TEST_F(ViewDropSearchTest, FoundRowIsCentred) {
     EXPECT_TRUE(posChanged);
 }
 
+TEST_F(ViewDropSearchTest, MatchInsideAClosedFolderIsReachedAndShown) {
+    host_.view.SetViewModeValue(0);
+    const std::string lib = base::JoinPath(folder_, "Lib");
+    const std::string inner = base::JoinPath(lib, "Inner");
+    ::CreateDirectoryA(lib.c_str(), nullptr);
+    ::CreateDirectoryA(inner.c_str(), nullptr);
+    ASSERT_TRUE(WriteWav(base::JoinPath(lib, "a.wav"), "Outside", "Band", 1));
+    ASSERT_TRUE(WriteWav(base::JoinPath(inner, "b.wav"), "Hidden Gem", "Band", 1));
+    Load({lib});
+    CPlaylistTree& tree = host_.view.Tree();
+    HTREEITEM gem = nullptr;
+    for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows()) {
+        if (row.unit->nodeKind == kNodeFolder) {
+            tree.Send(TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(row.item));
+        } else if (row.unit->title.find("Gem") != std::string::npos) {
+            gem = row.item;
+        }
+    }
+    ASSERT_NE(gem, nullptr);
+    RECT rect{};
+    ASSERT_FALSE(tree.GetItemRect(gem, &rect, TRUE)) << "hidden in its closed folder";
+    Search("GEM");
+    EXPECT_EQ(Selected(), std::vector<HTREEITEM>{gem});
+    EXPECT_TRUE(tree.GetItemRect(gem, &rect, TRUE));
+    // An empty text selects the first row, here a folder.
+    Search("");
+    ASSERT_EQ(Selected().size(), 1u);
+    EXPECT_EQ(Selected()[0], tree.GetRootItem());
+    EXPECT_EQ(tree.RowUnit(tree.GetRootItem())->nodeKind, kNodeFolder);
+}
+
 }  // namespace
