@@ -191,4 +191,26 @@ TEST_F(TreeDropTest, DraggingNearAnEdgeScrollsLineByLine) {
     target()->DragLeave();
 }
 
+TEST_F(TreeDropTest, ARowDraggedInTheTreeRunsThePlatformsDragLoop) {
+    // The press turns into a drag (TVN_BEGINDRAG), the platform's loop finds our drop target
+    // under the cursor, and the release drops there.
+    const RECT fromLabel = Label(fileB_);
+    const POINT from{fromLabel.left + 4, (fromLabel.top + fromLabel.bottom) / 2};
+    POINT to = At(folder_, 8);
+    POINT screen = to;
+    ::ClientToScreen(tree().hwnd(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const LPARAM moved = MAKELPARAM(from.x + 2 * ::GetSystemMetrics(SM_CXDRAG) + 4, from.y - 12);
+    tree().Post(WM_MOUSEMOVE, MK_LBUTTON, moved);
+    tree().Post(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    tree().Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ASSERT_EQ(view_.moves.size(), 1u);
+    EXPECT_EQ(view_.moves[0].source, fileB_);
+    EXPECT_EQ(view_.moves[0].target, folder_);
+    EXPECT_EQ(view_.moves[0].mark, 2);
+    EXPECT_FALSE(tree().IsDragging());
+}
+
 }  // namespace
