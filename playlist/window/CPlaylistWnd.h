@@ -38,6 +38,10 @@ public:
     void Search(const char* text) override;
     HWND SearchBarOwnerWindow() override { return hwnd(); }
     CSearchUnitWnd& searchWindow() { return searchWnd_; }
+    // After the window moved or was resized: the toggle and the bar follow the shown flag.
+    void FollowSearchBar();
+    // The window is hidden or closed: the bar goes with it.
+    void HideSearchBar() { SetSearchShown(0, false); }
     int searchShown() const { return searchShown_; }
 
 private:

@@ -25,6 +25,10 @@ void CPlaylistWnd::ShowSearchBar(int explicitValue, int value) {
     SetSearchShown(explicitValue ? value : !searchShown_, true);
 }
 
+void CPlaylistWnd::FollowSearchBar() {
+    if (searchWnd_.IsWindow()) SetSearchShown(searchShown_, false);
+}
+
 void CPlaylistWnd::Search(const char* text) { view_.SearchUnits(text); }
 
 LRESULT CPlaylistWnd::OnToggleSearchBar(WPARAM, LPARAM) {
