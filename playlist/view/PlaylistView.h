@@ -183,6 +183,15 @@ public:
     // Brings the row near the middle of the view.
     void CentreOnItem(HTREEITEM item);
 
+    // Albums and file information (PlaylistViewAlbum.cpp).
+    // Asks the album plug-in to make an album, unless busy.
+    void RequestAlbum();
+    // Unpacks the album's pages into the temporary folder and has its index page shown; an
+    // archive without the album marker gets the host's file information instead.
+    void OpenAlbum(FACTORY_UNIT_INFO* unit);
+    // The album page for album rows, the host's information dialog for the others.
+    void ShowFileInfo();
+
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
@@ -213,8 +222,6 @@ private:
     void OpenDeferredList();
     // Opens or closes every folder row, setting the units' expanded flags.
     void ExpandAll(bool open);
-    // The album page of the unit (the album issue fills it in).
-    void OpenAlbum(FACTORY_UNIT_INFO* unit);
     // walking() is called once the numbering pass is about to read the rows.
     void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
                     const std::function<void()>& walking);

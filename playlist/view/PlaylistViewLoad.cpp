@@ -253,7 +253,3 @@ void CPlaylistView::ExpandAll(bool open) {
         unit->expanded = open ? TRUE : FALSE;
     }
 }
-
-void CPlaylistView::OpenAlbum(FACTORY_UNIT_INFO*) {
-    // The album page comes with the album commands.
-}

@@ -1,0 +1,85 @@
+// Albums and file information: an album's pages go to a temporary folder and the album plug-in
+// shows its index page; other units get the host's information dialog.
+#include <objbase.h>
+
+#include "AlbumRules.h"
+#include "PlaylistView.h"
+#include "base/Text.h"
+#include "formats/QzpArchive.h"
+
+namespace {
+
+constexpr UINT kMsgFileInfo = 0x83F3;
+constexpr UINT kMsgMakeAlbum = 0x8709;
+constexpr UINT kMsgShowAlbumPage = 0x870A;
+
+// Balances CoInitialize on whichever thread opens the album.
+class ComScope {
+public:
+    ComScope() : ok_(SUCCEEDED(::CoInitialize(nullptr))) {}
+    ~ComScope() {
+        if (ok_) ::CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool ok_;
+};
+
+std::string TempFolder() {
+    char temp[MAX_PATH + 1] = {};
+    DWORD length = ::GetTempPathA(MAX_PATH, temp);
+    return length > 0 && length <= MAX_PATH ? std::string(temp, length) : std::string();
+}
+
+}  // namespace
+
+void CPlaylistView::RequestAlbum() {
+    if (IsBusy()) return;
+    SendCallFunction("album", kMsgMakeAlbum, 0, 0);
+}
+
+void CPlaylistView::OpenAlbum(FACTORY_UNIT_INFO* unit) {
+    if (!unit) return;
+    ComScope com;
+    CQzpArchive archive;
+    archive.Load();
+    std::string albumPath = unit->path;
+    std::string listing = archive.ListEntries(albumPath);
+    if (playlist_view::LowerAscii(listing).find("dovidid.ini") == std::string::npos) {
+        archive.Unload();
+        SendCallFunction("_kernel", kMsgFileInfo, reinterpret_cast<WPARAM>(unit), 0);
+        return;
+    }
+    std::string target = playlist_view::AlbumTargetFolder(TempFolder(), albumPath);
+    for (const std::string& entry : playlist_view::AlbumPageEntries(listing))
+        if (!archive.ExtractEntry(albumPath, target, 0, entry.c_str())) break;
+    std::string index = base::JoinPath(target, "index.htm");
+    SendCallFunction("album", kMsgShowAlbumPage, reinterpret_cast<WPARAM>(index.c_str()),
+                     reinterpret_cast<LPARAM>(albumPath.c_str()));
+    archive.Unload();
+}
+
+void CPlaylistView::ShowFileInfo() {
+    std::vector<HTREEITEM> rows;
+    if (Tree().hwnd())
+        for (HTREEITEM item = Tree().GetFirstSelectedItem(); item; item = Tree().GetNextSelectedItem(item))
+            rows.push_back(item);
+    if (rows.empty()) {
+        CUnitFactoryMgr* manager = GetUnitFactoryMgr();
+        SendCallFunction("_kernel", kMsgFileInfo, reinterpret_cast<WPARAM>(manager ? manager->GetActiveUnit(TRUE) : nullptr), 0);
+        return;
+    }
+    for (HTREEITEM row : rows) {
+        FACTORY_UNIT_INFO* unit = Tree().RowUnit(row);
+        if (!unit) continue;
+        if (base::EqualsNoCase(base::ExtensionPart(unit->path), "sab")) {
+            OpenAlbum(unit);
+            continue;
+        }
+        DWORD answer = 0;
+        SendCallFunction("_kernel", kMsgFileInfo, reinterpret_cast<WPARAM>(unit), reinterpret_cast<LPARAM>(&answer));
+        if (answer) break;
+    }
+}
