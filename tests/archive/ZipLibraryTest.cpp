@@ -86,6 +86,16 @@ TEST(ZipLibrary, ExtractsEverythingByteForByte) {
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(base::ToWide(target.Sub("빈 폴더")).c_str()));
 }
 
+TEST(ZipLibrary, EntriesWithADataDescriptor) {
+    ZipArchive archive;
+    ASSERT_TRUE(archive.Open(base::ToWide(Fixture("streamed.zip"))));
+    ASSERT_EQ(1u, archive.Entries().size());
+    EXPECT_TRUE(archive.Entries()[0].flags & 0x0008);
+    ScratchFolder target;
+    ASSERT_EQ(1, Extract(Fixture("streamed.zip"), target.Path(), "-"));
+    EXPECT_EQ(ReadBytes(Fixture("orig\\index.htm")), ReadBytes(target.Sub("-")));
+}
+
 TEST(ZipLibrary, ExtractsChosenEntries) {
     struct Case { const char* entry; std::vector<const char*> files; } cases[] = {
         {"index.htm", {"index.htm"}},

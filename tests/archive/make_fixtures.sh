@@ -31,6 +31,8 @@ for root, dirs, files in os.walk("cp949", topdown=False):
 PY
 (cd cp949 && LC_ALL=C zip -q -r -n .mp3 ../album.sab .)
 unzip -Z1 album.sab > album.list
+# Written from a pipe: sizes and check sum follow the data (a data descriptor).
+zip -q - - < orig/index.htm | cat > streamed.zip
 
 # UTF-8 flagged names.
 python3 - <<'PY'
