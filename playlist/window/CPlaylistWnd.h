@@ -32,6 +32,18 @@ public:
     // The host's active unit changed.
     int OnKernel844F(WPARAM wp, LPARAM lp) override;
 
+    // --- Window events and play order (CPlaylistWndEvents.cpp, CPlaylistWndKernel.cpp) ---
+    int OnKernel8450(WPARAM wp, LPARAM lp) override;
+    int OnKernel8453(WPARAM wp, LPARAM lp) override;
+    // a non-zero: show when b is; a zero: flip.
+    void ShowSearchBar(int a, int b);
+    int searchShown() const { return searchShown_; }
+    // The list area and its slider give way to the notice banner, or take its room back.
+    void LayoutForNotice(int showing);
+    CSkinItem& sliderItem() { return sliderItem_; }
+    CSkinItem& searchToggleItem() { return searchToggleItem_; }
+    // --- end window events ---
+
 private:
     BOOL CreateView();
     void ApplyViewMode();
@@ -48,6 +60,48 @@ private:
     void UpdateSliderRange();
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
 
+    // --- Window events and play order ---
+    void CloseFromButton();
+    void ScrollFromSlider(int position, int dragging);
+    void SendTransport(UINT command);
+    // The search window places and focuses itself here once it exists.
+    bool HasSearchWindow() const;
+    void PlaceSearchBar(int visible);
+    void FocusSearchEdit();
+    void RedrawSearchWindow();
+    // The notice window answers here once it exists.
+    bool NoticeBound() const;
+    bool NoticeVisible() const;
+    void HideNotice();
+    int NoticeHeight() const;
+    int ShowNotice(int showing);
+    LRESULT OnWindowSize(WPARAM wp, LPARAM lp);
+    LRESULT OnWindowMove(WPARAM wp, LPARAM lp);
+    LRESULT OnShowWindowMessage(WPARAM wp, LPARAM lp);
+    LRESULT OnSetCursorMessage(WPARAM wp, LPARAM lp);
+    // The next unit by repeat mode (display order, or the active unit again for repeat one).
+    FACTORY_UNIT_INFO* NextByRepeatMode();
+    LRESULT OnSkinChanged(WPARAM wp, LPARAM lp);
+    LRESULT OnStartUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnPreviousUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnNextUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnApplyViewMode(WPARAM wp, LPARAM lp);
+    LRESULT OnOpenUrl(WPARAM wp, LPARAM lp);
+    LRESULT OnFirstSelected(WPARAM wp, LPARAM lp);
+    LRESULT OnNeighbours(WPARAM wp, LPARAM lp);
+    LRESULT OnRedrawView(WPARAM wp, LPARAM lp);
+    LRESULT OnCloseAllFolders(WPARAM wp, LPARAM lp);
+    LRESULT OnOpenAllFolders(WPARAM wp, LPARAM lp);
+    LRESULT OnRebuildOrder(WPARAM wp, LPARAM lp);
+    LRESULT OnAutomaticNext(WPARAM wp, LPARAM lp);
+    LRESULT OnCollectAll(WPARAM wp, LPARAM lp);
+    LRESULT OnCollectSelected(WPARAM wp, LPARAM lp);
+    LRESULT OnReplaceList(WPARAM wp, LPARAM lp);
+    LRESULT OnFindAndPlay(WPARAM wp, LPARAM lp);
+    LRESULT OnLastSelected(WPARAM wp, LPARAM lp);
+    LRESULT OnPlayFirstNewUnit(WPARAM wp, LPARAM lp);
+    // --- end window events ---
+
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.
     CPlaylistView view_;
@@ -59,6 +113,13 @@ private:
     int searchShown_ = 0;
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
+};
+
+// The record of kernel message 0x8524: the neighbours of the active unit.
+struct PLAYLIST_NEIGHBOURS {
+    FACTORY_UNIT_INFO* previous = nullptr;
+    FACTORY_UNIT_INFO* active = nullptr;
+    FACTORY_UNIT_INFO* next = nullptr;
 };
 
 // The one plug-in object of the library.
