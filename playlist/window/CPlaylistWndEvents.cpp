@@ -62,8 +62,12 @@ void CPlaylistWnd::UpdateSliderRange() {
     if (!tree.hwnd()) return;
     SCROLLINFO info{sizeof(info), SIF_RANGE};
     tree.GetTreeScrollInfo(SB_VERT, &info);
-    const int maximum = info.nMax;
     const int visible = static_cast<int>(tree.GetVisibleCount());
+    // A tree whose rows fit keeps the range it had when they did not: count the rows shown, up
+    // to one more than fit.
+    int shown = 0;
+    for (HTREEITEM row = tree.GetRootItem(); row && shown <= visible; row = tree.GetNextVisibleItem(row)) ++shown;
+    const int maximum = shown > visible ? info.nMax : 0;
     if (maximum <= 0)
         sliderItem_.SetRange(0, 0);
     else
