@@ -21,6 +21,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
+    ON_MESSAGE(0x852A, OnToggleSearchBar)
     // Window events and play order.
     ON_MESSAGE(WM_SIZE, OnWindowSize)
     ON_MESSAGE(WM_MOVE, OnWindowMove)
@@ -97,15 +98,6 @@ void CPlaylistWnd::ApplyViewMode() {
 BOOL CPlaylistWnd::CreateNoticeWindow() {
     // The notice window (hidden child "mvNotice") is created here once its class exists.
     return TRUE;
-}
-
-BOOL CPlaylistWnd::CreateSearchWindow() {
-    // The search window, owned by this window, is created here once its class exists.
-    return TRUE;
-}
-
-void CPlaylistWnd::DestroySearchWindow() {
-    // Its edit box, then its font, then the search window itself.
 }
 
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {

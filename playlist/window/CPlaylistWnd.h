@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "CSearchUnitWnd.h"
 #include "PlaylistView.h"
 #include "window/CSkinFrameWnd.h"
 #include "window/CSkinItem.h"
 
-class CPlaylistWnd : public CSkinFrameWnd {
+class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner {
     DECLARE_MESSAGE_TABLE()
 
 public:
@@ -27,17 +28,25 @@ public:
     HWND viewWindow() const { return view_.hwnd(); }
     CPlaylistView& view() { return view_; }
 
-    // The view's own skin events (the rest of the event table comes with the main window).
+    // The skin event table: the view's events, the slider, the buttons and the search toggle.
     int OnSkinEvent(const char* itemName, SKIN_EVENT_INFO* info) override;
     // The host's active unit changed.
     int OnKernel844F(WPARAM wp, LPARAM lp) override;
 
+    // Search bar (CPlaylistWndSearch.cpp).
+    void ShowSearchBar(int explicitValue, int value) override;
+    void Search(const char* text) override;
+    HWND SearchBarOwnerWindow() override { return hwnd(); }
+    CSearchUnitWnd& searchWindow() { return searchWnd_; }
+    // After the window moved or was resized: the toggle and the bar follow the shown flag.
+    void FollowSearchBar();
+    // The window is hidden or closed: the bar goes with it.
+    void HideSearchBar() { SetSearchShown(0, false); }
+    int searchShown() const { return searchShown_; }
+
     // --- Window events and play order (CPlaylistWndEvents.cpp, CPlaylistWndKernel.cpp) ---
     int OnKernel8450(WPARAM wp, LPARAM lp) override;
     int OnKernel8453(WPARAM wp, LPARAM lp) override;
-    // a non-zero: show when b is; a zero: flip.
-    void ShowSearchBar(int a, int b);
-    int searchShown() const { return searchShown_; }
     // The list area and its slider give way to the notice banner, or take its room back.
     void LayoutForNotice(int showing);
     CSkinItem& sliderItem() { return sliderItem_; }
@@ -59,16 +68,14 @@ private:
     LRESULT OnStreamTitle(WPARAM wp, LPARAM lp);
     void UpdateSliderRange();
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
+    // Search bar: the shown flag, the toggle item and the bar follow value.
+    void SetSearchShown(int value, bool focus);
+    LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
 
     // --- Window events and play order ---
     void CloseFromButton();
     void ScrollFromSlider(int position, int dragging);
     void SendTransport(UINT command);
-    // The search window places and focuses itself here once it exists.
-    bool HasSearchWindow() const;
-    void PlaceSearchBar(int visible);
-    void FocusSearchEdit();
-    void RedrawSearchWindow();
     // The notice window answers here once it exists.
     bool NoticeBound() const;
     bool NoticeVisible() const;
@@ -113,6 +120,7 @@ private:
     int searchShown_ = 0;
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
+    CSearchUnitWnd searchWnd_;
 };
 
 // The record of kernel message 0x8524: the neighbours of the active unit.

@@ -91,29 +91,16 @@ void CPlaylistWnd::ScrollFromSlider(int position, int dragging) {
 void CPlaylistWnd::SendTransport(UINT command) { SendCallFunction("_kernel", 0x83ED, command, 0); }
 
 void CPlaylistWnd::CloseFromButton() {
-    searchShown_ = 0;
-    searchToggleItem_.SetIndex(0);
-    PlaceSearchBar(0);
+    HideSearchBar();
     if (CConfig* config = GetConfig())
         config->SetWindowVisible(playlist::kPluginName, !config->IsWindowVisible(playlist::kPluginName));
     // The host shows or hides the window.
     SendCallFunction("_kernel", 0x83EB, 5, 0);
 }
 
-void CPlaylistWnd::ShowSearchBar(int a, int b) {
-    searchShown_ = a ? (b ? 1 : 0) : (searchShown_ ? 0 : 1);
-    searchToggleItem_.SetIndex(searchShown_);
-    PlaceSearchBar(searchShown_);
-    FocusSearchEdit();
-}
-
 // ---------------------------------------------------------------------------------------------
-// Search window and notice window: what the window asks of them.
+// The notice window: what the window asks of it, answered here until it exists.
 
-bool CPlaylistWnd::HasSearchWindow() const { return false; }
-void CPlaylistWnd::PlaceSearchBar(int) {}
-void CPlaylistWnd::FocusSearchEdit() {}
-void CPlaylistWnd::RedrawSearchWindow() {}
 bool CPlaylistWnd::NoticeBound() const { return false; }
 bool CPlaylistWnd::NoticeVisible() const { return false; }
 void CPlaylistWnd::HideNotice() {}
@@ -153,28 +140,20 @@ void CPlaylistWnd::LayoutForNotice(int showing) {
 
 LRESULT CPlaylistWnd::OnWindowSize(WPARAM, LPARAM) {
     LRESULT result = Default();
-    if (HasSearchWindow()) {
-        searchToggleItem_.SetIndex(searchShown_);
-        PlaceSearchBar(searchShown_);
-    }
+    FollowSearchBar();
     return result;
 }
 
 LRESULT CPlaylistWnd::OnWindowMove(WPARAM wp, LPARAM lp) {
     LRESULT result = CSkinFrameWnd::OnMove(wp, lp);
-    if (HasSearchWindow()) {
-        searchToggleItem_.SetIndex(searchShown_);
-        PlaceSearchBar(searchShown_);
-    }
+    FollowSearchBar();
     return result;
 }
 
 LRESULT CPlaylistWnd::OnShowWindowMessage(WPARAM wp, LPARAM) {
     LRESULT result = Default();
     if (!wp) {
-        searchShown_ = 0;
-        searchToggleItem_.SetIndex(0);
-        PlaceSearchBar(0);
+        HideSearchBar();
     } else if (firstShow_) {
         LayoutForNotice(1);
         firstShow_ = 0;

@@ -92,7 +92,7 @@ LRESULT CPlaylistWnd::OnSkinChanged(WPARAM wp, LPARAM) {
     ResetSavedWidthToSkinMinimum();
     BindSkinItems();
     view_.FitToSkin();
-    RedrawSearchWindow();
+    if (searchWnd_.IsWindow()) ::RedrawWindow(searchWnd_.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
     if (!wp) FitSavedRectToSkin();
     if (NoticeVisible()) LayoutForNotice(1);
     return 1;
