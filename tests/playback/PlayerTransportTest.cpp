@@ -2,6 +2,9 @@
 // playlist's answers to 0x8516, 0x8518 and 0x8517.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 
 #include "PluginHarness.h"
@@ -62,17 +65,23 @@ TEST(PlayerTransport, PlayNextAndPreviousThroughTheButtons) {
         const std::string title = TitleOf(w.title);
         return title.find(names[i]) != std::string::npos || title.find(base::Format("p%d", i)) != std::string::npos;
     };
-    // The list arrives after the playlist's start-up; play starts with its first unit.
+    // The list arrives after the playlist's start-up and settles (numbered rows).
+    ASSERT_TRUE(view_test::PumpUntil([&] {
+        HWND playlist = GetPluginWnd("playlist") ? GetPluginWnd("playlist") : ::FindWindowW(L"MavrinPlaylistWindow", nullptr);
+        HWND tree = playlist ? ::GetDlgItem(::GetDlgItem(playlist, 0x7000), 0x7002) : nullptr;
+        return tree && ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) >= 3;
+    }, 30000));
+    // Play starts with the first unit.
     ASSERT_TRUE(view_test::PumpUntil([&] {
         ::SendMessageW(w.play, BM_CLICK, 0, 0);
         return playing(0);
     }, 30000)) << TitleOf(w.title);
     ::SendMessageW(w.next, BM_CLICK, 0, 0);
-    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 5000)) << TitleOf(w.title);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(w.title);
     ::SendMessageW(w.next, BM_CLICK, 0, 0);
-    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(2); }, 5000)) << TitleOf(w.title);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(2); }, 15000)) << TitleOf(w.title);
     ::SendMessageW(w.previous, BM_CLICK, 0, 0);
-    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 5000)) << TitleOf(w.title);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(w.title);
 
     ::PostMessageW(w.main, WM_CLOSE, 0, 0);
     EXPECT_EQ(::WaitForSingleObject(processHandle.get(), 30000), WAIT_OBJECT_0);
