@@ -290,10 +290,22 @@ TEST_F(Playback, TheEndOfAUnitPlaysTheNextUnlessACloseIsQueued) {
     EXPECT_EQ(GetAudio()->GetAdvanceState(), 0);
     EXPECT_TRUE(::IsWindow(wnd().hwnd())) << "the close was taken, not carried out";
 
-    // The clock's own end: the next unit in display order plays, to the end of the list.
+    // The clock's own end: the next unit in display order plays, to the end of the list,
+    // where playback stops with the advance state set.
     TestSetAudioSpeed(200.0);
     ASSERT_TRUE(GetAudio()->Play(UnitTitled("t1")));
     ASSERT_TRUE(PumpUntil([&] { return factory->GetActiveUnit() == UnitTitled("t2"); }));
+    ASSERT_TRUE(PumpUntil([&] { return GetAudio()->GetAdvanceState() == 1; }));
+    playlist_test::Pump();
+    EXPECT_EQ(factory->GetActiveUnit(), UnitTitled("t2"));
+
+    // While the advance state is set, a previous that finds nothing leaves the active unit.
+    factory->SetActiveUnit(UnitTitled("t0"));
+    EXPECT_EQ(Ask(0x8517), nullptr);
+    EXPECT_EQ(factory->GetActiveUnit(), UnitTitled("t0"));
+    // 0x8450 plays the next one.
+    wnd().Send(0x8450);
+    EXPECT_EQ(factory->GetActiveUnit(), UnitTitled("t1"));
 }
 
 TEST_F(Playback, ListRequestsOfTheHost) {
@@ -329,11 +341,17 @@ TEST_F(Playback, ViewModeAndFoldersFromTheHost) {
     Tracks(base::JoinPath(lib_, "A"), "a", 2);
     Load({lib_}, 2);
     EXPECT_EQ(view().Tree().RowCount(), 4);
+    std::vector<int> images;
+    for (const TREE_ROW_SNAPSHOT& row : view().Tree().SnapshotRows()) images.push_back(row.unit->imageKind);
     wnd().Send(0x852E);  // open every folder
-    for (const TREE_ROW_SNAPSHOT& row : view().Tree().SnapshotRows())
+    size_t i = 0;
+    for (const TREE_ROW_SNAPSHOT& row : view().Tree().SnapshotRows()) {
         if (row.unit->nodeKind == kNodeFolder) {
             EXPECT_TRUE(row.unit->expanded);
+            EXPECT_TRUE(row.expanded);
         }
+        EXPECT_EQ(row.unit->imageKind, images[i++]) << "folder images stay";
+    }
     wnd().Send(0x852D);
     for (const TREE_ROW_SNAPSHOT& row : view().Tree().SnapshotRows())
         if (row.unit->nodeKind == kNodeFolder) {
@@ -344,6 +362,12 @@ TEST_F(Playback, ViewModeAndFoldersFromTheHost) {
     wnd().Send(0x8519);
     ASSERT_TRUE(PumpUntil([&] { return Settled() && view().Tree().RowCount() == 2; }));
     EXPECT_EQ(view().ViewMode(), 1);
+
+    // A skin change binds the items again; the list stays usable.
+    EXPECT_EQ(wnd().Send(0x8455, 1), 1);
+    EXPECT_TRUE(view().skinItem().IsBound());
+    EXPECT_TRUE(wnd().sliderItem().IsBound());
+    EXPECT_EQ(view().Tree().RowCount(), 2);
 }
 
 TEST_F(Playback, SortRequestReordersEachFolderThroughTheHost) {
