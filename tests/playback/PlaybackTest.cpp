@@ -402,6 +402,14 @@ TEST_F(Playback, SkinEventsButtonsAndTheSearchToggle) {
     Load(Tracks(lib_, "t", 2), 2);
     SkinEvent("PLAYLIST", "onrecalcsliderrange");
     EXPECT_EQ(range(), std::make_pair(0, 0)) << "two rows need no scrolling";
+    // One row more than fit: the slider has two positions.
+    const int fit = static_cast<int>(view().Tree().GetVisibleCount());
+    ASSERT_GT(fit, 2);
+    Load(Tracks(lib_, "u", fit - 1), static_cast<size_t>(fit + 1));
+    const auto announced = range();
+    SkinEvent("Playlist", "OnRecalcSliderRange");
+    EXPECT_EQ(range(), std::make_pair(0, 1));
+    EXPECT_EQ(announced, range()) << "as the view announced it after the load";
 
     // Transport buttons go to the kernel.
     EXPECT_EQ(SkinEvent("button_next", "ONCLICK"), 1);
