@@ -376,14 +376,29 @@ TEST_F(Playback, SortRequestReordersEachFolderThroughTheHost) {
                       b = base::JoinPath(lib_, "b.wav");
     for (const std::string& path : {c, a, b}) ASSERT_TRUE(view_test::WriteWav(path, "T", "Band", 1));
     Load({c, a, b}, 3);
+    auto names = [&] {
+        std::string text;
+        if (auto order = view().DisplayOrder())
+            for (FACTORY_UNIT_INFO* unit : *order) text += Name(unit);
+        return text;
+    };
+    ASSERT_EQ(names(), "cab");
+    // While the host works the request is ignored.
+    const std::string d = base::JoinPath(lib_, "d.wav");
+    ASSERT_TRUE(view_test::WriteWav(d, "T", "Band", 1));
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({d}, FALSE, 0, 0));
+    view().RequestSort(0);
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && view().UnitCount() == 4; }));
+    EXPECT_EQ(names(), "cabd");
     view().RequestSort(0);
     ASSERT_TRUE(PumpUntil([&] {
         auto order = view().DisplayOrder();
-        return Settled() && order && order->size() == 3 && Name((*order)[0]) == "a" && Name((*order)[2]) == "c";
+        return Settled() && order && order->size() == 4 && Name((*order)[0]) == "a" && Name((*order)[3]) == "d";
     }));
+    EXPECT_EQ(names(), "abcd");
     // Random order keeps every unit.
     view().RequestSort(1);
-    ASSERT_TRUE(PumpUntil([&] { return Settled() && view().UnitCount() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && view().UnitCount() == 4; }));
 }
 
 // ---------------------------------------------------------------------------------------------
