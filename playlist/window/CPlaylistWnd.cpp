@@ -21,6 +21,12 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
+    // Saving and start-up parameters.
+    ON_MESSAGE(0x851D, OnOpenPlaylistDialog)
+    ON_MESSAGE(0x851E, OnSavePlaylistDialog)
+    ON_MESSAGE(0x8527, OnAutomaticSave)
+    ON_MESSAGE(0x851F, OnStartupParams)
+    ON_MESSAGE(WM_TIMER, OnTimer)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {
