@@ -42,6 +42,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_NOTIFY, OnViewNotify)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
+    ON_MESSAGE(kMsgSearchFound, OnSearchFound)
 END_MESSAGE_TABLE()
 
 CPlaylistView::CPlaylistView() = default;
@@ -320,12 +321,6 @@ void CPlaylistView::ApplyFolderState(HTREEITEM row, bool open) {
 
 // ---------------------------------------------------------------------------------------------
 // Active unit and streams
-
-void CPlaylistView::CentreOnItem(HTREEITEM item) {
-    // Centring with the search bar's rule comes with the search window; until then the row is
-    // brought into view.
-    if (item && Tree().hwnd()) Tree().Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-}
 
 void CPlaylistView::OnActiveUnitChanged() {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
