@@ -346,3 +346,26 @@ TEST_F(StartupFlow, SaveRequestOpensThePlatformDialogAndSavesWhatIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupFlow, SaveAtExitWhileTheListStillLoadsWaitsForTheWholeList) {
+    StartUp(1);
+    ExpectNothingMore();
+    std::vector<PCUBEUNIT> records(3000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].text[0] = std::to_string(i);
+        records[i].text[1] = "Song " + std::to_string(i);
+    }
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsPcube(records, FALSE, kInsertLast));
+    // At once, as a player that quits during a long load asks.
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    CMvlFile file;
+    ASSERT_EQ(file.OpenForRead(automatic_), 1);
+    size_t online = 0;
+    MVL_ENTRY_INFO entry;
+    while (file.ReadEntry(entry)) online += entry.formMarker == kSourceOnlineMusic;
+    EXPECT_EQ(online, records.size());
+}
+
+}  // namespace
