@@ -22,7 +22,6 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
     ON_MESSAGE(0x852A, OnToggleSearchBar)
-<<<<<<< HEAD
     // Window events and play order.
     ON_MESSAGE(WM_SIZE, OnWindowSize)
     ON_MESSAGE(WM_MOVE, OnWindowMove)
@@ -47,14 +46,12 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8537, OnFindAndPlay)
     ON_MESSAGE(0x853A, OnLastSelected)
     ON_MESSAGE(0x853B, OnPlayFirstNewUnit)
-=======
     // Saving and start-up parameters.
     ON_MESSAGE(0x851D, OnOpenPlaylistDialog)
     ON_MESSAGE(0x851E, OnSavePlaylistDialog)
     ON_MESSAGE(0x8527, OnAutomaticSave)
     ON_MESSAGE(0x851F, OnStartupParams)
     ON_MESSAGE(WM_TIMER, OnTimer)
->>>>>>> saving
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {
