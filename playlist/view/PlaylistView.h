@@ -124,6 +124,10 @@ public:
     void AddRetaggedFileName(const std::string& fileName);
     bool IsRetagged(const std::string& fileName);
 
+    // Tag batch dialog: CTagBatchDlg::Open makes it on first use; the view keeps it until
+    // teardown.
+    std::shared_ptr<CTagBatchDlg>& TagBatchDialog() { return tagBatchDialog_; }
+
     // View mode: 0 folder view, 1 file view. The playlist window copies the configured mode in.
     int ViewMode() const { return viewMode_.load(); }
     void SetViewModeValue(int mode) { viewMode_.store(mode ? 1 : 0); }
@@ -245,7 +249,7 @@ private:
     int userActivation_ = 0;
     int dialogOpen_ = 0;
     FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
-    CTagBatchDlg* tagBatchDialog_ = nullptr;
+    std::shared_ptr<CTagBatchDlg> tagBatchDialog_;  // made on first use; freed at teardown
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};
     base::CriticalSection publishLock_;  // guards the two published containers below

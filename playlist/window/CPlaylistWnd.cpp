@@ -22,6 +22,8 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
     ON_MESSAGE(0x852A, OnToggleSearchBar)
+    // Tag batch dialog
+    ON_MESSAGE(0x852C, OnTagBatchDialog)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {

@@ -62,6 +62,8 @@ private:
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
     LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
+    // Tag batch dialog (CPlaylistWndTagBatch.cpp).
+    LRESULT OnTagBatchDialog(WPARAM wp, LPARAM lp);
 
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.
