@@ -159,9 +159,7 @@ CTagBatchDlg* CTagBatchDlg::Open(CPlaylistView& view) {
         slot = dialog;
     }
     CTagBatchDlg* dialog = slot.get();
-    std::vector<std::string> paths;
-    view.CollectSelectedPaths([&paths](const std::string& path) { paths.push_back(path); });
-    dialog->AddPaths(paths);
+    dialog->AddViewSelection();
     ::ShowWindow(dialog->hwnd(), SW_SHOW);
     return dialog;
 }
@@ -176,6 +174,13 @@ BOOL CTagBatchDlg::OnInitDialog() {
     for (const char* genre : kGenres) ::SendMessageA(genre_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(genre));
     if (HICON icon = ::LoadIconW(module_, MAKEINTRESOURCEW(IDI_TAG_BATCH)))
         Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
+    dropTarget_ = base::ComPtr<CTagBatchDropTarget>::Attach(
+        CTagBatchDropTarget::New(this, ::RegisterClipboardFormatA("Mavrin_Unit_Clipboard_type")));
+    if (dropTarget_ && FAILED(::RegisterDragDrop(hwnd(), dropTarget_.get()))) {
+        dropTarget_->Detach();
+        dropTarget_.reset();
+    }
     // The list font follows the host's strings: height = string 2000 + 2, face = string 2033.
     const std::string height = GetResourceString(GetCenterInstance(2000), 2000);
     const std::string face = GetResourceString(GetCenterInstance(2033), 2033);
@@ -306,6 +311,23 @@ void CTagBatchDlg::AddPaths(const std::vector<std::string>& paths) {
         if (IsMusicFile(path)) AddFile(path, std::string());
 }
 
+void CTagBatchDlg::AddViewSelection() {
+    if (!view_) return;
+    std::vector<std::string> paths;
+    view_->CollectSelectedPaths([&paths](const std::string& path) { paths.push_back(path); });
+    AddPaths(paths);
+}
+
+void CTagBatchDlg::AddDropped(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const DWORD attributes = ::GetFileAttributesA(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            WalkFolder(name);
+        else if (IsMusicFile(name))
+            AddFile(name, std::string());
+    }
+}
+
 void CTagBatchDlg::ClearRows() {
     if (!list_) return;
     for (int row = RowCount() - 1; row >= 0; --row) delete RecordAt(row);
@@ -431,6 +453,13 @@ LRESULT CTagBatchDlg::OnClose(WPARAM, LPARAM) {
 
 LRESULT CTagBatchDlg::OnDestroy(WPARAM, LPARAM) {
     ActivateModalessDialog(nullptr, TRUE);
+    if (dropTarget_) {
+        ::RevokeDragDrop(hwnd());
+        dropTarget_->Detach();
+        dropTarget_.reset();
+    }
+    if (oleInitialized_) ::OleUninitialize();
+    oleInitialized_ = false;
     return Default();
 }
 

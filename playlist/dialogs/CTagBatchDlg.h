@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CDialogBase.h"
+#include "CTagBatchDropTarget.h"
+#include "base/ComPtr.h"
 #include "base/Gdi.h"
 #include "base/Handles.h"
 
@@ -41,6 +43,10 @@ public:
     // Adds every path that passes the music-file test, with no title.
     void AddPaths(const std::vector<std::string>& paths);
     void AddFile(const std::string& path, const std::string& title);
+    // The view's selected files (on opening, and when units of the playlist are dropped).
+    void AddViewSelection();
+    // A dropped file list: folders are walked, music files added.
+    void AddDropped(const std::vector<std::string>& names);
 
     // Button handlers, public so that the owner and tests drive them as the buttons do.
     void TakeFromPlaylist();
@@ -51,6 +57,7 @@ public:
     void CancelJob();
 
     bool Busy() const { return busy_.load() != 0; }
+    IDropTarget* DropTarget() const { return dropTarget_.get(); }
     int RowCount() const;
     std::string CellText(int row, int column) const;
     std::string RowPath(int row) const;
@@ -92,6 +99,8 @@ private:
     void RunJob(const JobValues& values);
     void WriteRow(int row, const JobValues& values, bool& openError);
 
+    base::ComPtr<CTagBatchDropTarget> dropTarget_;
+    bool oleInitialized_ = false;
     CPlaylistView* view_ = nullptr;
     HWND list_ = nullptr;
     HWND genre_ = nullptr;

@@ -4,10 +4,12 @@
 // through the host's message boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CTagBatchDlg.h"
+#include "DropDataObjects.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
 #include "base/Text.h"
@@ -318,6 +320,31 @@ TEST_F(TagBatchTest, FilesComeFromTheFileDialogAFolderWalkAndThePlaylist) {
     EXPECT_EQ(dialog_->RowPath(2), a);
     EXPECT_TRUE(::IsWindowVisible(dialog_->hwnd()));
     RemoveTree(work);
+}
+
+TEST_F(TagBatchTest, DroppedFileListsAndPlaylistUnitsAreAdded) {
+    IDropTarget* target = dialog_->DropTarget();
+    ASSERT_NE(target, nullptr);
+    const std::string sub = base::JoinPath(folder_, "dropped");
+    ASSERT_TRUE(::CreateDirectoryA(sub.c_str(), nullptr));
+    ::CopyFileA(Fixture("plain.mp3").c_str(), base::JoinPath(sub, "inner.mp3").c_str(), FALSE);
+    const std::string loose = Copy("plain.mp3", "loose.MP3");
+    const std::string wav = base::JoinPath(folder_, "w.wav");
+    ASSERT_TRUE(WriteWav(wav, "Wave", "Band", 1));
+    EXPECT_EQ(drop_test::DropAt(target, drop_test::FileListData({sub, wav, loose}).get(), dialog_->hwnd(), POINT{20, 80}),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+    ASSERT_EQ(dialog_->RowCount(), 2);
+    EXPECT_EQ(dialog_->CellText(0, 1), "inner");
+    EXPECT_EQ(dialog_->RowPath(1), loose);
+
+    // Units from the playlist: the view's selection is what comes.
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({loose, wav}, FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking() && host_.view.WorkersIdle(); }));
+    host_.view.Tree().SelectAll(TRUE);
+    drop_test::DropAt(target, drop_test::InternalData().get(), dialog_->hwnd(), POINT{20, 80});
+    ASSERT_EQ(dialog_->RowCount(), 3);
+    EXPECT_EQ(dialog_->RowPath(2), loose);
 }
 
 }  // namespace
