@@ -347,4 +347,78 @@ TEST_F(TagBatchTest, DroppedFileListsAndPlaylistUnitsAreAdded) {
     EXPECT_EQ(dialog_->RowPath(2), loose);
 }
 
+TEST_F(TagBatchTest, AFileThatCannotBeOpenedIsSkippedUnlessItIsTheOnePlaying) {
+    const std::string playing = Copy("plain.mp3", "playing.mp3");
+    const std::string locked = Copy("plain.mp3", "locked.mp3");
+    const std::string free = Copy("plain.mp3", "free.mp3");
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({playing}, FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking() && host_.view.WorkersIdle(); }));
+    GetUnitFactory()->SetActiveUnit(GetUnitFactory()->GetAllUnits().front());
+    dialog_->AddPaths({locked, free, playing});
+    Type(IDC_TB_EDIT_ALBUM, "Album");
+    // Held without any sharing: it cannot be opened for writing, and it is not the file playing.
+    HANDLE held = ::CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // The player holds its file for reading only: the worker goes on with it.
+    HANDLE player = ::CreateFileA(playing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(player, INVALID_HANDLE_VALUE);
+    RunJob();
+    ::CloseHandle(held);
+    ::CloseHandle(player);
+    GetUnitFactory()->SetActiveUnit(nullptr);
+    int letGo = 0;
+    for (const KernelMessageRecord& record : TestGetKernelMessages())
+        letGo += record.target == "_kernel" && record.message == 0x83F8 ? 1 : 0;
+    EXPECT_EQ(letGo, 1);
+    EXPECT_EQ(probe_.statusAtRefresh,
+              (std::vector<std::string>{PluginString(IDS_READY), PluginString(IDS_DONE), PluginString(IDS_DONE)}));
+    EXPECT_EQ(ReadField(locked, kTagAlbum), "");
+    EXPECT_EQ(ReadField(free, kTagAlbum), "Album");
+    EXPECT_EQ(ReadField(playing, kTagAlbum), "");  // the stand-in host does not let go
+    const std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, PluginString(IDS_OPEN_FAILED));
+    EXPECT_EQ(boxes[0].iconKind, kMsgIconWarning);
+    EXPECT_EQ(boxes[1].text, PluginString(IDS_TAGGING_DONE));
+}
+
+TEST_F(TagBatchTest, ConfirmedCancelStopsAfterTheFileInHand) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) paths.push_back(Copy("plain.mp3", base::Format("f%02d.mp3", i)));
+    dialog_->AddPaths(paths);
+    Type(IDC_TB_EDIT_ARTIST, "Someone");
+    // The first file done: the user presses "취소" and confirms.
+    static HWND dialogWindow;
+    dialogWindow = dialog_->hwnd();
+    static bool posted;
+    posted = false;
+    HHOOK hook = ::SetWindowsHookExW(
+        WH_CALLWNDPROC,
+        [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+            const auto* call = reinterpret_cast<const CWPSTRUCT*>(lp);
+            if (code == HC_ACTION && !posted && call->message == LVM_ENSUREVISIBLE) {
+                posted = true;
+                ::PostMessageW(dialogWindow, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+            return ::CallNextHookEx(nullptr, code, wp, lp);
+        },
+        nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    Press(IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog_->Busy() && dialog_->RowCount() == 0; }));
+    ::UnhookWindowsHookEx(hook);
+    const std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, PluginString(IDS_CONFIRM_CANCEL_JOB));
+    EXPECT_EQ(boxes[0].buttons, 2);
+    EXPECT_EQ(probe_.refreshes, 1);
+    int written = 0;
+    for (const std::string& path : paths) written += ReadField(path, kTagArtist) == "Someone" ? 1 : 0;
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, 20);
+    EXPECT_FALSE(::IsWindowVisible(dialog_->hwnd()));
+}
+
 }  // namespace
