@@ -39,6 +39,10 @@
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
 
+// Before-playlist alert
+#define IDD_BEFORE_PLAYLIST_ALERT 4004
+#define IDC_DONT_SHOW_AGAIN       1026
+
 // Tag batch edit dialog
 #define IDI_TAG_BATCH             4001
 #define IDD_TAG_BATCH             4002
