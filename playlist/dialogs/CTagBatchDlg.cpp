@@ -4,7 +4,6 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "PlaylistView.h"
@@ -145,10 +144,7 @@ CTagBatchDlg::CTagBatchDlg(CPlaylistView* view) : view_(view), module_(OwnModule
 CTagBatchDlg::~CTagBatchDlg() {
     busy_.store(0);
     WaitForWorker();
-    if (hwnd()) {
-        ClearRows();
-        Destroy();
-    }
+    if (hwnd()) Destroy();
 }
 
 CTagBatchDlg* CTagBatchDlg::Open(CPlaylistView& view) {
@@ -442,7 +438,8 @@ LRESULT CTagBatchDlg::OnCommand(WPARAM wp, LPARAM) {
 
 LRESULT CTagBatchDlg::OnActivate(WPARAM wp, LPARAM) {
     const LRESULT result = Default();
-    ActivateModalessDialog(LOWORD(wp) == WA_INACTIVE ? nullptr : hwnd(), TRUE);
+    // The player's message loop hands keys to the dialog while it is the active one.
+    ActivateModalessDialog(hwnd(), LOWORD(wp) == WA_INACTIVE ? FALSE : TRUE);
     return result;
 }
 
@@ -452,7 +449,13 @@ LRESULT CTagBatchDlg::OnClose(WPARAM, LPARAM) {
 }
 
 LRESULT CTagBatchDlg::OnDestroy(WPARAM, LPARAM) {
-    ActivateModalessDialog(nullptr, TRUE);
+    // Also when the owner goes first: the worker ends before the rows and their records go.
+    busy_.store(0);
+    WaitForWorker();
+    ClearRows();
+    list_ = nullptr;
+    genre_ = nullptr;
+    ActivateModalessDialog(hwnd(), FALSE);
     if (dropTarget_) {
         ::RevokeDragDrop(hwnd());
         dropTarget_->Detach();
