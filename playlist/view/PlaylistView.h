@@ -164,6 +164,30 @@ public:
     // range and a row pass, unless a load runs.
     void ApplyFolderState(HTREEITEM row, bool open);
 
+    // --- Unit commands, menus and keys (PlaylistViewCommands.cpp, PlaylistViewMenu.cpp) ---
+    // Drop positions: 1 above the target, 2 onto it, 3 below it.
+    void PlaySelected();
+    // Plays a file unit, or opens / closes a folder (then 1: the folder was toggled).
+    int ActivateSelected();
+    // Commands 36009 / 36010: asks for a selection first.
+    void RemoveSelectedFromMenu(int deleteFiles);
+    void RemoveSelected(int deleteFiles);
+    void RemoveOthers();
+    void RemoveAll(int clearTree);
+    void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    void SelectCurrent();
+    void SelectAll();
+    // Moves the selected rows to the drop position; nonzero when rows were moved.
+    int MoveSelection(HTREEITEM target, int mark);
+    // Hands dropped files to the host, to be placed at the drop position.
+    int InsertDropped(HDROP data, HTREEITEM target, int mark);
+    bool CanDropOn(HTREEITEM target, bool checkSelection);
+    void DropPosition(HTREEITEM target, int mark, HTREEITEM* parent, HTREEITEM* insertAfter);
+    bool SelectAllFlag() const { return selectAll_ != 0; }
+    // Popup index 0-5 of menu 4001, at the named skin control or (null) at the cursor.
+    void ShowContextMenu(int subMenu, const char* skinItemName);
+    // --- end of unit commands, menus and keys ---
+
 private:
     struct LoadBlock;
     struct ReindexBlock;
@@ -207,6 +231,25 @@ private:
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
 
+    // --- Unit commands, menus and keys ---
+    LRESULT OnCommand(WPARAM, LPARAM);
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
+    void RouteCommand(UINT id);
+    // Commands whose operations are not built yet land here and do nothing.
+    void UnbuiltCommand(UINT id);
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
+    void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
+    // Stops running numbering and tag passes before units go away.
+    void StopPassesForRemoval();
+    void ClearListState();
+    // RemoveAll's body, without the busy test; the caller holds the removing flag.
+    void RemoveEverything(bool clearTree);
+    struct KeepBlock;
+    static void RemoveOthersWorker(KeepBlock& block);
+    HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
+    void ScrollToEdge(bool bottom);
+    // --- end of unit commands, menus and keys ---
+
     // Fields, in the order the view keeps them.
     HINSTANCE module_ = nullptr;
     base::Window* owner_ = nullptr;
@@ -220,6 +263,7 @@ private:
     int userActivation_ = 0;
     int dialogOpen_ = 0;
     FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
+    UINT unitToPlayAfterRemovalId_ = 0;  // looked up again before it is played
     CTagBatchDlg* tagBatchDialog_ = nullptr;
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};

@@ -21,6 +21,11 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
+    // Unit commands
+    ON_MESSAGE(0x851B, OnRemoveUnitAndPlay)
+    ON_MESSAGE(0x8525, OnRemoveAllUnits)
+    ON_MESSAGE(0x8528, OnInsertDropped)
+    ON_MESSAGE(0x852B, OnPlaySelected)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {

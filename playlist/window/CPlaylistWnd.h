@@ -46,6 +46,11 @@ private:
     LRESULT OnStoreResumeIndex(WPARAM wp, LPARAM lp);
     LRESULT OnStreamTitle(WPARAM wp, LPARAM lp);
     void UpdateSliderRange();
+    // Kernel messages of the unit commands (CPlaylistWndCommands.cpp).
+    LRESULT OnRemoveUnitAndPlay(WPARAM wp, LPARAM lp);
+    LRESULT OnRemoveAllUnits(WPARAM wp, LPARAM lp);
+    LRESULT OnInsertDropped(WPARAM wp, LPARAM lp);
+    LRESULT OnPlaySelected(WPARAM wp, LPARAM lp);
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
 
     // Members after the frame's, in this order. The search window and the notice window join
