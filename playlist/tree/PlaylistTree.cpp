@@ -237,8 +237,14 @@ int CPlaylistTree::ScrollByWheel(int delta) {
 LRESULT CPlaylistTree::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 
 LRESULT CPlaylistTree::OnDestroy(WPARAM, LPARAM) {
+    RevokeDropTarget();
     DeleteAllRows();
     return Default();
+}
+
+int CPlaylistTree::DropNodeKind(HTREEITEM row) const {
+    FACTORY_UNIT_INFO* unit = RowUnit(row);
+    return unit ? unit->nodeKind : 0;
 }
 
 LRESULT CPlaylistTree::OnLButtonUp(WPARAM, LPARAM) {

@@ -42,6 +42,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_NOTIFY, OnViewNotify)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
+    ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -306,12 +307,6 @@ void CPlaylistView::ApplyFolderState(HTREEITEM row, bool open) {
 
 // ---------------------------------------------------------------------------------------------
 // Active unit and streams
-
-void CPlaylistView::CentreOnItem(HTREEITEM item) {
-    // Centring with the search bar's rule comes with the search window; until then the row is
-    // brought into view.
-    if (item && Tree().hwnd()) Tree().Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-}
 
 void CPlaylistView::OnActiveUnitChanged() {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();

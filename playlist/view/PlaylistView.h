@@ -164,8 +164,26 @@ public:
     // range and a row pass, unless a load runs.
     void ApplyFolderState(HTREEITEM row, bool open);
 
+    // Drag and drop (PlaylistViewDrop.cpp).
+    int CanDropOn(HTREEITEM target, int checkSelection) override;
+    void MoveSelection(const TREE_DRAG_STATE& drop) override;
+    void InsertDropped(HDROP data, const TREE_DRAG_STATE& drop) override;
+    void ExternalDropped(HTREEITEM target, DWORD value) override;
+    // Where a drop lands: the parent row (null: top level) and the row to insert after (a row,
+    // TVI_FIRST or TVI_LAST; null when the target has no unit).
+    void DropPosition(const TREE_DRAG_STATE& drop, HTREEITEM* parent, HTREEITEM* insertAfter);
+
+    // Search (PlaylistViewSearch.cpp). SearchUnits returns at once; a worker walks the rows.
+    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;  // wParam: the row found
+    void SearchUnits(const char* text);
+    // The search bar's edit box, brought to the foreground after "no results".
+    void SetSearchEdit(HWND edit) { searchEdit_ = edit; }
+    void ClearSearchState();
+    HTREEITEM LastFoundItem();
+    // Brings the row near the middle of the view.
+    void CentreOnItem(HTREEITEM item);
+
     // --- Unit commands, menus and keys (PlaylistViewCommands.cpp, PlaylistViewMenu.cpp) ---
-    // Drop positions: 1 above the target, 2 onto it, 3 below it.
     void PlaySelected();
     // Plays a file unit, or opens / closes a folder (then 1: the folder was toggled).
     int ActivateSelected();
@@ -177,18 +195,22 @@ public:
     void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
     void SelectCurrent();
     void SelectAll();
-    // Moves the selected rows to the drop position; nonzero when rows were moved.
+    // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
+    // below it); nonzero when rows were moved.
     int MoveSelection(HTREEITEM target, int mark);
-    // Hands dropped files to the host, to be placed at the drop position.
-    int InsertDropped(HDROP data, HTREEITEM target, int mark);
-    bool CanDropOn(HTREEITEM target, bool checkSelection);
-    void DropPosition(HTREEITEM target, int mark, HTREEITEM* parent, HTREEITEM* insertAfter);
     bool SelectAllFlag() const { return selectAll_ != 0; }
     // Popup index 0-5 of menu 4001, at the named skin control or (null) at the cursor.
     void ShowContextMenu(int subMenu, const char* skinItemName);
     // --- end of unit commands, menus and keys ---
 
 private:
+    struct SearchBlock;
+    static void SearchWorker(SearchBlock& block);
+    // The walk of one search; stops early when its token is no longer current.
+    void FindNextUnit(const std::string& query, unsigned token);
+    bool UnitTitleMatches(const std::string& lowerQuery, HTREEITEM item);
+    LRESULT OnSearchFound(WPARAM, LPARAM);
+
     struct LoadBlock;
     struct ReindexBlock;
     struct RefreshBlock;
@@ -225,7 +247,6 @@ private:
     void ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit);
 
     std::set<HTREEITEM> RemovalSetCopy();
-    void CentreOnItem(HTREEITEM item);
     std::string HostString(UINT id) const;
     // Formats the total, keeps the text and raises "OnRecalcTotalTime".
     void AnnounceTotalTime(unsigned seconds);
@@ -296,4 +317,7 @@ private:
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;
     bool tagParserInitialized_ = false;
+    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker.
+    base::CriticalSection searchLock_;
+    HWND searchEdit_ = nullptr;
 };

@@ -371,94 +371,22 @@ void CPlaylistView::SelectAll() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Drop positions, moving and inserting
-
-void CPlaylistView::DropPosition(HTREEITEM target, int mark, HTREEITEM* parent, HTREEITEM* insertAfter) {
-    CPlaylistTree& tree = Tree();
-    FACTORY_UNIT_INFO* unit = target ? tree.RowUnit(target) : nullptr;
-    if (target && !unit) return;
-    auto previousOrFirst = [&] {
-        HTREEITEM previous = tree.GetNextItem(target, TVGN_PREVIOUS);
-        return previous ? previous : TVI_FIRST;
-    };
-    if (unit && unit->nodeKind == kNodeFile) {
-        if (unit->parentId)
-            if (CUnitFactory* factory = GetUnitFactory())
-                if (FACTORY_UNIT_INFO* folder = factory->FindUnit(unit->parentId))
-                    if (folder->hItem) *parent = folder->hItem;
-        if (mark == 1 || mark == 2)
-            *insertAfter = previousOrFirst();
-        else if (mark == 3)
-            *insertAfter = target;
-        return;
-    }
-    switch (mark) {
-    case 1:
-        if (target) {
-            *parent = tree.GetParentItem(target);
-            *insertAfter = previousOrFirst();
-        } else {
-            *insertAfter = TVI_FIRST;
-        }
-        break;
-    case 2:
-        *parent = target;
-        *insertAfter = target ? TVI_LAST : TVI_FIRST;
-        break;
-    case 3:
-        // Below a folder row: just after the folder, at its level.
-        *parent = target ? tree.GetParentItem(target) : nullptr;
-        *insertAfter = target ? target : TVI_LAST;
-        break;
-    default:
-        break;
-    }
-}
-
-bool CPlaylistView::CanDropOn(HTREEITEM target, bool checkSelection) {
-    CPlaylistTree& tree = Tree();
-    if (!target) return true;
-    const HTREEITEM dragged = tree.DragState().source;
-    for (HTREEITEM up = tree.GetParentItem(target); up; up = tree.GetParentItem(up)) {
-        if (dragged && up == dragged) return false;
-        if (checkSelection && (tree.GetItemState(up, TVIS_SELECTED) & TVIS_SELECTED)) return false;
-    }
-    if (checkSelection && (tree.GetItemState(target, TVIS_SELECTED) & TVIS_SELECTED)) return false;
-    return true;
-}
-
-int CPlaylistView::InsertDropped(HDROP data, HTREEITEM target, int mark) {
-    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
-    if (!manager || !data) return 0;
-    HTREEITEM parent = nullptr;
-    HTREEITEM after = nullptr;
-    if (Tree().hwnd()) DropPosition(target, mark, &parent, &after);
-    FACTORY_GENERATOR_INFO info;
-    info.owner = hwnd();
-    info.drop = data;
-    info.parent = parent ? Tree().RowUnit(parent) : nullptr;
-    if (after == TVI_FIRST) {
-        info.insertAfter = kInsertFirst;
-    } else if (after == TVI_LAST || !after) {
-        info.insertAfter = kInsertLast;
-    } else {
-        FACTORY_UNIT_INFO* anchor = Tree().RowUnit(after);
-        info.insertAfter = anchor ? anchor->unitId : kInsertLast;
-    }
-    info.reserved = 0;
-    return manager->InsertData(info) ? 1 : 0;
-}
+// Moving
 
 int CPlaylistView::MoveSelection(HTREEITEM target, int mark) {
     CPlaylistTree& tree = Tree();
     CUnitFactory* factory = GetUnitFactory();
-    if (!factory || !tree.hwnd() || IsBusy()) return 0;
+    if (!factory || !tree.hwnd() || IsBusy() || mark < 1 || mark > 3) return 0;
     HTREEITEM parent = nullptr;
     HTREEITEM after = nullptr;
-    DropPosition(target, mark, &parent, &after);
+    TREE_DRAG_STATE drop;
+    drop.target = target;
+    drop.mark = mark;
+    DropPosition(drop, &parent, &after);
+    if (target && !after) return 0;  // a target without a unit
     if (viewMode_.load() == 1) parent = nullptr;
     // Rows may not land inside themselves: the new rows would go with the old subtree.
-    if (parent && !CanDropOn(parent, true)) return 0;
+    if (parent && !CanDropOn(parent, 1)) return 0;
     if (!after) after = TVI_LAST;
 
     std::vector<HTREEITEM> selected;

@@ -76,8 +76,7 @@ private:
 // Reindex
 
 void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffle) {
-    lastFoundItem_ = nullptr;
-    lastQuery_.clear();
+    ClearSearchState();
     auto& shared = Shared();
     if (shared.reindexing.load()) shared.reindexGeneration.fetch_add(1);
     if (!locks_) return;

@@ -3,12 +3,18 @@
 // every command 36001-36041 to an operation of the view or to the host.
 #include "PlaylistView.h"
 #include "base/Handles.h"
+#include "dialogs/CSearchUnitWnd.h"
 #include "base/Text.h"
 #include "res/resource.h"
 
 namespace {
 
 bool KeyHeld(int key) { return ::GetKeyState(key) < 0; }
+
+// The search bar is the owner's, when the owner has one.
+void ShowOwnerSearchBar(base::Window* owner, int explicitValue, int value) {
+    if (auto* bar = dynamic_cast<ISearchBarOwner*>(owner)) bar->ShowSearchBar(explicitValue, value);
+}
 
 // What a command sends to the host: target, message and the first parameter; the second is
 // the selected unit where sendsUnit (as first parameter for "lyric", second otherwise).
@@ -112,6 +118,7 @@ void CPlaylistView::RouteCommand(UINT id) {
     case ID_DELETE_SELECTED_FILES: RemoveSelectedFromMenu(1); break;
     case ID_SELECT_CURRENT: SelectCurrent(); break;
     case ID_SELECT_ALL: SelectAll(); break;
+    case ID_SEARCH: ShowOwnerSearchBar(owner_, 0, 0); break;
     case ID_CLOSE_ALL_FOLDERS: ExpandAll(false); break;
     case ID_OPEN_ALL_FOLDERS: ExpandAll(true); break;
     case ID_DOCK_BOTTOM:
@@ -128,7 +135,6 @@ void CPlaylistView::RouteCommand(UINT id) {
     case ID_FOLDER_VIEW:             // SetViewMode(0)
     case ID_OPEN_PLAYLIST:           // OpenPlaylistDialog
     case ID_SAVE_PLAYLIST:           // SavePlaylistDialog
-    case ID_SEARCH:                  // the owner's ShowSearchBar(0, 0)
     case ID_MAKE_ALBUM:              // album request
     case ID_FILE_INFO:               // file information
     case ID_TAG_BATCH:               // tag batch dialog
@@ -163,7 +169,7 @@ int CPlaylistView::OnTreeKeyDown(WPARAM key, LPARAM) {
     const bool ctrl = KeyHeld(VK_CONTROL);
     switch (key) {
     case VK_ESCAPE:
-        UnbuiltCommand(0);  // SLOT: the owner's ShowSearchBar(1, 0) hides the search bar
+        ShowOwnerSearchBar(owner_, 1, 0);
         break;
     case VK_END:
         if (shift && !ctrl) {

@@ -21,6 +21,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
+    ON_MESSAGE(0x852A, OnToggleSearchBar)
     // Unit commands
     ON_MESSAGE(0x851B, OnRemoveUnitAndPlay)
     ON_MESSAGE(0x8525, OnRemoveAllUnits)
@@ -78,15 +79,6 @@ void CPlaylistWnd::ApplyViewMode() {
 BOOL CPlaylistWnd::CreateNoticeWindow() {
     // The notice window (hidden child "mvNotice") is created here once its class exists.
     return TRUE;
-}
-
-BOOL CPlaylistWnd::CreateSearchWindow() {
-    // The search window, owned by this window, is created here once its class exists.
-    return TRUE;
-}
-
-void CPlaylistWnd::DestroySearchWindow() {
-    // Its edit box, then its font, then the search window itself.
 }
 
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {

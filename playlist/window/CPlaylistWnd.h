@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "CSearchUnitWnd.h"
 #include "PlaylistView.h"
 #include "window/CSkinFrameWnd.h"
 #include "window/CSkinItem.h"
 
-class CPlaylistWnd : public CSkinFrameWnd {
+class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner {
     DECLARE_MESSAGE_TABLE()
 
 public:
@@ -32,6 +33,17 @@ public:
     // The host's active unit changed.
     int OnKernel844F(WPARAM wp, LPARAM lp) override;
 
+    // Search bar (CPlaylistWndSearch.cpp).
+    void ShowSearchBar(int explicitValue, int value) override;
+    void Search(const char* text) override;
+    HWND SearchBarOwnerWindow() override { return hwnd(); }
+    CSearchUnitWnd& searchWindow() { return searchWnd_; }
+    // After the window moved or was resized: the toggle and the bar follow the shown flag.
+    void FollowSearchBar();
+    // The window is hidden or closed: the bar goes with it.
+    void HideSearchBar() { SetSearchShown(0, false); }
+    int searchShown() const { return searchShown_; }
+
 private:
     BOOL CreateView();
     void ApplyViewMode();
@@ -52,6 +64,9 @@ private:
     LRESULT OnInsertDropped(WPARAM wp, LPARAM lp);
     LRESULT OnPlaySelected(WPARAM wp, LPARAM lp);
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
+    // Search bar: the shown flag, the toggle item and the bar follow value.
+    void SetSearchShown(int value, bool focus);
+    LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
 
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.
@@ -64,6 +79,7 @@ private:
     int searchShown_ = 0;
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
+    CSearchUnitWnd searchWnd_;
 };
 
 // The one plug-in object of the library.

@@ -13,7 +13,8 @@ LRESULT CPlaylistWnd::OnRemoveAllUnits(WPARAM, LPARAM) {
 
 LRESULT CPlaylistWnd::OnInsertDropped(WPARAM wp, LPARAM) {
     // No drop target: the host's units go to the end of the list.
-    return view_.InsertDropped(reinterpret_cast<HDROP>(wp), nullptr, 0);
+    view_.InsertDropped(reinterpret_cast<HDROP>(wp), TREE_DRAG_STATE{});
+    return 1;
 }
 
 LRESULT CPlaylistWnd::OnPlaySelected(WPARAM, LPARAM) {

@@ -15,6 +15,9 @@ BOOL CPlaylistWnd::BindSkinItems() {
     // 1. The view binds itself to the list area and takes its settings.
     view_.ApplySkin(&skin(), "PlayList");
     if (!view_.skinItem().IsBound()) return FALSE;
+    const SearchBarSkin& bar = view_.searchBarSkin();
+    searchWnd_.SetSkin(bar.leftBar, bar.rightBar, bar.bar, bar.button, bar.buttonHover, bar.buttonPressed, bar.left,
+                       bar.top, bar.width, bar.height);
     // 2. The items around the list; a skin without one simply lacks its behaviour.
     sliderItem_.Bind(&skin(), "SliderPlaylist");
     totalTimeItem_.Bind(&skin(), "TotalTime");

@@ -60,6 +60,8 @@ int CPlaylistWnd::OnSkinEvent(const char* itemName, SKIN_EVENT_INFO* info) {
             // The event's 32-bit arguments cannot carry a text pointer; the view keeps the text.
             if (totalTimeItem_.IsBound()) totalTimeItem_.SetText(view_.TotalTimeText().c_str());
         }
+    } else if (base::EqualsNoCase(itemName, "TogSearch") && base::EqualsNoCase(info->event, "OnClick")) {
+        ShowSearchBar(info->first, info->second);
     }
     return 1;
 }

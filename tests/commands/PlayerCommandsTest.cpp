@@ -134,6 +134,17 @@ TEST_F(PlayerCommands, KernelMessagesRunTheUnitCommands) {
     EXPECT_TRUE(view_test::PumpUntil(
         [&] { return !IsGeneratorWorking() && NumberedNames(tree) == Names{"t1", "t2", "t3", "d0", "d1"}; }));
 
+    // The search command toggles the playlist window's search bar; Esc in the tree hides it.
+    HWND view = ::GetDlgItem(window, 0x7000);
+    HWND bar = ::FindWindowW(L"playlist_search_class", nullptr);
+    ASSERT_NE(bar, nullptr);
+    ::SendMessageW(tree, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(::IsWindowVisible(bar));
+    ::SendMessageW(view, WM_COMMAND, MAKEWPARAM(36022, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(bar));
+    ::SendMessageW(view, WM_COMMAND, MAKEWPARAM(36022, 0), 0);
+    EXPECT_FALSE(::IsWindowVisible(bar));
+
     // 0x8525: remove everything.
     SendCallFunction("playlist", 0x8525, 0, 0);
     EXPECT_EQ(TreeView_GetCount(tree), 0u);

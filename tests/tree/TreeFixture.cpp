@@ -115,6 +115,8 @@ void TreeTest::Click(HTREEITEM item, UINT keys, bool left) { ClickAt(Center(item
 void TreeTest::Drag(HTREEITEM item, UINT keys, bool left) {
     const POINT p = Center(item);
     const UINT button = left ? MK_LBUTTON : MK_RBUTTON;
+    // The platform's drag loop drops where the cursor is: off the tree, so the drag ends in nothing.
+    ::SetCursorPos(0, 0);
     tree().Post(WM_MOUSEMOVE, keys | button, Lp(POINT{p.x + 2 * ::GetSystemMetrics(SM_CXDRAG) + 4, p.y + 12}));
     tree().Post(left ? WM_LBUTTONUP : WM_RBUTTONUP, keys, Lp(p));
     tree().Send(left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys | button, Lp(p));

@@ -107,8 +107,9 @@ void KernelWindow::ExitAfter(int ms) {
     if (ms > 0) ::SetTimer(hwnd(), kExitTimer, static_cast<UINT>(ms), nullptr);
 }
 
-void KernelWindow::AddAfterStartup(std::vector<std::string> paths) {
+void KernelWindow::AddAfterStartup(std::vector<std::string> paths, bool play) {
     pendingPaths_ = std::move(paths);
+    playPending_ = play;
     if (!pendingPaths_.empty()) ::SetTimer(hwnd(), kAddTimer, kAddDelayMs, nullptr);
 }
 
@@ -161,7 +162,7 @@ LRESULT KernelWindow::OnTimer(WPARAM wParam, LPARAM) {
     } else if (wParam == kAddTimer) {
         ::KillTimer(hwnd(), kAddTimer);
         if (CUnitFactoryMgr* manager = HostUnitFactoryMgr(); manager && !pendingPaths_.empty())
-            manager->OpenUnits(pendingPaths_, FALSE);
+            manager->OpenUnits(pendingPaths_, playPending_ ? TRUE : FALSE);
         pendingPaths_.clear();
     } else if (wParam == kTitleTimer) {
         ShowTitle();

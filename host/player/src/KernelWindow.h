@@ -18,7 +18,7 @@ public:
     // Quits the message loop after the given time (0: never).
     void ExitAfter(int ms);
     // Opens files or folders as units once the playlist's start-up has run.
-    void AddAfterStartup(std::vector<std::string> paths);
+    void AddAfterStartup(std::vector<std::string> paths, bool play = false);
     // Shows or hides the playlist window as the configuration says.
     void ShowPlaylist();
     // A 0x83ED command, as buttons, menus and plug-ins give them.
@@ -55,6 +55,7 @@ private:
     std::vector<HWND> buttons_;
     std::string shownTitle_;
     std::vector<std::string> pendingPaths_;
+    bool playPending_ = false;
 };
 
 }  // namespace player

@@ -43,7 +43,7 @@ int PlayerApp::Run() {
     if (playlist_.Load(kernel_.hwnd(), &error)) {
         kernel_.ShowPlaylist();
         SendCallFunction("playlist", 0x851F, 1, 0);
-        kernel_.AddAfterStartup(options_.addPaths);
+        kernel_.AddAfterStartup(options_.addPaths, options_.playAdded);
     } else {
         ReportError(error);
     }

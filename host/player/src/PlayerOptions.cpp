@@ -18,6 +18,8 @@ PlayerOptions ParseOptions(const std::vector<std::string>& args) {
             options.skinFolder = args[++i];
         } else if (arg == "--add" && hasValue) {
             options.addPaths.push_back(args[++i]);
+        } else if (arg == "--play") {
+            options.playAdded = true;
         } else if (arg == "--exit-after" && hasValue) {
             int ms = std::atoi(args[++i].c_str());
             options.exitAfterMs = ms > 0 ? ms : 0;

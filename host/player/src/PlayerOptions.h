@@ -9,6 +9,7 @@ struct PlayerOptions {
     std::string skinFolder;  // --skin DIR
     int exitAfterMs = 0;     // --exit-after MS: quit on its own (smoke runs, screenshots)
     std::vector<std::string> addPaths;  // --add PATH: opened once the playlist has started
+    bool playAdded = false;             // --play: the first unit added is played
     std::vector<std::string> unknown;
 };
 

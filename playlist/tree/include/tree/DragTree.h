@@ -9,6 +9,7 @@
 #include "base/Window.h"
 
 class IPlaylistTreeOwner;
+class CTreeDropTarget;
 
 // Where a drop would land; handed to the view as the drop description.
 struct TREE_DRAG_STATE {
@@ -40,15 +41,29 @@ public:
     // A left press on a row became a drag (reflected TVN_BEGINDRAG).
     LRESULT BeginDrag(WPARAM, LPARAM);
 
-protected:
-    // Runs the platform's drag loop for the rows being dragged; none yet.
-    virtual void RunDragLoop() {}
-    // Registers the drop target on the tree window; none yet.
-    virtual bool RegisterDropTarget() { return false; }
+    // The drop target's handlers, by drag kind (CTreeDropTarget::DragKind); screen points.
+    // Over returns the drop effect; drop returns nonzero when the drop was carried out.
+    DWORD DragOverRows(int kind, POINT screen);
+    int DropRows(int kind, IDataObject* data, DWORD effect, POINT screen);
+    void LeaveRows(int kind);
+    // Scrolls one line when y (client) is near the top or bottom edge.
+    void AutoScrollOnDrag(int y);
+    CTreeDropTarget* DropTarget() const;
+    // Revokes the drop target and balances OLE; the tree's destroy handler calls it.
+    void RevokeDropTarget();
     void SetDragging(bool on) { dragging_ = on ? 1 : 0; }
+
+protected:
+    // Runs the platform's drag loop offering the unit and internal formats; 0 when no drag ran.
+    virtual int RunDragLoop();
+    // Initialises OLE when needed and registers the drop target on the tree window.
+    virtual bool RegisterDropTarget();
+    // Node kind of the row's unit (2 a folder); 0 when the row has none.
+    virtual int DropNodeKind(HTREEITEM) const { return 0; }
 
     TREE_DRAG_STATE dragState_;
     base::ComPtr<IDropTarget> dropTarget_;
+    bool oleInitialized_ = false;
     UINT unitFormat_ = 0;
     UINT internalFormat_ = 0;
     UINT externalFormat_ = 0;

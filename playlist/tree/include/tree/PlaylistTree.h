@@ -130,6 +130,9 @@ public:
     HTREEITEM PlayingRow(HTREEITEM item) const;
 
 protected:
+    // Drag and drop: the node kind of the row's unit.
+    int DropNodeKind(HTREEITEM row) const override;
+
     LRESULT OnEraseBkgnd(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnLButtonUp(WPARAM, LPARAM);

@@ -1,0 +1,11 @@
+// Drag and drop needs OLE on the test thread, as the host's user-interface thread has it.
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+int main(int argc, char** argv) {
+    const HRESULT ole = ::OleInitialize(nullptr);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (SUCCEEDED(ole)) ::OleUninitialize();
+    return result;
+}
