@@ -438,6 +438,9 @@ HTREEITEM CPlaylistView::CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM i
         if (insertAfter == TVI_FIRST || insertAfter == TVI_LAST) {
             unit->insertAfter = insertAfter == TVI_FIRST ? kInsertFirst : kInsertLast;
             anchor = parentUnit;
+            // In file view the unit takes its neighbour's folder; at either end of the flat
+            // list that is the top level.
+            if (!folderView) factory->SetUnitParentID(unit, 0);
         } else {
             anchor = tree.RowUnit(insertAfter);
             // The host's list order is the truth once the unit has been wedged in.

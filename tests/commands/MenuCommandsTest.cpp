@@ -101,6 +101,18 @@ TEST_F(MenuTest, AnAlbumUnitShowsAlbumInformation) {
     EXPECT_EQ(g_seen.fileInfoText, L"앨범 정보 보기...\tAlt+3");
 }
 
+TEST_F(MenuTest, RightClickInTheTreeOpensTheContextMenu) {
+    Open(1);
+    Load({MakeLibrary()});
+    NMHDR header{Tree().hwnd(), CPlaylistView::kControlId + 2, static_cast<UINT>(NM_RCLICK)};
+    g_seen = MenuSeen{};
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, ReadAndEndMenu);
+    View().Send(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_seen.opened);
+    EXPECT_NE(State(36009), 0xFFFFFFFFu) << "popup 5 carries the delete submenu";
+}
+
 TEST_F(MenuTest, BusyViewOpensNoMenu) {
     Open(1);
     Load({MakeLibrary()});
@@ -215,6 +227,21 @@ TEST_F(CommandsTest, SelectCurrentSelectsThePlayingRowOrSaysNothingPlays) {
     EXPECT_EQ(Tree().GetCaretItem(), b1->hItem);
 }
 
+TEST_F(CommandsTest, NavigationKeysAnnounceTheScrollPosition) {
+    Open(1);
+    Load({MakeLibrary()});
+    for (WPARAM key : {VK_DOWN, VK_NEXT, VK_HOME}) {
+        host_.events.clear();
+        KeyUp(key);
+        bool announced = false;
+        for (const view_test::SkinEvent& event : host_.events) announced |= event.event == "OnPosChanged";
+        EXPECT_TRUE(announced) << key;
+    }
+    host_.events.clear();
+    KeyUp('X');
+    EXPECT_TRUE(host_.events.empty());
+}
+
 TEST_F(CommandsTest, ShiftEndAndShiftHomeSelectToTheEnds) {
     Open(1);
     Load({MakeLibrary()});
@@ -287,6 +314,25 @@ TEST_F(CommandsTest, DropPositionsInFileView) {
     ASSERT_EQ(View().MoveSelection(nullptr, 3), 1);
     WaitSettled();
     EXPECT_EQ(Outline(), (Strings{"loose", "a2", "b0", "a0", "b1", "a1"}));
+    ExpectConsistent();
+}
+
+TEST_F(CommandsTest, AUnitMovedInFileViewJoinsItsNeighboursFolderInFolderView) {
+    Open(1);
+    Load({MakeLibrary()});
+    Select({"b1"});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 3), 1);
+    WaitSettled();
+    Select({"b0"});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 1), 1);  // first of the flat list: top level
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b0", "a0", "b1", "a1", "a2", "loose"}));
+    View().SetViewModeValue(0);
+    View().StartLoad(1, 0);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b0", "Lib", " A", "  a0", "  b1", "  a1", "  a2", " B", " loose"}));
     ExpectConsistent();
 }
 

@@ -149,6 +149,24 @@ TEST_F(CommandsTest, AFileInUseIsReportedAndItsEntryRemovedAnyway) {
     ExpectConsistent();
 }
 
+TEST_F(CommandsTest, DeletingAnAlbumMemberLeavesTheAlbumFile) {
+    Open(1);
+    Load({MakeLibrary()});
+    // The member's path is the album itself.
+    FACTORY_UNIT_INFO* member = Tree().RowUnit(Row("a1"));
+    const std::string album = File("Best.sab");
+    Track(album, "album");
+    Select({"a1"});
+    member->path = album;
+    member->sourceKind = kSourceArchive;
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(4010)});
+    EXPECT_NE(::GetFileAttributesA(album.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Outline(), (Strings{"a0", "a2", "b0", "b1", "loose"}));
+    ExpectConsistent();
+}
+
 TEST_F(CommandsTest, DeletingThePlayingFileStopsPlaybackFirst) {
     Open(1);
     Load({MakeLibrary()});
