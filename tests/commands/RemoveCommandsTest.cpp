@@ -133,6 +133,23 @@ TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
     ExpectConsistent();
 }
 
+TEST_F(CommandsTest, SelectAllThenShiftDeleteDeletesEveryFileAndEmptiesTheList) {
+    Open(0);
+    Load({MakeLibrary()});
+    std::vector<std::string> files;
+    for (const TREE_ROW_SNAPSHOT& row : Tree().SnapshotRows())
+        if (row.unit->nodeKind == kNodeFile) files.push_back(row.unit->path);
+    ASSERT_EQ(files.size(), 6u);
+    KeyDown('A', {VK_CONTROL});
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(4010)});
+    for (const std::string& file : files) EXPECT_EQ(::GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << file;
+    EXPECT_EQ(Tree().RowCount(), 0);
+    EXPECT_EQ(GetUnitFactory()->GetUnitCount(), 0u);
+    EXPECT_EQ(View().UnitCount(), 0u);
+}
+
 TEST_F(CommandsTest, AFileInUseIsReportedAndItsEntryRemovedAnyway) {
     Open(1);
     Load({MakeLibrary()});
