@@ -128,6 +128,19 @@ public:
     int ViewMode() const { return viewMode_.load(); }
     void SetViewModeValue(int mode) { viewMode_.store(mode ? 1 : 0); }
 
+    // --- Play order, sorting and view modes (PlaylistViewOrder.cpp) ---
+    // Display-order neighbours of from (none: the host's active unit) under rule 0 (no repeat),
+    // 1 (repeat the list) or 3 (repeat the folder); null when there is none.
+    FACTORY_UNIT_INFO* NextUnit(FACTORY_UNIT_INFO* from, int rule);
+    FACTORY_UNIT_INFO* PrevUnit(FACTORY_UNIT_INFO* from, int rule);
+    // Asks the host to sort (0 file name, 1 random, 2 title, 3 full path); not while busy.
+    void RequestSort(int key);
+    // 0 folder view, 1 file view: stored in the view and the host, then the tree is rebuilt.
+    void SetViewMode(int mode);
+    // Opens or closes every folder row, setting the units' expanded flags.
+    void ExpandAll(bool open);
+    // --- end play order ---
+
     CPlayOrder& PlayOrder() { return playOrder_; }
     // The playlist window (the view's parent).
     base::Window* Owner() const { return owner_; }
@@ -231,8 +244,6 @@ private:
     static void RefreshVisibleRows(RefreshBlock& block);
     void RunLoad(int source, int resume);
     void OpenDeferredList();
-    // Opens or closes every folder row, setting the units' expanded flags.
-    void ExpandAll(bool open);
     // The album page of the unit (the album issue fills it in).
     void OpenAlbum(FACTORY_UNIT_INFO* unit);
     // walking() is called once the numbering pass is about to read the rows.

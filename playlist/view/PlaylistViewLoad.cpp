@@ -214,8 +214,9 @@ void CPlaylistView::RunLoad(int source, int resume) {
             ExpandAll(true);
             if (first) tree.Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(first));
         }
-        RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        // After redrawing is on again: until then the tree keeps its old scroll range.
         restoreRedraw(true);
+        RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         shared.loading.store(false);
         if (picked)
             if (CAudio* audio = GetAudio()) audio->Play(picked);

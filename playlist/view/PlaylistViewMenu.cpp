@@ -118,6 +118,12 @@ void CPlaylistView::RouteCommand(UINT id) {
     case ID_DELETE_SELECTED_FILES: RemoveSelectedFromMenu(1); break;
     case ID_SELECT_CURRENT: SelectCurrent(); break;
     case ID_SELECT_ALL: SelectAll(); break;
+    case ID_SORT_PATH: RequestSort(3); break;
+    case ID_SORT_FILE_NAME: RequestSort(0); break;
+    case ID_SORT_RANDOM: RequestSort(1); break;
+    case ID_SORT_TITLE: RequestSort(2); break;
+    case ID_FILE_VIEW: SetViewMode(1); break;
+    case ID_FOLDER_VIEW: SetViewMode(0); break;
     case ID_SEARCH: ShowOwnerSearchBar(owner_, 0, 0); break;
     case ID_CLOSE_ALL_FOLDERS: ExpandAll(false); break;
     case ID_OPEN_ALL_FOLDERS: ExpandAll(true); break;
@@ -127,12 +133,6 @@ void CPlaylistView::RouteCommand(UINT id) {
     case ID_DOCK_RIGHT:
     case ID_DOCK_TOP:
         break;  // accepted; the playlist window does not dock
-    case ID_SORT_PATH:               // RequestSort(3)
-    case ID_SORT_FILE_NAME:          // RequestSort(0)
-    case ID_SORT_RANDOM:             // RequestSort(1)
-    case ID_SORT_TITLE:              // RequestSort(2)
-    case ID_FILE_VIEW:               // SetViewMode(1)
-    case ID_FOLDER_VIEW:             // SetViewMode(0)
     case ID_OPEN_PLAYLIST:           // OpenPlaylistDialog
     case ID_SAVE_PLAYLIST:           // SavePlaylistDialog
     case ID_MAKE_ALBUM:              // album request

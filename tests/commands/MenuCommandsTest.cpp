@@ -175,6 +175,20 @@ TEST_F(CommandsTest, CommandsForTheHostSendTheirKernelMessages) {
     EXPECT_EQ(Outline().size(), 6u);
 }
 
+TEST_F(CommandsTest, ViewModeCommandsRebuildTheTree) {
+    Open(0);
+    Load({MakeLibrary()});
+    Command(36035);
+    WaitSettled();
+    EXPECT_EQ(View().ViewMode(), 1);
+    EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kViewMode, 0), 1);
+    EXPECT_EQ(Outline(), (Strings{"a0", "a1", "a2", "b0", "b1", "loose"}));
+    Command(36036);
+    WaitSettled();
+    EXPECT_EQ(View().ViewMode(), 0);
+    EXPECT_EQ(Outline().front(), "Lib");
+}
+
 TEST_F(CommandsTest, PlaySelectedPlaysTheFirstFileInsideAFolder) {
     Open(0);
     Load({MakeLibrary()});

@@ -181,6 +181,9 @@ public:
     virtual BOOL InsertData(const FACTORY_GENERATOR_INFO& info) = 0;
     // A unit made from a name alone: node kind 2 gives a favourite folder (image kind 14).
     virtual BOOL OpenForceUnits(const char* name, int nodeKind) = 0;
+    // Sorts the list on the generator thread, each folder's units among themselves, then sends
+    // 0x8515 with 1 (rebuild). Keys: 0 file name, 1 random order, 2 title, 3 full path.
+    virtual BOOL PrepareSortListThread(int key, WPARAM reserved1 = 0, LPARAM reserved2 = 0) = 0;
 
 protected:
     ~CUnitFactoryMgr() = default;

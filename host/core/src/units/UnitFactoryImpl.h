@@ -50,6 +50,10 @@ public:
     bool IsAlive(const FACTORY_UNIT_INFO* unit);
     // The folder ID of a live unit; *found false when there is no unit with that ID.
     UINT ParentIdOf(UINT unitId, bool* found);
+    // Orders each folder's units among themselves by the sort key (0 file name, 1 random,
+    // 2 title, 3 full path), folders keeping their subtrees; insert-after becomes kInsertLast so
+    // that a rebuild follows the list order.
+    void SortUnits(int key);
     // Whether `unit` lies somewhere below the folder with `folderId`.
     bool IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId);
 
