@@ -39,6 +39,10 @@
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
 
+// Before-playlist alert
+#define IDD_BEFORE_PLAYLIST_ALERT 4004
+#define IDC_DONT_SHOW_AGAIN       1026
+
 // Menus and commands
 #define IDR_PLAYLIST_MENU          4001
 #define ID_SORT_PATH               36001

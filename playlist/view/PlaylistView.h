@@ -74,6 +74,15 @@ public:
     // Rows in the tree when the last stopped load ended (-1: no load was stopped yet).
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
 
+    // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
+    // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
+    int SaveToFile(const std::string& path);
+    void SavePlaylistDialog();
+    void OpenPlaylistDialog();
+    // Empties the list before it is replaced; stands in for the unit commands' RemoveAll(1).
+    void ClearListForReplace();
+    bool DeferredListPending() const { return deferredPending_.load(); }
+
     // Numbering, row index, tag refresh and resume.
     void RequestReindex(int mode, int clearRemovalSet, int keepShuffle);
     void RefreshVisible(int resetTotal, int force) override;
@@ -309,8 +318,10 @@ private:
     base::CriticalSection retaggedLock_;
     std::set<std::string> retaggedFileNames_;
     CPlayOrder playOrder_;
-    const std::vector<std::string>* deferredList_ = nullptr;
-    const std::vector<std::wstring>* deferredWideList_ = nullptr;
+    // Copies: the start-up step's lists end with its reading; the load worker opens these later.
+    base::CriticalSection deferredLock_;
+    std::vector<std::string> deferredList_;
+    std::vector<std::wstring> deferredWideList_;
     std::atomic<bool> deferredPending_{false};
     int deferredAddKind_ = 1;
     std::atomic<bool> resumeRequest_{false};

@@ -37,13 +37,17 @@ void CPlaylistView::StartLoad(int source, int resume) {
 }
 
 void CPlaylistView::SetDeferredList(const std::vector<std::string>* list, int addKind) {
-    deferredList_ = list;
+    base::ScopedCriticalSection hold(deferredLock_);
+    deferredList_ = list ? *list : std::vector<std::string>();
+    deferredWideList_.clear();
     deferredAddKind_ = addKind;
     deferredPending_.store(true);
 }
 
 void CPlaylistView::SetDeferredList(const std::vector<std::wstring>* list, int addKind) {
-    deferredWideList_ = list;
+    base::ScopedCriticalSection hold(deferredLock_);
+    deferredWideList_ = list ? *list : std::vector<std::wstring>();
+    deferredList_.clear();
     deferredAddKind_ = addKind;
     deferredPending_.store(true);
 }
@@ -227,22 +231,31 @@ void CPlaylistView::RunLoad(int source, int resume) {
 }
 
 void CPlaylistView::OpenDeferredList() {
-    if (!deferredPending_.load() || (!deferredList_ && !deferredWideList_)) return;
-    deferredPending_.store(false);
+    std::vector<std::string> list;
+    std::vector<std::wstring> wideList;
+    int addKind = 1;
+    {
+        base::ScopedCriticalSection hold(deferredLock_);
+        if (!deferredPending_.load() || (deferredList_.empty() && deferredWideList_.empty())) return;
+        deferredPending_.store(false);
+        list.swap(deferredList_);
+        wideList.swap(deferredWideList_);
+        addKind = deferredAddKind_;
+    }
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     if (!manager) return;
     BOOL play = FALSE;
-    if (deferredAddKind_ == 1) {
+    if (addKind == 1) {
         CConfig* config = GetConfig();
         play = config && config->GetInt(mavrin_config::kAutoPlay, 0) ? TRUE : FALSE;
     } else {
         playFirstNewUnit_.store(true);
         if (CUnitFactory* factory = GetUnitFactory()) factory->ReadyFirstUnit();
     }
-    if (deferredList_)
-        manager->OpenUnits(*deferredList_, play, 0, 0);
+    if (!list.empty())
+        manager->OpenUnits(list, play, 0, 0);
     else
-        manager->OpenUnitsUnicode(*deferredWideList_, play, 0, 0);
+        manager->OpenUnitsUnicode(wideList, play, 0, 0);
 }
 
 void CPlaylistView::ExpandAll(bool open) {

@@ -124,6 +124,8 @@ void CPlaylistView::RouteCommand(UINT id) {
     case ID_SORT_TITLE: RequestSort(2); break;
     case ID_FILE_VIEW: SetViewMode(1); break;
     case ID_FOLDER_VIEW: SetViewMode(0); break;
+    case ID_OPEN_PLAYLIST: OpenPlaylistDialog(); break;
+    case ID_SAVE_PLAYLIST: SavePlaylistDialog(); break;
     case ID_SEARCH: ShowOwnerSearchBar(owner_, 0, 0); break;
     case ID_CLOSE_ALL_FOLDERS: ExpandAll(false); break;
     case ID_OPEN_ALL_FOLDERS: ExpandAll(true); break;
@@ -133,8 +135,6 @@ void CPlaylistView::RouteCommand(UINT id) {
     case ID_DOCK_RIGHT:
     case ID_DOCK_TOP:
         break;  // accepted; the playlist window does not dock
-    case ID_OPEN_PLAYLIST:           // OpenPlaylistDialog
-    case ID_SAVE_PLAYLIST:           // SavePlaylistDialog
     case ID_MAKE_ALBUM:              // album request
     case ID_FILE_INFO:               // file information
     case ID_TAG_BATCH:               // tag batch dialog

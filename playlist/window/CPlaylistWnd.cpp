@@ -46,6 +46,12 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8537, OnFindAndPlay)
     ON_MESSAGE(0x853A, OnLastSelected)
     ON_MESSAGE(0x853B, OnPlayFirstNewUnit)
+    // Saving and start-up parameters.
+    ON_MESSAGE(0x851D, OnOpenPlaylistDialog)
+    ON_MESSAGE(0x851E, OnSavePlaylistDialog)
+    ON_MESSAGE(0x8527, OnAutomaticSave)
+    ON_MESSAGE(0x851F, OnStartupParams)
+    ON_MESSAGE(WM_TIMER, OnTimer)
     // Unit commands
     ON_MESSAGE(0x851B, OnRemoveUnitAndPlay)
     ON_MESSAGE(0x8525, OnRemoveAllUnits)

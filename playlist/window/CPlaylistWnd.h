@@ -114,6 +114,27 @@ private:
     LRESULT OnPlayFirstNewUnit(WPARAM wp, LPARAM lp);
     // --- end window events ---
 
+    // Saving and start-up parameters.
+public:
+    static constexpr UINT_PTR kStartupTimer = 0xF001;
+    // The automatic playlist, "Mavrin.mvl" in the application-data folder.
+    std::string AutomaticPlaylistPath() const;
+    // The start-up step; also what the timer runs.
+    void RunStartupStep();
+    bool StartupParamsPending() const { return startupParamsPending_ != 0; }
+
+private:
+    LRESULT OnOpenPlaylistDialog(WPARAM wp, LPARAM lp);
+    LRESULT OnSavePlaylistDialog(WPARAM wp, LPARAM lp);
+    LRESULT OnAutomaticSave(WPARAM wp, LPARAM lp);
+    LRESULT OnStartupParams(WPARAM wp, LPARAM lp);
+    LRESULT OnTimer(WPARAM wp, LPARAM lp);
+    // 1 when the request built the list itself, 0 otherwise.
+    int ReadStartupParams();
+    int ReadStartupParamsWide();
+    // Saves the list, shows the alert, backs the automatic playlist up and empties the list.
+    void ReplaceListForPlay();
+
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.
     CPlaylistView view_;
