@@ -130,6 +130,12 @@ TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
     EXPECT_EQ(Outline(), (Strings{"a0", "a2", "b1", "loose"}));
     EXPECT_EQ(::GetFileAttributesA(a1.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesA(b0.c_str()), INVALID_FILE_ATTRIBUTES);
+    // In the recycle bin, not gone for good (where the bin's folder is known: under Wine).
+    if (!RecycleBin("info").empty()) {
+        EXPECT_EQ(InRecycleBin("a1.wav"), 1);
+        EXPECT_EQ(InRecycleBin("b0.wav"), 1);
+        EXPECT_EQ(InRecycleBin("a0.wav"), 0);
+    }
     ExpectConsistent();
 }
 
