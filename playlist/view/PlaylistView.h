@@ -77,6 +77,8 @@ public:
     // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
     // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
     int SaveToFile(const std::string& path);
+    // Whether the last SaveToFile put a complete file in place.
+    bool LastSaveSucceeded() const { return lastSaveOk_; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
     // Empties the list before it is replaced; stands in for the unit commands' RemoveAll(1).
@@ -335,6 +337,7 @@ private:
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
+    bool lastSaveOk_ = true;
     base::CriticalSection totalTextLock_;
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;

@@ -129,8 +129,9 @@ void CPlaylistView::RunLoad(int source, int resume) {
         if (fileView) RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         return ok;
     };
+    // Units the generator produced meanwhile keep waiting for their own load.
     auto failed = [&] {
-        factory->ClearWaitUnit();
+        factory->ClearWaitUnits(units);
         restoreRedraw(false);
     };
 
@@ -211,7 +212,7 @@ void CPlaylistView::RunLoad(int source, int resume) {
         abortedLoadRows_.store(tree.RowCount());
         restoreRedraw(false);
     } else {
-        factory->ClearWaitUnit();
+        factory->ClearWaitUnits(units);
         CConfig* config = GetConfig();
         if (!fileView && config && config->GetInt(mavrin_config::kExpandAfterLoad, 0)) {
             HTREEITEM first = tree.GetFirstVisibleItem();

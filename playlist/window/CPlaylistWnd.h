@@ -133,7 +133,8 @@ private:
     int ReadStartupParams();
     int ReadStartupParamsWide();
     // Saves the list, shows the alert, backs the automatic playlist up and empties the list.
-    void ReplaceListForPlay();
+    // False when the current list could not be saved: it is then kept, not emptied.
+    bool ReplaceListForPlay();
 
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.

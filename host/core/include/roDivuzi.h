@@ -116,6 +116,9 @@ public:
     // insert-after is kInsertFirst and the anchor is its folder, else after the anchor's subtree.
     // No anchor: to the front for kInsertFirst, else to the end.
     virtual BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) = 0;
+    // Takes the given units out of the waiting list and leaves the others waiting: a load that
+    // ends clears what it showed, not what the generator produced while it ran.
+    virtual void ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) = 0;
 
 protected:
     ~CUnitFactory() = default;

@@ -159,6 +159,12 @@ void CUnitFactoryImpl::ClearWaitUnit() {
     wait_.clear();
 }
 
+void CUnitFactoryImpl::ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) {
+    const std::unordered_set<const FACTORY_UNIT_INFO*> gone(shown.begin(), shown.end());
+    base::ScopedCriticalSection hold(lock_);
+    std::erase_if(wait_, [&](const FACTORY_UNIT_INFO* unit) { return gone.count(unit) != 0; });
+}
+
 void CUnitFactoryImpl::ReadyFirstUnit() { readyFirst_ = true; }
 
 size_t CUnitFactoryImpl::GetUnitCount() {

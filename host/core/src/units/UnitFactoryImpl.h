@@ -28,6 +28,7 @@ public:
     BOOL RemoveUnit(FACTORY_UNIT_INFO* unit) override;
     void RemoveAllUnits() override;
     void ClearWaitUnit() override;
+    void ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) override;
     void ReadyFirstUnit() override;
     size_t GetUnitCount() override;
     BOOL DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) override;
