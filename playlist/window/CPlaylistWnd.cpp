@@ -54,6 +54,11 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(WM_TIMER, OnTimer)
     // Tag batch dialog
     ON_MESSAGE(0x852C, OnTagBatchDialog)
+    // Unit commands
+    ON_MESSAGE(0x851B, OnRemoveUnitAndPlay)
+    ON_MESSAGE(0x8525, OnRemoveAllUnits)
+    ON_MESSAGE(0x8528, OnInsertDropped)
+    ON_MESSAGE(0x852B, OnPlaySelected)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {

@@ -67,6 +67,11 @@ private:
     LRESULT OnStoreResumeIndex(WPARAM wp, LPARAM lp);
     LRESULT OnStreamTitle(WPARAM wp, LPARAM lp);
     void UpdateSliderRange();
+    // Kernel messages of the unit commands (CPlaylistWndCommands.cpp).
+    LRESULT OnRemoveUnitAndPlay(WPARAM wp, LPARAM lp);
+    LRESULT OnRemoveAllUnits(WPARAM wp, LPARAM lp);
+    LRESULT OnInsertDropped(WPARAM wp, LPARAM lp);
+    LRESULT OnPlaySelected(WPARAM wp, LPARAM lp);
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
