@@ -81,8 +81,6 @@ public:
     bool LastSaveSucceeded() const { return lastSaveOk_; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
-    // Empties the list before it is replaced; stands in for the unit commands' RemoveAll(1).
-    void ClearListForReplace();
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
