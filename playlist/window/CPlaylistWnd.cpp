@@ -22,6 +22,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
     ON_MESSAGE(0x852A, OnToggleSearchBar)
+    ON_MESSAGE(WM_SHOWWINDOW, OnShowWindowNotice)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {
@@ -69,11 +70,6 @@ void CPlaylistWnd::ApplyViewMode() {
     int mode = config->GetInt(mavrin_config::kViewMode, 0) ? 1 : 0;
     config->SetInt(mavrin_config::kViewMode, mode);
     view_.SetViewModeValue(mode);
-}
-
-BOOL CPlaylistWnd::CreateNoticeWindow() {
-    // The notice window (hidden child "mvNotice") is created here once its class exists.
-    return TRUE;
 }
 
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {

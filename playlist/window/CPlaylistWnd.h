@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "CNoticeWnd.h"
 #include "CSearchUnitWnd.h"
 #include "PlaylistView.h"
 #include "window/CSkinFrameWnd.h"
 #include "window/CSkinItem.h"
 
-class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner {
+class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner, public INoticeOwner {
     DECLARE_MESSAGE_TABLE()
 
 public:
@@ -44,6 +45,14 @@ public:
     void HideSearchBar() { SetSearchShown(0, false); }
     int searchShown() const { return searchShown_; }
 
+    // Notice banner (CPlaylistWndNotice.cpp).
+    // The list, its slider and the slider's end piece give the banner's height at the bottom
+    // while it is shown and take it back when it goes.
+    void LayoutForNotice(int showing) override;
+    // After a skin change: a visible banner takes its room in the new layout again.
+    void FollowNoticeAfterSkinChange();
+    CNoticeWnd& noticeWindow() { return noticeWnd_; }
+
 private:
     BOOL CreateView();
     void ApplyViewMode();
@@ -62,6 +71,8 @@ private:
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
     LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
+    // Notice banner: the first show lays the window out with it.
+    LRESULT OnShowWindowNotice(WPARAM wp, LPARAM lp);
 
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.
@@ -75,6 +86,7 @@ private:
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
     CSearchUnitWnd searchWnd_;
+    CNoticeWnd noticeWnd_;
 };
 
 // The one plug-in object of the library.
