@@ -13,4 +13,7 @@ extern "C" {
 PLAYLIST_API void* InitializeItem(HWND kernel);
 // Takes down what InitializeItem built, whatever part of it exists.
 PLAYLIST_API void FinalizeItem();
+// The registry record the host finds the plug-in by.
+PLAYLIST_API HRESULT DllRegisterServer();
+PLAYLIST_API HRESULT DllUnregisterServer();
 }

@@ -38,3 +38,7 @@
 #define IDS_FILE_IN_USE           4039
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
+
+// Before-playlist alert
+#define IDD_BEFORE_PLAYLIST_ALERT 4004
+#define IDC_DONT_SHOW_AGAIN       1026

@@ -74,6 +74,15 @@ public:
     // Rows in the tree when the last stopped load ended (-1: no load was stopped yet).
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
 
+    // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
+    // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
+    int SaveToFile(const std::string& path);
+    void SavePlaylistDialog();
+    void OpenPlaylistDialog();
+    // Empties the list before it is replaced; stands in for the unit commands' RemoveAll(1).
+    void ClearListForReplace();
+    bool DeferredListPending() const { return deferredPending_.load(); }
+
     // Numbering, row index, tag refresh and resume.
     void RequestReindex(int mode, int clearRemovalSet, int keepShuffle);
     void RefreshVisible(int resetTotal, int force) override;
@@ -127,6 +136,22 @@ public:
     // View mode: 0 folder view, 1 file view. The playlist window copies the configured mode in.
     int ViewMode() const { return viewMode_.load(); }
     void SetViewModeValue(int mode) { viewMode_.store(mode ? 1 : 0); }
+
+    // --- Play order, sorting and view modes (PlaylistViewOrder.cpp) ---
+    // Display-order neighbours of from (none: the host's active unit) under rule 0 (no repeat),
+    // 1 (repeat the list) or 3 (repeat the folder); null when there is none.
+    FACTORY_UNIT_INFO* NextUnit(FACTORY_UNIT_INFO* from, int rule);
+    FACTORY_UNIT_INFO* PrevUnit(FACTORY_UNIT_INFO* from, int rule);
+    // Asks the host to sort (0 file name, 1 random, 2 title, 3 full path); not while busy.
+    void RequestSort(int key);
+    // 0 folder view, 1 file view: stored in the view and the host, then the tree is rebuilt.
+    void SetViewMode(int mode);
+    // Opens or closes every folder row, setting the units' expanded flags.
+    void ExpandAll(bool open);
+    // Slots of the menus and the unit commands, filled in by their own topics.
+    void ShowContextMenu(int subMenu, const char* itemName);
+    void RemoveAll(int clearTree);
+    // --- end play order ---
 
     CPlayOrder& PlayOrder() { return playOrder_; }
     // The playlist window (the view's parent).
@@ -211,8 +236,6 @@ private:
     static void RefreshVisibleRows(RefreshBlock& block);
     void RunLoad(int source, int resume);
     void OpenDeferredList();
-    // Opens or closes every folder row, setting the units' expanded flags.
-    void ExpandAll(bool open);
     // The album page of the unit (the album issue fills it in).
     void OpenAlbum(FACTORY_UNIT_INFO* unit);
     // walking() is called once the numbering pass is about to read the rows.
@@ -258,8 +281,10 @@ private:
     base::CriticalSection retaggedLock_;
     std::set<std::string> retaggedFileNames_;
     CPlayOrder playOrder_;
-    const std::vector<std::string>* deferredList_ = nullptr;
-    const std::vector<std::wstring>* deferredWideList_ = nullptr;
+    // Copies: the start-up step's lists end with its reading; the load worker opens these later.
+    base::CriticalSection deferredLock_;
+    std::vector<std::string> deferredList_;
+    std::vector<std::wstring> deferredWideList_;
     std::atomic<bool> deferredPending_{false};
     int deferredAddKind_ = 1;
     std::atomic<bool> resumeRequest_{false};

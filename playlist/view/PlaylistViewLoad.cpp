@@ -37,13 +37,17 @@ void CPlaylistView::StartLoad(int source, int resume) {
 }
 
 void CPlaylistView::SetDeferredList(const std::vector<std::string>* list, int addKind) {
-    deferredList_ = list;
+    base::ScopedCriticalSection hold(deferredLock_);
+    deferredList_ = list ? *list : std::vector<std::string>();
+    deferredWideList_.clear();
     deferredAddKind_ = addKind;
     deferredPending_.store(true);
 }
 
 void CPlaylistView::SetDeferredList(const std::vector<std::wstring>* list, int addKind) {
-    deferredWideList_ = list;
+    base::ScopedCriticalSection hold(deferredLock_);
+    deferredWideList_ = list ? *list : std::vector<std::wstring>();
+    deferredList_.clear();
     deferredAddKind_ = addKind;
     deferredPending_.store(true);
 }
@@ -125,8 +129,9 @@ void CPlaylistView::RunLoad(int source, int resume) {
         if (fileView) RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         return ok;
     };
+    // Units the generator produced meanwhile keep waiting for their own load.
     auto failed = [&] {
-        factory->ClearWaitUnit();
+        factory->ClearWaitUnits(units);
         restoreRedraw(false);
     };
 
@@ -207,15 +212,16 @@ void CPlaylistView::RunLoad(int source, int resume) {
         abortedLoadRows_.store(tree.RowCount());
         restoreRedraw(false);
     } else {
-        factory->ClearWaitUnit();
+        factory->ClearWaitUnits(units);
         CConfig* config = GetConfig();
         if (!fileView && config && config->GetInt(mavrin_config::kExpandAfterLoad, 0)) {
             HTREEITEM first = tree.GetFirstVisibleItem();
             ExpandAll(true);
             if (first) tree.Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(first));
         }
-        RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        // After redrawing is on again: until then the tree keeps its old scroll range.
         restoreRedraw(true);
+        RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         shared.loading.store(false);
         if (picked)
             if (CAudio* audio = GetAudio()) audio->Play(picked);
@@ -226,22 +232,31 @@ void CPlaylistView::RunLoad(int source, int resume) {
 }
 
 void CPlaylistView::OpenDeferredList() {
-    if (!deferredPending_.load() || (!deferredList_ && !deferredWideList_)) return;
-    deferredPending_.store(false);
+    std::vector<std::string> list;
+    std::vector<std::wstring> wideList;
+    int addKind = 1;
+    {
+        base::ScopedCriticalSection hold(deferredLock_);
+        if (!deferredPending_.load() || (deferredList_.empty() && deferredWideList_.empty())) return;
+        deferredPending_.store(false);
+        list.swap(deferredList_);
+        wideList.swap(deferredWideList_);
+        addKind = deferredAddKind_;
+    }
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     if (!manager) return;
     BOOL play = FALSE;
-    if (deferredAddKind_ == 1) {
+    if (addKind == 1) {
         CConfig* config = GetConfig();
         play = config && config->GetInt(mavrin_config::kAutoPlay, 0) ? TRUE : FALSE;
     } else {
         playFirstNewUnit_.store(true);
         if (CUnitFactory* factory = GetUnitFactory()) factory->ReadyFirstUnit();
     }
-    if (deferredList_)
-        manager->OpenUnits(*deferredList_, play, 0, 0);
+    if (!list.empty())
+        manager->OpenUnits(list, play, 0, 0);
     else
-        manager->OpenUnitsUnicode(*deferredWideList_, play, 0, 0);
+        manager->OpenUnitsUnicode(wideList, play, 0, 0);
 }
 
 void CPlaylistView::ExpandAll(bool open) {

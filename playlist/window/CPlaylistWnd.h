@@ -29,7 +29,7 @@ public:
     HWND viewWindow() const { return view_.hwnd(); }
     CPlaylistView& view() { return view_; }
 
-    // The view's own skin events (the rest of the event table comes with the main window).
+    // The skin event table: the view's events, the slider, the buttons and the search toggle.
     int OnSkinEvent(const char* itemName, SKIN_EVENT_INFO* info) override;
     // The host's active unit changed.
     int OnKernel844F(WPARAM wp, LPARAM lp) override;
@@ -45,12 +45,16 @@ public:
     void HideSearchBar() { SetSearchShown(0, false); }
     int searchShown() const { return searchShown_; }
 
+    // --- Window events and play order (CPlaylistWndEvents.cpp, CPlaylistWndKernel.cpp) ---
+    int OnKernel8450(WPARAM wp, LPARAM lp) override;
+    int OnKernel8453(WPARAM wp, LPARAM lp) override;
+    // The list area and its slider give way to the notice banner, or take its room back.
+    void LayoutForNotice(int showing);
+    CSkinItem& sliderItem() { return sliderItem_; }
+    CSkinItem& searchToggleItem() { return searchToggleItem_; }
+    // --- end window events ---
+
     // Notice banner (CPlaylistWndNotice.cpp).
-    // The list, its slider and the slider's end piece give the banner's height at the bottom
-    // while it is shown and take it back when it goes.
-    void LayoutForNotice(int showing) override;
-    // After a skin change: a visible banner takes its room in the new layout again.
-    void FollowNoticeAfterSkinChange();
     CNoticeWnd& noticeWindow() { return noticeWnd_; }
 
 private:
@@ -71,8 +75,64 @@ private:
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
     LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
-    // Notice banner: the first show lays the window out with it.
-    LRESULT OnShowWindowNotice(WPARAM wp, LPARAM lp);
+
+    // --- Window events and play order ---
+    void CloseFromButton();
+    void ScrollFromSlider(int position, int dragging);
+    void SendTransport(UINT command);
+    // The notice window answers here once it exists.
+    bool NoticeBound() const;
+    bool NoticeVisible() const;
+    void HideNotice();
+    int NoticeHeight() const;
+    int ShowNotice(int showing);
+    LRESULT OnWindowSize(WPARAM wp, LPARAM lp);
+    LRESULT OnWindowMove(WPARAM wp, LPARAM lp);
+    LRESULT OnShowWindowMessage(WPARAM wp, LPARAM lp);
+    LRESULT OnSetCursorMessage(WPARAM wp, LPARAM lp);
+    // The next unit by repeat mode (display order, or the active unit again for repeat one).
+    FACTORY_UNIT_INFO* NextByRepeatMode();
+    LRESULT OnSkinChanged(WPARAM wp, LPARAM lp);
+    LRESULT OnStartUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnPreviousUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnNextUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnApplyViewMode(WPARAM wp, LPARAM lp);
+    LRESULT OnOpenUrl(WPARAM wp, LPARAM lp);
+    LRESULT OnFirstSelected(WPARAM wp, LPARAM lp);
+    LRESULT OnNeighbours(WPARAM wp, LPARAM lp);
+    LRESULT OnRedrawView(WPARAM wp, LPARAM lp);
+    LRESULT OnCloseAllFolders(WPARAM wp, LPARAM lp);
+    LRESULT OnOpenAllFolders(WPARAM wp, LPARAM lp);
+    LRESULT OnRebuildOrder(WPARAM wp, LPARAM lp);
+    LRESULT OnAutomaticNext(WPARAM wp, LPARAM lp);
+    LRESULT OnCollectAll(WPARAM wp, LPARAM lp);
+    LRESULT OnCollectSelected(WPARAM wp, LPARAM lp);
+    LRESULT OnReplaceList(WPARAM wp, LPARAM lp);
+    LRESULT OnFindAndPlay(WPARAM wp, LPARAM lp);
+    LRESULT OnLastSelected(WPARAM wp, LPARAM lp);
+    LRESULT OnPlayFirstNewUnit(WPARAM wp, LPARAM lp);
+    // --- end window events ---
+
+    // Saving and start-up parameters.
+public:
+    static constexpr UINT_PTR kStartupTimer = 0xF001;
+    // The automatic playlist, "Mavrin.mvl" in the application-data folder.
+    std::string AutomaticPlaylistPath() const;
+    // The start-up step; also what the timer runs.
+    void RunStartupStep();
+    bool StartupParamsPending() const { return startupParamsPending_ != 0; }
+
+private:
+    LRESULT OnOpenPlaylistDialog(WPARAM wp, LPARAM lp);
+    LRESULT OnSavePlaylistDialog(WPARAM wp, LPARAM lp);
+    LRESULT OnAutomaticSave(WPARAM wp, LPARAM lp);
+    LRESULT OnStartupParams(WPARAM wp, LPARAM lp);
+    LRESULT OnTimer(WPARAM wp, LPARAM lp);
+    // 1 when the request built the list itself, 0 otherwise.
+    int ReadStartupParams();
+    int ReadStartupParamsWide();
+    // Saves the list, shows the alert, backs the automatic playlist up and empties the list.
+    void ReplaceListForPlay();
 
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.
@@ -87,6 +147,13 @@ private:
     int firstShow_ = 1;
     CSearchUnitWnd searchWnd_;
     CNoticeWnd noticeWnd_;
+};
+
+// The record of kernel message 0x8524: the neighbours of the active unit.
+struct PLAYLIST_NEIGHBOURS {
+    FACTORY_UNIT_INFO* previous = nullptr;
+    FACTORY_UNIT_INFO* active = nullptr;
+    FACTORY_UNIT_INFO* next = nullptr;
 };
 
 // The one plug-in object of the library.

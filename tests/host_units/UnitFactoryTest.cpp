@@ -40,6 +40,24 @@ TEST_F(Factory, RemovingUnitsAndClearingTheWaitList) {
     EXPECT_EQ(factory->GetActiveUnit(), nullptr);
 }
 
+TEST_F(Factory, ALoadClearsOnlyTheUnitsItShowed) {
+    tree.Touch(L"G\\a.mp3");
+    tree.Touch(L"H\\b.mp3");
+    CUnitFactory* factory = GetUnitFactory();
+    std::vector<FACTORY_UNIT_INFO*> shown = Open({tree.Path(L"G")});
+    ASSERT_EQ(shown.size(), 2u);
+    // The generator adds more while the load of the first units still runs.
+    size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsUnicode({tree.Path(L"H")}, FALSE));
+    ASSERT_TRUE(WaitNext(before));
+    ASSERT_EQ(factory->GetWaitUnits().size(), 4u);
+    factory->ClearWaitUnits(shown);
+    std::vector<FACTORY_UNIT_INFO*> waiting = factory->GetWaitUnits();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0]->title, "H");
+    EXPECT_EQ(waiting[1]->title, "b");
+}
+
 TEST_F(Factory, FieldSettersAndLookups) {
     std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Touch(L"a.mp3"), tree.Touch(L"b.mp3")});
     ASSERT_EQ(units.size(), 2u);

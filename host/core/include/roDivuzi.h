@@ -116,6 +116,9 @@ public:
     // insert-after is kInsertFirst and the anchor is its folder, else after the anchor's subtree.
     // No anchor: to the front for kInsertFirst, else to the end.
     virtual BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) = 0;
+    // Takes the given units out of the waiting list and leaves the others waiting: a load that
+    // ends clears what it showed, not what the generator produced while it ran.
+    virtual void ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) = 0;
 
 protected:
     ~CUnitFactory() = default;
@@ -181,6 +184,9 @@ public:
     virtual BOOL InsertData(const FACTORY_GENERATOR_INFO& info) = 0;
     // A unit made from a name alone: node kind 2 gives a favourite folder (image kind 14).
     virtual BOOL OpenForceUnits(const char* name, int nodeKind) = 0;
+    // Sorts the list on the generator thread, each folder's units among themselves, then sends
+    // 0x8515 with 1 (rebuild). Keys: 0 file name, 1 random order, 2 title, 3 full path.
+    virtual BOOL PrepareSortListThread(int key, WPARAM reserved1 = 0, LPARAM reserved2 = 0) = 0;
 
 protected:
     ~CUnitFactoryMgr() = default;

@@ -1,6 +1,10 @@
 #include "units/UnitFactoryImpl.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
+#include <random>
+#include <string>
 #include <unordered_set>
 
 namespace rodivuzi {
@@ -155,6 +159,12 @@ void CUnitFactoryImpl::ClearWaitUnit() {
     wait_.clear();
 }
 
+void CUnitFactoryImpl::ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) {
+    const std::unordered_set<const FACTORY_UNIT_INFO*> gone(shown.begin(), shown.end());
+    base::ScopedCriticalSection hold(lock_);
+    std::erase_if(wait_, [&](const FACTORY_UNIT_INFO* unit) { return gone.count(unit) != 0; });
+}
+
 void CUnitFactoryImpl::ReadyFirstUnit() { readyFirst_ = true; }
 
 size_t CUnitFactoryImpl::GetUnitCount() {
@@ -260,20 +270,12 @@ size_t CUnitFactoryImpl::InsertPosition(UINT insertAfter, UINT parentId) const {
 }
 
 namespace {
-// Each folder's units right after it, order kept otherwise, so that every top-level unit of the
-// batch heads one contiguous block.
-std::vector<FACTORY_UNIT_INFO*> PreOrder(const std::vector<FACTORY_UNIT_INFO*>& units,
-                                         const std::unordered_set<UINT>& batchIds) {
-    std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>> children;
-    std::vector<FACTORY_UNIT_INFO*> tops;
-    for (FACTORY_UNIT_INFO* unit : units) {
-        if (batchIds.count(unit->parentId) && unit->parentId != unit->unitId)
-            children[unit->parentId].push_back(unit);
-        else
-            tops.push_back(unit);
-    }
+// Top-level units in order, each followed by its folder's subtree.
+std::vector<FACTORY_UNIT_INFO*> Flatten(const std::vector<FACTORY_UNIT_INFO*>& tops,
+                                        const std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>>& children,
+                                        size_t expected) {
     std::vector<FACTORY_UNIT_INFO*> ordered;
-    ordered.reserve(units.size());
+    ordered.reserve(expected);
     std::vector<std::pair<const std::vector<FACTORY_UNIT_INFO*>*, size_t>> stack{{&tops, 0}};
     while (!stack.empty()) {
         auto& [list, next] = stack.back();
@@ -286,6 +288,22 @@ std::vector<FACTORY_UNIT_INFO*> PreOrder(const std::vector<FACTORY_UNIT_INFO*>& 
         auto it = children.find(unit->unitId);
         if (it != children.end()) stack.push_back({&it->second, 0});
     }
+    return ordered;
+}
+
+// Each folder's units right after it, order kept otherwise, so that every top-level unit of the
+// batch heads one contiguous block.
+std::vector<FACTORY_UNIT_INFO*> PreOrder(const std::vector<FACTORY_UNIT_INFO*>& units,
+                                         const std::unordered_set<UINT>& batchIds) {
+    std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>> children;
+    std::vector<FACTORY_UNIT_INFO*> tops;
+    for (FACTORY_UNIT_INFO* unit : units) {
+        if (batchIds.count(unit->parentId) && unit->parentId != unit->unitId)
+            children[unit->parentId].push_back(unit);
+        else
+            tops.push_back(unit);
+    }
+    std::vector<FACTORY_UNIT_INFO*> ordered = Flatten(tops, children, units.size());
     if (ordered.size() != units.size()) {  // a parent cycle: keep every unit all the same
         std::unordered_set<const FACTORY_UNIT_INFO*> placed(ordered.begin(), ordered.end());
         for (FACTORY_UNIT_INFO* unit : units)
@@ -373,6 +391,45 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
         pos = EndOfSubtree(IndexOf(anchor));
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, all_.size())), unit);
     return TRUE;
+}
+
+}  // namespace rodivuzi
+
+namespace rodivuzi {
+
+void CUnitFactoryImpl::SortUnits(int key) {
+    base::ScopedCriticalSection hold(lock_);
+    // Sibling groups in list order; a unit whose folder is not in the list counts as top level.
+    std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>> children;
+    std::vector<FACTORY_UNIT_INFO*> tops;
+    for (FACTORY_UNIT_INFO* unit : all_) {
+        if (unit->parentId && unit->parentId != unit->unitId && byId_.count(unit->parentId))
+            children[unit->parentId].push_back(unit);
+        else
+            tops.push_back(unit);
+    }
+    auto textOf = [key](const FACTORY_UNIT_INFO* unit) -> std::string {
+        if (key == 0) return std::string(base::FileNamePart(unit->path));
+        if (key == 2) return unit->title;
+        return unit->path;
+    };
+    std::mt19937 random(std::random_device{}());
+    auto order = [&](std::vector<FACTORY_UNIT_INFO*>& group) {
+        if (key == 1) {
+            std::shuffle(group.begin(), group.end(), random);
+            return;
+        }
+        std::stable_sort(group.begin(), group.end(), [&](const FACTORY_UNIT_INFO* a, const FACTORY_UNIT_INFO* b) {
+            return ::lstrcmpiA(textOf(a).c_str(), textOf(b).c_str()) < 0;
+        });
+    };
+    order(tops);
+    for (auto& [id, group] : children) order(group);
+
+    std::vector<FACTORY_UNIT_INFO*> sorted = Flatten(tops, children, all_.size());
+    if (sorted.size() != all_.size()) return;  // a parent cycle: leave the order as it was
+    for (FACTORY_UNIT_INFO* unit : sorted) unit->insertAfter = kInsertLast;
+    all_.swap(sorted);
 }
 
 }  // namespace rodivuzi

@@ -28,6 +28,7 @@ public:
     BOOL RemoveUnit(FACTORY_UNIT_INFO* unit) override;
     void RemoveAllUnits() override;
     void ClearWaitUnit() override;
+    void ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) override;
     void ReadyFirstUnit() override;
     size_t GetUnitCount() override;
     BOOL DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) override;
@@ -50,6 +51,10 @@ public:
     bool IsAlive(const FACTORY_UNIT_INFO* unit);
     // The folder ID of a live unit; *found false when there is no unit with that ID.
     UINT ParentIdOf(UINT unitId, bool* found);
+    // Orders each folder's units among themselves by the sort key (0 file name, 1 random,
+    // 2 title, 3 full path), folders keeping their subtrees; insert-after becomes kInsertLast so
+    // that a rebuild follows the list order.
+    void SortUnits(int key);
     // Whether `unit` lies somewhere below the folder with `folderId`.
     bool IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId);
 

@@ -162,4 +162,16 @@ BOOL CUnitFactoryMgrImpl::OpenForceUnits(const char* name, int nodeKind) {
     }
 }
 
+BOOL CUnitFactoryMgrImpl::PrepareSortListThread(int key, WPARAM, LPARAM) {
+    if (key < 0 || key > 3) return FALSE;
+    try {
+        GeneratorJob job;
+        job.kind = GeneratorJob::Kind::kSort;
+        job.sortKey = key;
+        return CUnitGenerator::Instance().Enqueue(std::move(job)) ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 }  // namespace rodivuzi

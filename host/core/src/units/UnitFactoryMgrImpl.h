@@ -21,6 +21,7 @@ public:
     BOOL IsGeneratorWorking() override;
     BOOL InsertData(const FACTORY_GENERATOR_INFO& info) override;
     BOOL OpenForceUnits(const char* name, int nodeKind) override;
+    BOOL PrepareSortListThread(int key, WPARAM reserved1, LPARAM reserved2) override;
 
 private:
     CUnitFactoryMgrImpl() = default;

@@ -36,6 +36,10 @@ void ChainInsertAfter(UnitBatch& batch, UINT insertAfter) {
 
 Outcome Build(GeneratorJob& job) {
     CUnitFactoryImpl& factory = CUnitFactoryImpl::Instance();
+    if (job.kind == GeneratorJob::Kind::kSort) {
+        factory.SortUnits(job.sortKey);
+        return Outcome{kLoadRebuild, nullptr};
+    }
     UINT insertAfter = job.insertAfter == 0 ? kInsertLast : job.insertAfter;
     UINT parentId = job.parentId;
     if (IsUnitId(insertAfter)) {
@@ -66,6 +70,8 @@ Outcome Build(GeneratorJob& job) {
         break;
     case GeneratorJob::Kind::kFavourite:
         batch.push_back(CUnitBuilder::MakeFavouriteFolder(job.name, parentId));
+        break;
+    case GeneratorJob::Kind::kSort:
         break;
     }
     ChainInsertAfter(batch, insertAfter);

@@ -14,11 +14,12 @@
 namespace rodivuzi {
 
 struct GeneratorJob {
-    enum class Kind { kPaths, kOnline, kPlaylist, kFavourite };
+    enum class Kind { kPaths, kOnline, kPlaylist, kFavourite, kSort };
     Kind kind = Kind::kPaths;
     std::vector<std::wstring> paths;  // kPaths; kPlaylist: the one file
     std::vector<PCUBEUNIT> online;    // kOnline
     std::string name;                 // kFavourite
+    int sortKey = 0;                  // kSort
     BOOL play = FALSE;
     BOOL replace = FALSE;             // kPlaylist: the list is replaced, the view rebuilds
     UINT insertAfter = kInsertLast;   // unit ID, kInsertFirst or kInsertLast

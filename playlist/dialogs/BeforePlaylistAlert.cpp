@@ -1,0 +1,56 @@
+#include "dialogs/BeforePlaylistAlert.h"
+
+#include "roDivuzi.h"
+
+namespace {
+
+// The module that holds this code holds its template as well (the plug-in, or a test program).
+HINSTANCE OwnModule() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&OwnModule), &module);
+    return module;
+}
+
+}  // namespace
+
+INT_PTR CBeforePlaylistAlert::DoModal() {
+    return ::DialogBoxParamW(OwnModule(), MAKEINTRESOURCEW(kTemplateId), nullptr, &DialogProc,
+                             reinterpret_cast<LPARAM>(this));
+}
+
+void CBeforePlaylistAlert::OnOk(HWND dialog) {
+    dontShowAgain_ = ::IsDlgButtonChecked(dialog, kDontShowAgainId) == BST_CHECKED ? 1 : 0;
+    if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kAlertSuppressed, dontShowAgain_);
+    ::EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK CBeforePlaylistAlert::DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+    try {
+        auto* self = reinterpret_cast<CBeforePlaylistAlert*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+        switch (msg) {
+        case WM_INITDIALOG:
+            ::SetWindowLongPtrW(dialog, DWLP_USER, lp);
+            self = reinterpret_cast<CBeforePlaylistAlert*>(lp);
+            self->dontShowAgain_ = 1;
+            ::CheckDlgButton(dialog, kDontShowAgainId, BST_CHECKED);
+            return TRUE;
+        case WM_COMMAND:
+            if (!self) return FALSE;
+            if (LOWORD(wp) == IDOK) {
+                self->OnOk(dialog);
+                return TRUE;
+            }
+            // Esc and the close box store nothing: the notice comes again next time.
+            if (LOWORD(wp) == IDCANCEL) {
+                ::EndDialog(dialog, IDCANCEL);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
+        }
+    } catch (...) {
+        return FALSE;
+    }
+}

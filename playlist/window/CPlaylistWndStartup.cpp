@@ -1,0 +1,249 @@
+// Start-up parameters: 500 ms after 0x851F the shell's request (Software\Orvanta\Mavrin\Param\
+// Shell) is read once, acted on and deleted; without one, the host loads the last playlist.
+#include <algorithm>
+
+#include "base/Text.h"
+#include "core/FileSystem.h"
+#include "dialogs/BeforePlaylistAlert.h"
+#include "system/RegistryTree.h"
+#include "system/ShellParam.h"
+#include "window/CPlaylistWnd.h"
+#include "window/StartupParams.h"
+
+namespace playlist_startup {
+
+namespace {
+
+PCUBEUNIT SplitFields(std::string_view text) {
+    PCUBEUNIT unit;
+    int field = 0;
+    for (char c : text) {
+        if (c == '*') {
+            ++field;
+        } else if (c != '$' && field < 6) {
+            unit.text[field].push_back(c);
+        }
+    }
+    unit.kind = 3;
+    return unit;
+}
+
+}  // namespace
+
+PCUBEUNIT SongListEntryToUnit(std::string_view inverted) {
+    std::string text(inverted);
+    for (char& c : text) c = static_cast<char>(~static_cast<unsigned char>(c));
+    return SplitFields(text);
+}
+
+PCUBEUNIT SongListEntryToUnit(std::wstring_view inverted) {
+    std::wstring text(inverted);
+    for (wchar_t& c : text) c = static_cast<wchar_t>(~static_cast<unsigned>(c) & 0xFFFF);
+    return SplitFields(base::ToAnsi(text));
+}
+
+}  // namespace playlist_startup
+
+namespace {
+
+constexpr char kBackupPlaylist[] = "MavrinBackup.mvl";
+
+bool UsesWideReader() {
+    const int version = MavrinGetOsVersion();
+    return version == 6 || version == 7 || version == 8;
+}
+
+// The options that make the request build the list itself.
+bool HasListOption(const CShellParam& param) {
+    for (const char* option : {"/add", "/audiocd", "/play", "/addplay", "/AddSongList", "/SetSongList"})
+        if (param.HasOption(option)) return true;
+    return false;
+}
+
+// The names of the file list in order, empty ones skipped.
+std::vector<std::string> Names(const CShellParam& param) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < param.FileCount(); ++i) {
+        std::string name = param.FileAt(i);
+        if (name.empty()) continue;
+        std::string longName = GetLongPathNameEx(name.c_str());
+        names.push_back(longName.empty() ? name : longName);
+    }
+    return names;
+}
+
+std::vector<std::wstring> WideNames(const CShellParam& param) {
+    std::vector<std::wstring> names;
+    for (size_t i = 0; i < param.WideFileCount(); ++i)
+        if (std::wstring name = param.WideFileAt(i); !name.empty()) names.push_back(std::move(name));
+    return names;
+}
+
+std::vector<std::string> Narrow(const std::vector<std::wstring>& names) {
+    std::vector<std::string> out;
+    for (const std::wstring& name : names) out.push_back(base::ToAnsi(name));
+    return out;
+}
+
+std::vector<std::string> Narrow(const std::vector<std::string>& names) { return names; }
+
+std::vector<PCUBEUNIT> SongList(const std::vector<std::string>& names) {
+    std::vector<PCUBEUNIT> units;
+    for (const std::string& name : names) units.push_back(playlist_startup::SongListEntryToUnit(name));
+    return units;
+}
+
+std::vector<PCUBEUNIT> SongList(const std::vector<std::wstring>& names) {
+    std::vector<PCUBEUNIT> units;
+    for (const std::wstring& name : names) units.push_back(playlist_startup::SongListEntryToUnit(name));
+    return units;
+}
+
+BOOL OpenList(CUnitFactoryMgr* manager, const std::vector<std::string>& names, BOOL play) {
+    return manager ? manager->OpenUnits(names, play, 0, 0) : FALSE;
+}
+
+BOOL OpenList(CUnitFactoryMgr* manager, const std::vector<std::wstring>& names, BOOL play) {
+    return manager ? manager->OpenUnitsUnicode(names, play, 0, 0) : FALSE;
+}
+
+}  // namespace
+
+LRESULT CPlaylistWnd::OnStartupParams(WPARAM wp, LPARAM) {
+    startupParamsPending_ = static_cast<int>(wp);
+    ::KillTimer(hwnd(), kStartupTimer);
+    ::SetTimer(hwnd(), kStartupTimer, 500, nullptr);
+    return 1;
+}
+
+LRESULT CPlaylistWnd::OnTimer(WPARAM wp, LPARAM) {
+    if (wp == kStartupTimer) {
+        try {
+            RunStartupStep();
+        } catch (...) {
+        }
+    }
+    return Default();
+}
+
+void CPlaylistWnd::RunStartupStep() {
+    ::KillTimer(hwnd(), kStartupTimer);
+    const bool wide = UsesWideReader();
+    CConfig* config = GetConfig();
+    if (startupParamsPending_) {
+        if (!(wide ? ReadStartupParamsWide() : ReadStartupParams())) {
+            CUnitFactoryMgr* manager = GetUnitFactoryMgr();
+            const BOOL autoPlay = config && config->GetInt(mavrin_config::kAutoPlay, 0) ? TRUE : FALSE;
+            const BOOL queued = manager && manager->LoadPlaylistFile("", autoPlay, TRUE);
+            // No last playlist to load (a first start): files waiting for it are added now.
+            if (!queued && view_.DeferredListPending()) view_.StartLoad(0, 0);
+        }
+    } else {
+        wide ? ReadStartupParamsWide() : ReadStartupParams();
+    }
+    // Whatever happened, a request is used at most once.
+    HKEY param = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CShellParam::kParentPath, 0, KEY_ALL_ACCESS, &param) == ERROR_SUCCESS) {
+        base::UniqueRegKey key(param);
+        playlist_system::DeleteKeyTree(key.get(), "Shell");
+    }
+    startupParamsPending_ = 0;
+    if (config) config->SetInt(mavrin_config::kStartupHandled, 1);
+}
+
+void CPlaylistWnd::ReplaceListForPlay() {
+    appDataFolder_ = playlist::AppDataFolder();
+    if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
+    const std::string automatic = AutomaticPlaylistPath();
+    if (!automatic.empty() && view_.UnitCount() > 0) view_.SaveToFile(automatic);
+    CConfig* config = GetConfig();
+    if (!(config && config->GetInt(mavrin_config::kAlertSuppressed, 0))) {
+        CBeforePlaylistAlert alert;
+        alert.DoModal();
+    }
+    if (!automatic.empty())
+        ::CopyFileA(automatic.c_str(), base::JoinPath(appDataFolder_, kBackupPlaylist).c_str(), FALSE);
+    view_.ClearListForReplace();
+    view_.WriteResumeIndex(1, 0);
+}
+
+namespace {
+
+// What both readers share once the names are known; `Names` is the 8-bit or the wide list.
+template <typename NameList>
+int ActOnRequest(CPlaylistWnd& window, CPlaylistView& view, const CShellParam& param, const NameList& names,
+                 bool pending, void (CPlaylistWnd::*replaceForPlay)()) {
+    if (names.empty()) return 0;
+    if (!HasListOption(param)) {
+        if (param.HasOption("/album")) {
+            std::vector<std::string> list = Narrow(names);
+            SendCallFunction("album", 0x8709, reinterpret_cast<WPARAM>(&list), 0);
+        }
+        return 0;
+    }
+    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
+    if (param.HasOption("/play")) {
+        (window.*replaceForPlay)();
+        OpenList(manager, names, TRUE);
+    } else if (param.HasOption("/add")) {
+        if (pending) {
+            view.SetDeferredList(&names, 1);
+            return 0;
+        }
+        OpenList(manager, names, FALSE);
+    } else if (param.HasOption("/addplay")) {
+        if (pending) {
+            view.SetDeferredList(&names, 0);
+            return 0;
+        }
+        view.SetPlayFirstNewUnit();
+        if (CUnitFactory* factory = GetUnitFactory()) factory->ReadyFirstUnit();
+        OpenList(manager, names, FALSE);
+    } else if (param.HasOption("/AddSongList")) {
+        if (manager) manager->OpenUnitsPcube(SongList(names), TRUE, 0);
+    } else if (param.HasOption("/SetSongList")) {
+        view.ClearListForReplace();
+        view.WriteResumeIndex(1, 0);
+        if (manager) manager->OpenUnitsPcube(SongList(names), TRUE, 0);
+    } else {
+        OpenList(manager, names, FALSE);
+    }
+    return 1;
+}
+
+// Steps before the names: song-list info to "stream", and "/clr".
+void Prepare(CPlaylistView& view, CShellParam& param) {
+    if (param.HasOption("/AddSongList") || param.HasOption("/SetSongList")) {
+        param.ReadInfo();
+        const std::string& info = param.InfoText();
+        SendCallFunction("stream", 0x87D5, reinterpret_cast<WPARAM>(info.c_str()), static_cast<LPARAM>(info.size()));
+    }
+    if (param.HasOption("/clr")) view.ClearListForReplace();
+}
+
+}  // namespace
+
+int CPlaylistWnd::ReadStartupParams() {
+    CShellParam param;
+    param.ReadOptions();
+    param.ReadFiles();
+    Prepare(view_, param);
+    if (param.FileCount() > 0 && base::EqualsNoCase(base::ExtensionPart(base::FileNamePart(param.FileAt(0))), "dozari")) {
+        param.Clear();
+        return 1;
+    }
+    const int result = ActOnRequest(*this, view_, param, Names(param), startupParamsPending_ != 0,
+                                    &CPlaylistWnd::ReplaceListForPlay);
+    param.Clear();
+    return result;
+}
+
+int CPlaylistWnd::ReadStartupParamsWide() {
+    CShellParam param;
+    param.ReadOptions();
+    param.ReadFilesWide();
+    Prepare(view_, param);
+    // The values go with the key deletion of the start-up step.
+    return ActOnRequest(*this, view_, param, WideNames(param), startupParamsPending_ != 0,
+                        &CPlaylistWnd::ReplaceListForPlay);
+}

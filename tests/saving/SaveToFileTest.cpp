@@ -1,0 +1,270 @@
+// SaveToFile on a real view fed by the host's unit factory: which units each format gets, in
+// which order and form, and that a save that cannot finish leaves the previous file whole.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "SavingSupport.h"
+#include "ViewFixture.h"
+#include "base/Text.h"
+#include "formats/M3uFile.h"
+#include "formats/MvlFile.h"
+#include "formats/PlsFile.h"
+#include "roDivuziTestHooks.h"
+
+using saving_test::ReadWholeFile;
+
+namespace {
+
+constexpr char kHostPattern[] = "%artist% - %title%";
+
+class SaveToFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestResetConfig();
+        GetConfig()->SetString(mavrin_config::kTitlePattern, kHostPattern);
+        GetUnitFactory()->RemoveAllUnits();
+        lib_ = saving_test::MakeLibraryFolder("saving_lib");
+        skin_ = view_test::MakeTempFolder("saving_skin");
+        ASSERT_TRUE(host_.Open(view_test::WriteSkin(skin_, "<Int name=\"UnitBoxHeight\" value=\"18\"/>\n"), 360));
+        host_.view.SetViewModeValue(1);
+    }
+    void TearDown() override {
+        host_.Close();
+        view_test::PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; });
+        GetUnitFactory()->RemoveAllUnits();
+        view_test::RemoveTree(lib_);
+        view_test::RemoveTree(skin_);
+    }
+
+    // A unit as the host would make it; returns its ID.
+    UINT Push(int nodeKind, int sourceKind, const std::string& path, const std::string& title, UINT parent,
+              int imageKind = kImageWav, UINT duration = 0) {
+        FACTORY_UNIT_INFO unit;
+        unit.nodeKind = nodeKind;
+        unit.sourceKind = sourceKind;
+        unit.path = path;
+        unit.title = title;
+        unit.parentId = parent;
+        unit.imageKind = imageKind;
+        unit.duration = duration;
+        unit.pattern = kHostPattern;
+        unit.expanded = nodeKind == kNodeFolder;
+        return GetUnitFactory()->PushUnit(unit);
+    }
+    FACTORY_UNIT_INFO* Unit(UINT id) { return GetUnitFactory()->FindUnit(id); }
+    std::string Wav(const std::string& name, int seconds = 1) {
+        const std::string path = base::JoinPath(lib_, name);
+        EXPECT_TRUE(view_test::WriteWav(path, name, "Band", seconds));
+        return path;
+    }
+
+    // Shows every unit of the factory and waits for the numbering pass to publish the order.
+    void ShowAll(size_t fileUnits) {
+        host_.view.StartLoad(1, 0);
+        ASSERT_TRUE(view_test::PumpUntil([&] {
+            return host_.view.WorkersIdle() && !IsGeneratorWorking() && host_.view.UnitCount() == fileUnits;
+        }));
+    }
+
+    // The list of the edge cases: folders three deep, a favourite folder, album and archive
+    // members, online units with and without their info, a file played from the temporary
+    // folder, a stream and a wide path.
+    struct Ids {
+        UINT f1, f2, f3, a, b, top, fav, inFav, albumFolder, albumSong, zipMember, online, bareOnline, temp, stream, wide;
+    };
+    Ids MakeMixedList() {
+        Ids ids{};
+        ids.f1 = Push(kNodeFolder, kSourceLocal, base::JoinPath(lib_, "F1"), "F1", 0, kImageFolderClosed);
+        ids.f2 = Push(kNodeFolder, kSourceLocal, base::JoinPath(lib_, "F1\\F2"), "F2", ids.f1, kImageFolderClosed);
+        ids.f3 = Push(kNodeFolder, kSourceLocal, base::JoinPath(lib_, "F1\\F2\\F3"), "F3", ids.f2, kImageFolderClosed);
+        ids.a = Push(kNodeFile, kSourceLocal, Wav("a.wav"), "a", ids.f3);
+        ids.b = Push(kNodeFile, kSourceLocal, Wav("b.wav"), "b", ids.f3);
+        ids.top = Push(kNodeFile, kSourceLocal, Wav("top.wav"), "top", 0);
+        ids.fav = Push(kNodeFolder, kSourceLocal, base::JoinPath(lib_, "Fav"), "Fav", 0, kImageFavouriteClosed);
+        ids.inFav = Push(kNodeFile, kSourceLocal, Wav("fav.wav"), "fav", ids.fav);
+        ids.albumFolder = Push(kNodeFolder, kSourceArchive, base::JoinPath(lib_, "best.sab"), "best.sab", 0, kImageAlbum);
+        ids.albumSong = Push(kNodeFile, kSourceArchive, base::JoinPath(lib_, "best.sab"), "봄날", ids.albumFolder, kImageAlbum);
+        ids.zipMember = Push(kNodeFile, kSourceArchive, base::JoinPath(lib_, "outer.zip"), "inner.ZIP", 0, kImageArchive);
+        ids.online = Push(kNodeFile, kSourceOnlineMusic, "mvonline://1234", "Online song", 0, kImageMp3);
+        for (int i = 0; i < 6; ++i) Unit(ids.online)->online[i] = "s" + std::to_string(i);
+        ids.bareOnline = Push(kNodeFile, kSourceOnlineVideo, "mvonline://5678", "Bare video", 0, kImageMp3);
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(MAX_PATH, temp);
+        ids.temp = Push(kNodeFile, kSourceLocal, base::JoinPath(temp, "unpacked.wav"), "unpacked", 0);
+        ids.stream = Push(kNodeFile, kSourceStream, "http://radio.example/live", "Radio", 0, kImageBroadcast);
+        ids.wide = Push(kNodeFile, kSourceLocal, base::JoinPath(lib_, "?t?.wav"), "wide", 0);
+        Unit(ids.wide)->hasWidePath = TRUE;
+        Unit(ids.wide)->widePath = base::ToWide(lib_) + L"\\\u00e9t\u00e9.wav";
+        ShowAll(11);
+        return ids;
+    }
+
+    std::vector<MVL_ENTRY_INFO> ReadMvl(const std::string& path) {
+        std::vector<MVL_ENTRY_INFO> entries;
+        CMvlFile file;
+        EXPECT_EQ(file.OpenForRead(path), 1) << path;
+        MVL_ENTRY_INFO entry;
+        while (file.ReadEntry(entry))
+            if (!entry.text.empty() || !entry.widePath.empty()) entries.push_back(entry);  // the header's line end reads as an empty entry
+        return entries;
+    }
+
+    std::string lib_;
+    std::string skin_;
+    view_test::HostWindow host_;
+};
+
+TEST_F(SaveToFile, MvlWritesFolderChainsOnceOutermostFirstAndLeavesOutWhatCannotBeOpenedAgain) {
+    const Ids ids = MakeMixedList();
+    const std::string path = base::JoinPath(lib_, "all.mvl");
+    ASSERT_EQ(host_.view.SaveToFile(path), 1);
+
+    struct Expected {
+        UINT id;
+        UINT parent;
+        int kindSum;
+        int formMarker;
+    };
+    const std::vector<Expected> expected = {
+        {ids.f1, 0, 2, 0},           {ids.f2, ids.f1, 2, 0},  {ids.f3, ids.f2, 2, 0}, {ids.a, ids.f3, 1, 0},
+        {ids.b, ids.f3, 1, 0},       {ids.top, 0, 1, 0},      {ids.fav, 0, 2, 5},     {ids.inFav, ids.fav, 1, 0},
+        // The album folder comes before its only song, which is left out.
+        {ids.albumFolder, 0, 3, 0},  {ids.zipMember, 0, 2, 0}, {ids.online, 0, 4, 3},  {ids.stream, 0, 3, 0},
+        {ids.wide, 0, 1, 1},
+    };
+    const auto entries = ReadMvl(path);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<UINT>(entries[i].unitId), expected[i].id);
+        EXPECT_EQ(static_cast<UINT>(entries[i].parentId), expected[i].parent);
+        EXPECT_EQ(entries[i].kindSum, expected[i].kindSum);
+        EXPECT_EQ(entries[i].formMarker, expected[i].formMarker);
+    }
+    EXPECT_EQ(entries[10].text, "s0*s1*s2*s3*s4*s5|");
+    EXPECT_EQ(entries[12].widePath, base::ToWide(lib_) + L"\\\u00e9t\u00e9.wav");
+    EXPECT_EQ(entries[3].text, Unit(ids.a)->path);
+}
+
+TEST_F(SaveToFile, M3uAndPlsGetOnlyFilesThatCanBePlayedAgainNumberedFromOne) {
+    const Ids ids = MakeMixedList();
+    const std::vector<std::string> paths = {Unit(ids.a)->path,         Unit(ids.b)->path,      Unit(ids.top)->path,
+                                            Unit(ids.inFav)->path,     Unit(ids.zipMember)->path, Unit(ids.stream)->path,
+                                            Unit(ids.wide)->path};
+
+    const std::string m3u = base::JoinPath(lib_, "LIST.M3U");
+    ASSERT_EQ(host_.view.SaveToFile(m3u), 1);
+    EXPECT_EQ(ReadWholeFile(m3u).rfind("#EXTM3U", 0), 0u) << "an extension in capitals is still M3U";
+    CM3uFile m3uFile;
+    ASSERT_EQ(m3uFile.OpenForRead(m3u), 1);
+    std::vector<std::string> m3uPaths;
+    M3U_ENTRY_INFO entry;
+    while (m3uFile.ReadEntry(entry)) {
+        m3uPaths.push_back(entry.path);
+        EXPECT_EQ(entry.duration, 0);
+    }
+    EXPECT_EQ(m3uPaths, paths);
+
+    const std::string pls = base::JoinPath(lib_, "list.pls");
+    ASSERT_EQ(host_.view.SaveToFile(pls), 1);
+    char count[16] = {};
+    ::GetPrivateProfileStringA("playlist", "NumberOfEntries", "", count, sizeof count, pls.c_str());
+    EXPECT_STREQ(count, "7");
+    for (size_t i = 0; i < paths.size(); ++i) {
+        char value[MAX_PATH * 2] = {};
+        ::GetPrivateProfileStringA("playlist", base::Format("File%zu", i + 1).c_str(), "", value, sizeof value,
+                                   pls.c_str());
+        EXPECT_EQ(value, paths[i]) << i;
+    }
+}
+
+TEST_F(SaveToFile, AUnitTitledWithAnOlderPatternIsSavedWithoutItsDuration) {
+    const UINT current = Push(kNodeFile, kSourceStream, "http://a.example/1", "current", 0, kImageBroadcast, 200);
+    const UINT older = Push(kNodeFile, kSourceStream, "http://a.example/2", "older", 0, kImageBroadcast, 300);
+    ShowAll(2);
+    {
+        FACTORY_UNIT_INFO* unit = Unit(older);
+        base::ScopedCriticalSection hold(&unit->lock);
+        unit->pattern = "%title%";
+    }
+    {
+        FACTORY_UNIT_INFO* unit = Unit(current);
+        base::ScopedCriticalSection hold(&unit->lock);
+        unit->pattern = "%ARTIST% - %TITLE%";  // the same pattern, in other letters
+    }
+    const std::string path = base::JoinPath(lib_, "durations.mvl");
+    ASSERT_EQ(host_.view.SaveToFile(path), 1);
+    const auto entries = ReadMvl(path);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].duration, "200");
+    EXPECT_EQ(entries[1].duration, "") << "no info line: read again after loading";
+}
+
+TEST_F(SaveToFile, OnlyThreeExtensionsAreFormatsAndTheNameIsKeptAsGiven) {
+    Push(kNodeFile, kSourceStream, "http://a.example/1", "one", 0, kImageBroadcast);
+    ShowAll(1);
+    struct Case {
+        std::string name;
+        int result;
+        const char* starts;  // the file's first bytes, null: no file
+    } cases[] = {
+        {"Saved.MVL", 1, "<MAVRIN_PL>"},
+        {"saved.m3u", 1, "#EXTM3U"},
+        {"Saved.Pls", 1, "["},
+        {"saved.txt", 0, nullptr},
+        {"saved", 0, nullptr},
+        {"dot.mvl\\inside", 0, nullptr},
+    };
+    ::CreateDirectoryA(base::JoinPath(lib_, "dot.mvl").c_str(), nullptr);
+    for (const Case& c : cases) {
+        const std::string path = base::JoinPath(lib_, c.name);
+        EXPECT_EQ(host_.view.SaveToFile(path), c.result) << c.name;
+        if (c.starts) {
+            EXPECT_EQ(ReadWholeFile(path).rfind(c.starts, 0), 0u) << c.name;
+            WIN32_FIND_DATAA data{};
+            HANDLE found = ::FindFirstFileA(path.c_str(), &data);
+            ASSERT_NE(found, INVALID_HANDLE_VALUE);
+            ::FindClose(found);
+            EXPECT_EQ(std::string(data.cFileName), std::string(base::FileNamePart(c.name))) << "name as typed";
+        } else {
+            EXPECT_FALSE(saving_test::FileExists(path)) << c.name;
+        }
+    }
+    EXPECT_EQ(host_.view.SaveToFile(""), 0);
+}
+
+TEST_F(SaveToFile, ASaveThatCannotReplaceTheFileLeavesThePreviousOneWhole) {
+    Push(kNodeFile, kSourceStream, "http://a.example/new", "new", 0, kImageBroadcast);
+    ShowAll(1);
+    for (const char* name : {"locked.mvl", "locked.m3u", "locked.pls"}) {
+        SCOPED_TRACE(name);
+        const std::string path = base::JoinPath(lib_, name);
+        const std::string previous = "previous list, never to be lost\r\n";
+        ASSERT_TRUE(saving_test::WriteWholeFile(path, previous));
+        {
+            // Another program holds the file without sharing it.
+            base::UniqueHandle held(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+            EXPECT_EQ(host_.view.SaveToFile(path), 1);
+        }
+        EXPECT_EQ(ReadWholeFile(path), previous);
+        // Nothing written aside is left behind.
+        WIN32_FIND_DATAA data{};
+        HANDLE found = ::FindFirstFileA(base::JoinPath(lib_, "*.tmp").c_str(), &data);
+        EXPECT_EQ(found, INVALID_HANDLE_VALUE) << data.cFileName;
+        if (found != INVALID_HANDLE_VALUE) ::FindClose(found);
+        // Once free, the same save goes through.
+        EXPECT_EQ(host_.view.SaveToFile(path), 1);
+        EXPECT_NE(ReadWholeFile(path).find("http://a.example/new"), std::string::npos);
+    }
+}
+
+TEST_F(SaveToFile, AnEmptyListWritesAnEmptyPlaylist) {
+    const std::string path = base::JoinPath(lib_, "empty.mvl");
+    ASSERT_EQ(host_.view.SaveToFile(path), 1);
+    EXPECT_EQ(ReadMvl(path).size(), 0u);
+    EXPECT_EQ(::GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// playlist.dll with the real host: the start-up step after 0x851F, the shell's requests, the
+// automatic playlist saved at exit (0x8527) and loaded again at the next start.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "PluginHarness.h"
+#include "SavingSupport.h"
+#include "ViewFixture.h"
+#include "base/Handles.h"
+#include "base/Text.h"
+#include "formats/MvlFile.h"
+#include "roDivuziTestHooks.h"
+#include "system/ShellParam.h"
+
+using saving_test::ReadWholeFile;
+
+namespace {
+
+constexpr char kAlertCaption[] = "이전 재생 목록 저장 알림";
+
+std::string AppDataFolder() {
+    char folder[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, TRUE);
+    return base::JoinPath(folder, "Orvanta\\Mavrin");
+}
+
+HWND FindTree(HWND window) {
+    HWND found = nullptr;
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lp) -> BOOL {
+            wchar_t name[64] = {};
+            ::GetClassNameW(child, name, 64);
+            if (std::wstring(name) != L"SysTreeView32") return TRUE;
+            *reinterpret_cast<HWND*>(lp) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+class StartupFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestResetConfig();
+        TestScriptMsgBoxes(TRUE, 1);
+        TestSetOsVersion(5);
+        GetUnitFactory()->RemoveAllUnits();
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, CShellParam::kKeyPath);
+        automatic_ = base::JoinPath(AppDataFolder(), "Mavrin.mvl");
+        backup_ = base::JoinPath(AppDataFolder(), "MavrinBackup.mvl");
+        ::DeleteFileA(automatic_.c_str());
+        ::DeleteFileA(backup_.c_str());
+        lib_ = saving_test::MakeLibraryFolder("saving_startup");
+        for (const char* name : {"a", "b", "c", "d"}) {
+            files_.push_back(base::JoinPath(lib_, std::string(name) + ".wav"));
+            ASSERT_TRUE(view_test::WriteWav(files_.back(), name, "Band", 2));
+        }
+        kernel_.swallowInput = true;
+        ASSERT_TRUE(kernel_.Create(nullptr, RECT{0, 0, 10, 10}, WS_POPUP));
+        GetConfig()->SetString(mavrin_config::kSkinFolder, playlist_test::DefaultSkinFolder().c_str());
+        Initialise();
+        TestClearKernelMessages();
+    }
+    void TearDown() override {
+        if (initialised_) plugin_->Finalize();
+        playlist_test::Pump();
+        plugin_.reset();
+        kernel_.Destroy();
+        GetUnitFactory()->RemoveAllUnits();
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, CShellParam::kKeyPath);
+        ::DeleteFileA(automatic_.c_str());
+        ::DeleteFileA(backup_.c_str());
+        TestSetOsVersion(0);
+        TestScriptMsgBoxes(FALSE, 0);
+        view_test::RemoveTree(lib_);
+    }
+
+    // A fresh load of the library each time, as each run of the player has.
+    void Initialise() {
+        plugin_ = std::make_unique<playlist_test::PluginLibrary>();
+        ASSERT_TRUE(plugin_->loaded());
+        ASSERT_NE(plugin_->Initialize(kernel_.hwnd()), nullptr);
+        initialised_ = true;
+        tree_ = FindTree(playlist_test::FindPlaylistWindow());
+        ASSERT_NE(tree_, nullptr);
+    }
+
+    // The list as the view shows it matches the host's units and nothing is being produced.
+    bool Settled() {
+        CUnitFactory* factory = GetUnitFactory();
+        return !IsGeneratorWorking() && factory->GetWaitUnits().empty() &&
+               static_cast<size_t>(TreeView_GetCount(tree_)) == factory->GetUnitCount();
+    }
+    static bool ShellKeyExists() {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExA(HKEY_CURRENT_USER, CShellParam::kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        ::RegCloseKey(key);
+        return true;
+    }
+
+    // 0x851F as the host sends it; returns once the step has run.
+    void StartUp(int pending) {
+        GetConfig()->SetInt(mavrin_config::kStartupHandled, 0);
+        SendCallFunction("playlist", 0x851F, pending, 0);
+        ASSERT_TRUE(view_test::PumpUntil([&] { return GetConfig()->GetInt(mavrin_config::kStartupHandled, 0) == 1; }));
+        EXPECT_FALSE(ShellKeyExists()) << "a request is used once";
+    }
+
+    // Waits until the view shows exactly these files (in this order unless anyOrder).
+    void ExpectList(std::vector<std::string> expected, bool anyOrder = false) {
+        if (anyOrder) std::sort(expected.begin(), expected.end());
+        auto current = [&] {
+            std::vector<std::string> paths = Paths();
+            if (anyOrder) std::sort(paths.begin(), paths.end());
+            return paths;
+        };
+        const bool reached = view_test::PumpUntil([&] { return Settled() && current() == expected; }, 15000);
+        EXPECT_TRUE(reached) << "shown: " << ::testing::PrintToString(Paths());
+    }
+
+    // Nothing more comes: a stream opened now is shown last, after anything queued before it.
+    void ExpectNothingMore() {
+        const std::vector<std::string> before = Paths();
+        ASSERT_TRUE(GetUnitFactoryMgr()->OpenUrl(kMarker, FALSE, 0, 0));
+        ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && !AllPaths().empty() && AllPaths().back() == kMarker; },
+                                         15000));
+        EXPECT_EQ(Paths(), before);
+    }
+    static constexpr const char* kMarker = "http://end.example/marker";
+
+    std::vector<std::string> AllPaths() {
+        std::vector<std::string> paths;
+        for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
+            if (unit->nodeKind == kNodeFile) paths.push_back(unit->path);
+        return paths;
+    }
+    std::vector<FACTORY_UNIT_INFO*> Units() {
+        std::vector<FACTORY_UNIT_INFO*> units;
+        for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
+            if (unit->path != kMarker) units.push_back(unit);
+        return units;
+    }
+
+    // The file units without the end markers.
+    std::vector<std::string> Paths() {
+        std::vector<std::string> paths;
+        for (const std::string& path : AllPaths())
+            if (path != kMarker) paths.push_back(path);
+        return paths;
+    }
+
+    void Request(const std::string& options, const std::vector<std::string>& files) {
+        CShellParam sender;
+        std::string quoted;
+        for (const std::string& file : files) quoted += "\"" + file + "\"";
+        sender.AddFiles(quoted);
+        for (const std::string& option : CShellParam::SplitOptions(options)) sender.AddOption(option);
+        sender.WriteOptions();
+    }
+
+    // An automatic playlist of a and b, as a previous session left it.
+    void PreviousSession() {
+        CMvlFile file;
+        ASSERT_EQ(file.WriteHeader(automatic_), 1);
+        file.WriteFileEntry(0, "a", files_[0], 1, 0, 1, 1, 0);
+        file.WriteFileEntry(0, "b", files_[1], 2, 0, 1, 1, 0);
+        ASSERT_TRUE(file.Close());
+    }
+
+    bool KernelMessageSent(const char* target, UINT message, KernelMessageRecord* found = nullptr) {
+        for (const KernelMessageRecord& record : TestGetKernelMessages())
+            if (record.target == target && record.message == message) {
+                if (found) *found = record;
+                return true;
+            }
+        return false;
+    }
+
+    playlist_test::RecorderWindow kernel_;
+    std::unique_ptr<playlist_test::PluginLibrary> plugin_;
+    bool initialised_ = false;
+    HWND tree_ = nullptr;
+    std::string automatic_;
+    std::string backup_;
+    std::string lib_;
+    std::vector<std::string> files_;
+};
+
+TEST_F(StartupFlow, ListSavedAtExitComesBackAtTheNextStart) {
+    StartUp(1);
+    ExpectNothingMore();
+    EXPECT_TRUE(Paths().empty()) << "no last playlist yet";
+    const std::string sub = base::JoinPath(lib_, "Disc");
+    ::CreateDirectoryA(sub.c_str(), nullptr);
+    ASSERT_TRUE(view_test::WriteWav(base::JoinPath(sub, "e.wav"), "e", "Band", 3));
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({sub, files_[2]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; }));
+    const std::vector<std::string> before = Paths();
+    ASSERT_EQ(before.front(), base::JoinPath(sub, "e.wav"));
+
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    ASSERT_TRUE(saving_test::FileExists(automatic_));
+
+    plugin_->Finalize();
+    initialised_ = false;
+    playlist_test::Pump();
+    plugin_.reset();
+    GetUnitFactory()->RemoveAllUnits();
+    Initialise();
+    StartUp(1);
+    ExpectList(before);
+    int folders = 0;
+    for (FACTORY_UNIT_INFO* unit : Units()) folders += unit->nodeKind == kNodeFolder;
+    EXPECT_EQ(folders, 1) << "the folder comes back with its file";
+}
+
+TEST_F(StartupFlow, AddInCapitalsWaitsForTheLastPlaylistAndLaterAddsAtOnceWithoutPlaying) {
+    PreviousSession();
+    Request("/ADD ", {files_[2]});
+    StartUp(1);
+    ExpectList({files_[0], files_[1], files_[2]});
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), nullptr) << "auto-play is off";
+
+    Request("/add ", {files_[3]});
+    StartUp(0);
+    ExpectList({files_[0], files_[1], files_[2], files_[3]});
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), nullptr);
+}
+
+TEST_F(StartupFlow, AddAtAFirstStartWithoutALastPlaylistStillAddsTheFiles) {
+    Request("/add ", {files_[2], files_[3]});
+    StartUp(1);
+    // The registry gives the files of one request in an order of its own.
+    ExpectList({files_[2], files_[3]}, true);
+}
+
+TEST_F(StartupFlow, PlayBacksTheLastPlaylistUpAfterTheAlertAndReplacesTheList) {
+    PreviousSession();
+    const std::string previous = ReadWholeFile(automatic_);
+    Request("/play ", {files_[2]});
+    {
+        saving_test::DialogAnswerer alert(kAlertCaption, [](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
+        StartUp(1);
+        EXPECT_EQ(alert.answered(), 1);
+    }
+    EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kAlertSuppressed, 0), 1) << "the box starts ticked";
+    EXPECT_EQ(ReadWholeFile(backup_), previous);
+    EXPECT_EQ(ReadWholeFile(automatic_), previous) << "an empty list is not saved over it";
+    ExpectList({files_[2]});
+    ExpectNothingMore();  // the last playlist is not loaded
+    ASSERT_TRUE(view_test::PumpUntil([] { return GetUnitFactory()->GetActiveUnit() != nullptr; }));
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit()->path, files_[2]);
+    GetAudio()->Stop();
+
+    // Later, with the alert suppressed: the list shown is saved and backed up, then replaced.
+    Request("/play ", {files_[3]});
+    {
+        saving_test::DialogAnswerer alert(kAlertCaption, [](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
+        StartUp(0);
+        EXPECT_EQ(alert.answered(), 0);
+    }
+    ExpectList({files_[3]});
+    GetAudio()->Stop();
+    const std::string backup = ReadWholeFile(backup_);
+    EXPECT_NE(backup.find(files_[2]), std::string::npos);
+    EXPECT_EQ(backup.find(files_[0]), std::string::npos);
+}
+
+TEST_F(StartupFlow, DozariInCapitalsMakesTheRequestIgnoredAndNothingLoaded) {
+    PreviousSession();
+    // One file: which file of a request comes first is the registry's order.
+    Request("/add ", {base::JoinPath(lib_, "skin.DOZARI")});
+    StartUp(1);
+    ExpectNothingMore();
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(StartupFlow, AlbumAloneGoesToTheAlbumPlugInAndTheLastPlaylistStillLoads) {
+    PreviousSession();
+    Request("/album ", {files_[2], files_[3]});
+    StartUp(1);
+    EXPECT_TRUE(KernelMessageSent("album", 0x8709));
+    ExpectList({files_[0], files_[1]});
+}
+
+TEST_F(StartupFlow, SongListThroughTheWideReaderReplacesTheListWithOnlineTracks) {
+    PreviousSession();
+    StartUp(1);
+    ExpectList({files_[0], files_[1]});
+
+    TestSetOsVersion(6);
+    Request("/SetSongList ", {});
+    const std::string info = "album info";
+    {
+        HKEY created = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, CShellParam::kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &created, nullptr),
+                  ERROR_SUCCESS);
+        base::UniqueRegKey key(created);
+        const std::string inverted = CShellParam::Invert(info);
+        ::RegSetValueExA(key.get(), "Info", 0, REG_BINARY, reinterpret_cast<const BYTE*>(inverted.data()),
+                         static_cast<DWORD>(inverted.size()));
+        // More than five "*": fields after the sixth are dropped; "$" is dropped everywhere.
+        std::wstring entry = L"77*\ubd04\ub0a0*Singer*Album*$x$*img*extra*more";
+        for (wchar_t& c : entry) c = static_cast<wchar_t>(~static_cast<unsigned>(c) & 0xFFFF);
+        ::RegSetValueExW(key.get(), L"{0A1B2C3D-0000-1111-2222-333344445555}", 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(entry.c_str()), static_cast<DWORD>((entry.size() + 1) * 2));
+    }
+    StartUp(0);
+    KernelMessageRecord stream;
+    ASSERT_TRUE(KernelMessageSent("stream", 0x87D5, &stream));
+    EXPECT_EQ(stream.lParam, static_cast<LPARAM>(info.size()));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && !Units().empty(); }));
+    const auto units = Units();
+    ASSERT_EQ(units.size(), 1u) << "the old list was removed first";
+    EXPECT_EQ(units[0]->sourceKind, kSourceOnlineMusic);
+    const std::string expected[6] = {"77", base::Utf8ToAnsi("봄날"), "Singer", "Album", "x", "img"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(units[0]->online[i], expected[i]) << i;
+}
+
+TEST_F(StartupFlow, SaveRequestOpensThePlatformDialogAndSavesWhatIsTyped) {
+    StartUp(1);
+    ExpectNothingMore();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1]}, FALSE, 0, 0));
+    ExpectList({files_[0], files_[1]});
+    const std::string target = base::JoinPath(lib_, "chosen.m3u");
+    saving_test::DialogAnswerer answerer("", [&](HWND dialog) {
+        const std::wstring name = base::ToWide(target);
+        if (!::SetDlgItemTextW(dialog, 0x47c, name.c_str())) ::SetDlgItemTextW(dialog, 0x480, name.c_str());
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    // Until the numbering pass has published the list the dialog saves the one before; ask again.
+    ASSERT_TRUE(view_test::PumpUntil([&] {
+        SendCallFunction("playlist", 0x851E, 0, 0);
+        const std::string text = ReadWholeFile(target);
+        const bool both = text.find(files_[0]) != std::string::npos && text.find(files_[1]) != std::string::npos;
+        if (!both) ::DeleteFileA(target.c_str());
+        return both;
+    }));
+    EXPECT_GE(answerer.answered(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupFlow, SaveAtExitWhileTheListStillLoadsWaitsForTheWholeList) {
+    StartUp(1);
+    ExpectNothingMore();
+    std::vector<PCUBEUNIT> records(3000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].text[0] = std::to_string(i);
+        records[i].text[1] = "Song " + std::to_string(i);
+    }
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsPcube(records, FALSE, kInsertLast));
+    // At once, as a player that quits during a long load asks.
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    CMvlFile file;
+    ASSERT_EQ(file.OpenForRead(automatic_), 1);
+    size_t online = 0;
+    MVL_ENTRY_INFO entry;
+    while (file.ReadEntry(entry)) online += entry.formMarker == kSourceOnlineMusic;
+    EXPECT_EQ(online, records.size());
+}
+
+}  // namespace
