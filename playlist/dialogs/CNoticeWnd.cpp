@@ -269,28 +269,30 @@ LRESULT CNoticeWnd::OnPaint(WPARAM, LPARAM) {
     base::PaintDc paint(hwnd());
     if (!shown_ || !paint.get()) return 0;
     const RECT client = ClientRect();
-    const int width = client.right, height = client.bottom;
-    if (width <= 0 || height <= 0) return 0;
+    if (client.right <= 0 || client.bottom <= 0) return 0;
     base::UniqueMemoryDc buffer(::CreateCompatibleDC(paint.get()));
-    base::UniqueBitmap bitmap(::CreateCompatibleBitmap(paint.get(), width, height));
+    base::UniqueBitmap bitmap(::CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
     if (!buffer || !bitmap) return 0;
     base::SelectObjectScope selectedBitmap(buffer.get(), bitmap.get());
-    base::UniqueBrush background(::CreateSolidBrush(backColor_));
-    ::FillRect(buffer.get(), &client, background.get());
+    Render(buffer.get(), client.right, client.bottom);
+    ::BitBlt(paint.get(), 0, 0, client.right, client.bottom, buffer.get(), 0, 0, SRCCOPY);
+    return 0;
+}
 
+void CNoticeWnd::Render(HDC dc, int width, int height) const {
+    if (!shown_ || width <= 0 || height <= 0) return;
+    const RECT client{0, 0, width, height};
+    base::UniqueBrush background(::CreateSolidBrush(backColor_));
+    ::FillRect(dc, &client, background.get());
     const int iconWidth = BitmapWidth(icon_);
-    const RECT area{iconWidth + kTextGap, 0, width, height};
-    PaintText(buffer.get(), area);
+    PaintText(dc, RECT{iconWidth + kTextGap, 0, width, height});
     if (icon_) {
-        base::UniqueMemoryDc source(::CreateCompatibleDC(paint.get()));
+        base::UniqueMemoryDc source(::CreateCompatibleDC(dc));
         BITMAP info{};
         ::GetObjectW(icon_, sizeof(info), &info);
         base::SelectObjectScope selectedIcon(source.get(), icon_);
-        ::BitBlt(buffer.get(), 0, height / 2 - fontSize_ / 2, info.bmWidth, info.bmHeight, source.get(), 0, 0,
-                 SRCCOPY);
+        ::BitBlt(dc, 0, height / 2 - fontSize_ / 2, info.bmWidth, info.bmHeight, source.get(), 0, 0, SRCCOPY);
     }
-    ::BitBlt(paint.get(), 0, 0, width, height, buffer.get(), 0, 0, SRCCOPY);
-    return 0;
 }
 
 void CNoticeWnd::PaintText(HDC dc, const RECT& area) const {

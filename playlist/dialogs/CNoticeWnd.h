@@ -51,6 +51,9 @@ public:
     int showRule() const { return showRule_; }
     int scrollOffset() const { return scrollOffset_; }
 
+    // The banner's face, double-buffered by the paint handler; nothing while no notice is shown.
+    void Render(HDC dc, int width, int height) const;
+
     // Today as the registry keeps dismissal dates: "%d/%d/%d", year/month/day.
     static std::string Today();
 

@@ -76,13 +76,26 @@ TEST_F(NoticeLayout, TheFirstShowGivesTheNoticeRoomAndAClickTakesItBack) {
     Pump();
     EXPECT_EQ(ChildRect(window, view).bottom, listWith.bottom + 40);
 
+    // A skin change lays the new skin out with the visible banner once more: the same room.
+    auto gapBelowList = [&] {
+        RECT client{};
+        ::GetClientRect(window, &client);
+        return client.bottom - ChildRect(window, view).bottom;
+    };
+    const int gapWith = gapBelowList();
+    SendCallFunction("playlist", 0x8455, 1, 0);
+    Pump();
+    EXPECT_TRUE(::IsWindowVisible(notice));
+    EXPECT_EQ(gapBelowList(), gapWith);
+    EXPECT_EQ(server.answers(), 1);
+
     ::SendMessageW(notice, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
     Pump();
     const auto* sent = kernel_.Last(kNoticeLink);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->text, "https://example.org/a");
     EXPECT_FALSE(::IsWindowVisible(notice));
-    EXPECT_EQ(ChildRect(window, view).bottom, listBefore.bottom + 40);
+    EXPECT_EQ(gapBelowList(), gapWith - height);
     char date[64] = {};
     DWORD size = sizeof(date);
     EXPECT_EQ(::RegGetValueA(HKEY_CURRENT_USER, "Software\\Orvanta\\Mavrin\\Notice", "Date", RRF_RT_REG_SZ, nullptr,

@@ -217,3 +217,80 @@ TEST_F(Banner, AScrollingNoticeMovesOnTheTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The banner's face rendered into a 32-bit bitmap of its size.
+class Face {
+public:
+    Face(const CNoticeWnd& banner, int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+        dc_ = ::CreateCompatibleDC(nullptr);
+        bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = ::SelectObject(dc_, bitmap_);
+        banner.Render(dc_, width, height);
+        ::GdiFlush();
+    }
+    ~Face() {
+        ::SelectObject(dc_, old_);
+        ::DeleteObject(bitmap_);
+        ::DeleteDC(dc_);
+    }
+    COLORREF At(int x, int y) const {
+        const DWORD p = bits_[y * width_ + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    int CountOf(COLORREF colour, int fromX, int toX) const {
+        int count = 0;
+        for (int y = 0; y < height_; ++y)
+            for (int x = fromX; x < toX; ++x) count += At(x, y) == colour;
+        return count;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    DWORD* bits_ = nullptr;
+};
+
+TEST_F(Banner, TheFaceIsTheBackgroundWithTheTextInItsColour) {
+    NoticeServer server;
+    ASSERT_TRUE(server.Start(NoticeServer::Response(
+        NoticeServer::NoticeXml("8", "0", "s", "WWWWWWWWWW", "", "1", "0", ";16;00ff00"))));
+    notice_test::SetNoticeService(server.Url());
+    ASSERT_EQ(banner_.ShowNotice(1), 1);
+    Face face(banner_, 300, kBannerHeight);
+    EXPECT_EQ(face.At(0, 0), RGB(0, 0, 0));  // no skin: background 0
+    EXPECT_EQ(face.CountOf(RGB(0, 0xFF, 0), 0, 5), 0);  // the text starts after the gap
+    EXPECT_GT(face.CountOf(RGB(0, 0xFF, 0), 5, 300), 20);
+}
+
+TEST_F(Banner, AScrollingFaceMovesLeftByTheStepAndRepeatsWithoutASeam) {
+    NoticeServer server;
+    ASSERT_TRUE(server.Start(NoticeServer::Response(
+        NoticeServer::NoticeXml("8", "0", "s", "Notice 1234", "", "1", "1", ";14;ffffff"))));
+    notice_test::SetNoticeService(server.Url());
+    ASSERT_EQ(banner_.ShowNotice(1), 1);
+    ::KillTimer(banner_.hwnd(), CNoticeWnd::kScrollTimer);  // steps come from the test alone
+    const int width = 300, height = kBannerHeight;
+    Face before(banner_, width, height);
+    ::SendMessageW(banner_.hwnd(), WM_TIMER, CNoticeWnd::kScrollTimer, 0);
+    ASSERT_EQ(banner_.scrollOffset(), CNoticeWnd::kScrollStep);
+    Face after(banner_, width, height);
+    int compared = 0, differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 5; x + CNoticeWnd::kScrollStep < width; ++x, ++compared)
+            differing += after.At(x, y) != before.At(x + CNoticeWnd::kScrollStep, y);
+    EXPECT_EQ(differing, 0) << "of " << compared;
+    EXPECT_GT(before.CountOf(RGB(0xFF, 0xFF, 0xFF), 5, width), 20);
+    // Far past a whole strip the face stays whole.
+    for (int i = 0; i < 200; ++i) ::SendMessageW(banner_.hwnd(), WM_TIMER, CNoticeWnd::kScrollTimer, 0);
+    Face later(banner_, width, height);
+    EXPECT_GT(later.CountOf(RGB(0xFF, 0xFF, 0xFF), 5, width), 20);
+    EXPECT_EQ(later.CountOf(RGB(0xFF, 0xFF, 0xFF), 0, 5), 0);
+}
+
+}  // namespace
