@@ -294,3 +294,32 @@ TEST_F(Banner, AScrollingFaceMovesLeftByTheStepAndRepeatsWithoutASeam) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Banner, TheSkinGivesColoursAndSizeUntilTheNoticeSetsItsOwn) {
+    CSkinInstance skin;
+    const std::string file = base::JoinPath(playlist_test::DefaultSkinFolder(), "Playlist.xml");
+    ASSERT_TRUE(skin.Create(parent_.hwnd(), file.c_str(), nullptr)) << file;
+    GetConfig()->SetInt(mavrin_config::kColorTheme, 1);
+    banner_.ApplySkin(&skin);
+    ASSERT_TRUE(banner_.skinItem().IsBound());
+    EXPECT_EQ(banner_.backgroundColor(), RGB(0x2a, 0x21, 0x14));  // the default skin's theme 1
+    EXPECT_EQ(banner_.textColor(), RGB(0xff, 0xd2, 0x8c));
+    EXPECT_EQ(banner_.fontSize(), 12);
+    // The skin places the banner on its item.
+    RECT placed{};
+    ::GetClientRect(banner_.hwnd(), &placed);
+    EXPECT_EQ(placed.bottom, 18);
+
+    ASSERT_EQ(ShowServed(Notice("6", "0", "s", "Gulim;11;0000ff")), 1);
+    GetConfig()->SetInt(mavrin_config::kColorTheme, 0);
+    banner_.ApplySkin(&skin);
+    EXPECT_EQ(banner_.backgroundColor(), RGB(0x16, 0x20, 0x2c));  // the background stays the skin's
+    EXPECT_EQ(banner_.textColor(), RGB(0xff, 0, 0));             // the notice's own colour and size stay
+    EXPECT_EQ(banner_.fontSize(), 11);
+    banner_.ShowNotice(0);
+    skin.Release();
+}
+
+}  // namespace
