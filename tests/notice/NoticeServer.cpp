@@ -94,6 +94,7 @@ void NoticeServer::Serve(std::string response, int maxAnswers, DWORD limitMs) {
             std::lock_guard<std::mutex> guard(lock_);
             requests_.push_back(request);
         }
+        ++answers_;  // counted before the answer goes, so that a client that has it sees the count
         size_t sent = 0;
         while (sent < response.size()) {
             int put = ::send(client, response.data() + sent, static_cast<int>(response.size() - sent), 0);
@@ -102,7 +103,6 @@ void NoticeServer::Serve(std::string response, int maxAnswers, DWORD limitMs) {
         }
         ::shutdown(client, SD_SEND);
         ::closesocket(client);
-        ++answers_;
     }
 }
 
