@@ -42,3 +42,33 @@
 // Before-playlist alert
 #define IDD_BEFORE_PLAYLIST_ALERT 4004
 #define IDC_DONT_SHOW_AGAIN       1026
+
+// Tag batch edit dialog
+#define IDI_TAG_BATCH             4001
+#define IDD_TAG_BATCH             4002
+#define IDC_TB_REMOVE             4001
+#define IDC_TB_OPEN_FILES         4002
+#define IDC_TB_OPEN_FOLDER        4003
+#define IDC_TB_FROM_PLAYLIST      4014
+#define IDC_TB_LIST               4056
+#define IDC_TB_CHECK_TRACK        4017
+#define IDC_TB_CHECK_ARTIST       4016
+#define IDC_TB_CHECK_ALBUM        4015
+#define IDC_TB_CHECK_YEAR         4025
+#define IDC_TB_CHECK_COMMENT      4018
+#define IDC_TB_CHECK_GENRE        4022
+#define IDC_TB_CHECK_COMPOSER     4019
+#define IDC_TB_CHECK_ORIG_ARTIST  4023
+#define IDC_TB_CHECK_COPYRIGHT    4020
+#define IDC_TB_CHECK_URL          4024
+#define IDC_TB_CHECK_ENCODED_BY   4021
+#define IDC_TB_EDIT_ARTIST        4029
+#define IDC_TB_EDIT_ALBUM         4028
+#define IDC_TB_EDIT_YEAR          4045
+#define IDC_TB_EDIT_COMMENT       4030
+#define IDC_TB_COMBO_GENRE        4026
+#define IDC_TB_EDIT_COMPOSER      4031
+#define IDC_TB_EDIT_ORIG_ARTIST   4043
+#define IDC_TB_EDIT_COPYRIGHT     4032
+#define IDC_TB_EDIT_URL           4044
+#define IDC_TB_EDIT_ENCODED_BY    4033

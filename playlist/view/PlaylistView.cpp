@@ -473,7 +473,7 @@ void CPlaylistView::TeardownView() {
     // A worker still running keeps its own reference to the locks, so they live until it ends.
     locks_.reset();
     if (WorkersIdle()) ProcessLocks().reset();
-    tagBatchDialog_ = nullptr;  // the tag batch dialog comes with its own issue
+    tagBatchDialog_.reset();
     if (tagParserInitialized_) {
         TagParserFinalize();
         tagParserInitialized_ = false;

@@ -77,6 +77,8 @@ public:
     // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
     // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
     int SaveToFile(const std::string& path);
+    // Whether the last SaveToFile put a complete file in place.
+    bool LastSaveSucceeded() const { return lastSaveOk_; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
     // Empties the list before it is replaced; stands in for the unit commands' RemoveAll(1).
@@ -132,6 +134,10 @@ public:
     bool InRemovalSet(HTREEITEM row);
     void AddRetaggedFileName(const std::string& fileName);
     bool IsRetagged(const std::string& fileName);
+
+    // Tag batch dialog: CTagBatchDlg::Open makes it on first use; the view keeps it until
+    // teardown.
+    std::shared_ptr<CTagBatchDlg>& TagBatchDialog() { return tagBatchDialog_; }
 
     // View mode: 0 folder view, 1 file view. The playlist window copies the configured mode in.
     int ViewMode() const { return viewMode_.load(); }
@@ -268,7 +274,7 @@ private:
     int userActivation_ = 0;
     int dialogOpen_ = 0;
     FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
-    CTagBatchDlg* tagBatchDialog_ = nullptr;
+    std::shared_ptr<CTagBatchDlg> tagBatchDialog_;  // made on first use; freed at teardown
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};
     base::CriticalSection publishLock_;  // guards the two published containers below
@@ -298,6 +304,7 @@ private:
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
+    bool lastSaveOk_ = true;
     base::CriticalSection totalTextLock_;
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;

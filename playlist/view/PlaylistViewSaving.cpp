@@ -140,9 +140,11 @@ private:
 }  // namespace
 
 int CPlaylistView::SaveToFile(const std::string& path) {
+    lastSaveOk_ = false;
     if (path.empty()) return 0;
     const PlaylistFormat format = FormatOf(path);
     if (format == PlaylistFormat::kNone) return 0;
+    bool complete = false;
     try {
         // Published in one step by the numbering pass: a complete list, old or new.
         auto order = DisplayOrder();
@@ -154,7 +156,8 @@ int CPlaylistView::SaveToFile(const std::string& path) {
 
         if (format == PlaylistFormat::kMvl) {
             CMvlFile file;
-            if (file.WriteHeader(path)) {
+            const bool opened = file.WriteHeader(path) != 0;
+            if (opened) {
                 CMvlSave save(file, GetUnitFactory(), hostPattern, tempFolder);
                 for (FACTORY_UNIT_INFO* unit : units) {
                     if (!unit) continue;
@@ -164,10 +167,11 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                     }
                 }
             }
-            file.Close();  // the finished file replaces the old one only now
+            complete = file.Close() && opened;  // the finished file replaces the old one only now
         } else if (format == PlaylistFormat::kM3u) {
             CM3uFile file;
-            if (file.WriteHeader(path)) {
+            const bool opened = file.WriteHeader(path) != 0;
+            if (opened) {
                 for (FACTORY_UNIT_INFO* unit : units) {
                     if (!unit || IsOnline(*unit) || LeftOut(*unit, tempFolder)) continue;
                     try {
@@ -176,7 +180,7 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                     }
                 }
             }
-            file.Close();
+            complete = file.Close() && opened;
         } else {
             CPlsFile file;
             file.SetFileName(path);
@@ -189,10 +193,11 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                 } catch (...) {
                 }
             }
-            file.WriteCount(written);
+            complete = file.WriteCount(written);
         }
     } catch (...) {
     }
+    lastSaveOk_ = complete;
     ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     CAccessGrant grant;
     if (grant.Init("everyone", 0xF003F, 3)) grant.GrantFile(path);

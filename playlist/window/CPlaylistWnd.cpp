@@ -52,6 +52,8 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8527, OnAutomaticSave)
     ON_MESSAGE(0x851F, OnStartupParams)
     ON_MESSAGE(WM_TIMER, OnTimer)
+    // Tag batch dialog
+    ON_MESSAGE(0x852C, OnTagBatchDialog)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {

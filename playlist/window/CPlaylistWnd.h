@@ -75,6 +75,8 @@ private:
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
     LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
+    // Tag batch dialog (CPlaylistWndTagBatch.cpp).
+    LRESULT OnTagBatchDialog(WPARAM wp, LPARAM lp);
 
     // --- Window events and play order ---
     void CloseFromButton();
@@ -132,7 +134,8 @@ private:
     int ReadStartupParams();
     int ReadStartupParamsWide();
     // Saves the list, shows the alert, backs the automatic playlist up and empties the list.
-    void ReplaceListForPlay();
+    // False when the current list could not be saved: it is then kept, not emptied.
+    bool ReplaceListForPlay();
 
     // Members after the frame's, in this order. The search window and the notice window join
     // them as their classes are built.

@@ -151,11 +151,15 @@ void CPlaylistWnd::RunStartupStep() {
     if (config) config->SetInt(mavrin_config::kStartupHandled, 1);
 }
 
-void CPlaylistWnd::ReplaceListForPlay() {
+bool CPlaylistWnd::ReplaceListForPlay() {
     appDataFolder_ = playlist::AppDataFolder();
     if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
     const std::string automatic = AutomaticPlaylistPath();
-    if (!automatic.empty() && view_.UnitCount() > 0) view_.SaveToFile(automatic);
+    if (!automatic.empty() && view_.UnitCount() > 0) {
+        view_.SaveToFile(automatic);
+        // Emptying a list that exists nowhere else would lose it: the new files are added instead.
+        if (!view_.LastSaveSucceeded()) return false;
+    }
     CConfig* config = GetConfig();
     if (!(config && config->GetInt(mavrin_config::kAlertSuppressed, 0))) {
         CBeforePlaylistAlert alert;
@@ -165,6 +169,7 @@ void CPlaylistWnd::ReplaceListForPlay() {
         ::CopyFileA(automatic.c_str(), base::JoinPath(appDataFolder_, kBackupPlaylist).c_str(), FALSE);
     view_.ClearListForReplace();
     view_.WriteResumeIndex(1, 0);
+    return true;
 }
 
 namespace {
@@ -172,7 +177,7 @@ namespace {
 // What both readers share once the names are known; `Names` is the 8-bit or the wide list.
 template <typename NameList>
 int ActOnRequest(CPlaylistWnd& window, CPlaylistView& view, const CShellParam& param, const NameList& names,
-                 bool pending, void (CPlaylistWnd::*replaceForPlay)()) {
+                 bool pending, bool (CPlaylistWnd::*replaceForPlay)()) {
     if (names.empty()) return 0;
     if (!HasListOption(param)) {
         if (param.HasOption("/album")) {

@@ -247,6 +247,7 @@ TEST_F(SaveToFile, ASaveThatCannotReplaceTheFileLeavesThePreviousOneWhole) {
             base::UniqueHandle held(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
             ASSERT_TRUE(held);
             EXPECT_EQ(host_.view.SaveToFile(path), 1);
+            EXPECT_FALSE(host_.view.LastSaveSucceeded());
         }
         EXPECT_EQ(ReadWholeFile(path), previous);
         // Nothing written aside is left behind.
@@ -256,6 +257,7 @@ TEST_F(SaveToFile, ASaveThatCannotReplaceTheFileLeavesThePreviousOneWhole) {
         if (found != INVALID_HANDLE_VALUE) ::FindClose(found);
         // Once free, the same save goes through.
         EXPECT_EQ(host_.view.SaveToFile(path), 1);
+        EXPECT_TRUE(host_.view.LastSaveSucceeded());
         EXPECT_NE(ReadWholeFile(path).find("http://a.example/new"), std::string::npos);
     }
 }

@@ -271,6 +271,26 @@ TEST_F(StartupFlow, PlayBacksTheLastPlaylistUpAfterTheAlertAndReplacesTheList) {
     EXPECT_EQ(backup.find(files_[0]), std::string::npos);
 }
 
+TEST_F(StartupFlow, PlayKeepsTheListWhenItCannotBeSavedAndAddsTheNewFiles) {
+    GetConfig()->SetInt(mavrin_config::kAlertSuppressed, 1);
+    Request("/add ", {files_[2]});
+    StartUp(0);
+    ExpectList({files_[2]});
+    PreviousSession();
+    const std::string previous = ReadWholeFile(automatic_);
+    {
+        // Another program holds the automatic playlist: the shown list exists nowhere else.
+        base::UniqueHandle held(::CreateFileA(automatic_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        Request("/play ", {files_[3]});
+        StartUp(0);
+        ExpectList({files_[2], files_[3]});
+    }
+    GetAudio()->Stop();
+    EXPECT_EQ(ReadWholeFile(automatic_), previous);
+    EXPECT_NE(ReadWholeFile(backup_), previous) << "the older list did not become the backup";
+}
+
 TEST_F(StartupFlow, DozariInCapitalsMakesTheRequestIgnoredAndNothingLoaded) {
     PreviousSession();
     // One file: which file of a request comes first is the registry's order.

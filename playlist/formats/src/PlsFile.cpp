@@ -70,18 +70,20 @@ void CPlsFile::WriteEntry(int number, std::string_view path) {
     }
 }
 
-void CPlsFile::WriteCount(int count) {
+bool CPlsFile::WriteCount(int count) {
     try {
         WriteKey(kCountKey, base::Format("%d", count));
     } catch (...) {
         failed_ = true;
     }
-    if (aside_.empty()) return;
+    if (aside_.empty()) return false;
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, aside_.c_str());  // flush the cache
-    if (!failed_ && ::MoveFileExA(aside_.c_str(), fileName_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!failed_ && ::MoveFileExA(aside_.c_str(), fileName_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         aside_.clear();
-    else
-        DropAside();
+        return true;
+    }
+    DropAside();
+    return false;
 }
 
 std::string CPlsFile::ReadValue(const std::string& key) const {

@@ -18,7 +18,8 @@ public:
     // longer list survives; WriteCount puts the copy in place. Other sections are kept.
     void SetFileName(std::string_view path);
     void WriteEntry(int number, std::string_view path);
-    void WriteCount(int count);
+    // True when the finished copy replaced the file.
+    bool WriteCount(int count);
 
     // Reading: the number of entries (0 when missing), then each entry by its number.
     int ReadCount(std::string_view path);
