@@ -108,11 +108,6 @@ void CPlaylistWnd::ApplyViewMode() {
     view_.SetViewModeValue(mode);
 }
 
-BOOL CPlaylistWnd::CreateNoticeWindow() {
-    // The notice window (hidden child "mvNotice") is created here once its class exists.
-    return TRUE;
-}
-
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {
     if (!Default()) return 0;
     view_.TeardownView();

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "CNoticeWnd.h"
 #include "CSearchUnitWnd.h"
 #include "PlaylistView.h"
 #include "window/CSkinFrameWnd.h"
 #include "window/CSkinItem.h"
 
-class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner {
+class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner, public INoticeOwner {
     DECLARE_MESSAGE_TABLE()
 
 public:
@@ -52,6 +53,9 @@ public:
     CSkinItem& sliderItem() { return sliderItem_; }
     CSkinItem& searchToggleItem() { return searchToggleItem_; }
     // --- end window events ---
+
+    // Notice banner (CPlaylistWndNotice.cpp).
+    CNoticeWnd& noticeWindow() { return noticeWnd_; }
 
 private:
     BOOL CreateView();
@@ -150,6 +154,7 @@ private:
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
     CSearchUnitWnd searchWnd_;
+    CNoticeWnd noticeWnd_;
 };
 
 // The record of kernel message 0x8524: the neighbours of the active unit.
