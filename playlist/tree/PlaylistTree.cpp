@@ -258,7 +258,8 @@ LRESULT CPlaylistTree::OnTreeRButtonDown(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CPlaylistTree::OnLButtonDblClk(WPARAM, LPARAM) {
-    if (owner_) owner_->OnTreeLButtonDblClk(0, 0);
+    // A hook that opened or closed a folder itself keeps the control from toggling it back.
+    if (owner_ && owner_->OnTreeLButtonDblClk(0, 0)) return 0;
     return Default();
 }
 

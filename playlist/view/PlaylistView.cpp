@@ -43,6 +43,9 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
+    // Unit commands, menus and keys
+    ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
+    ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 END_MESSAGE_TABLE()
 
 CPlaylistView::CPlaylistView() = default;
@@ -256,28 +259,11 @@ LRESULT CPlaylistView::OnDestroy(WPARAM, LPARAM) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hooks
-
-int CPlaylistView::OnTreeLButtonDblClk(WPARAM, LPARAM) {
-    // ActivateSelected comes with the unit commands; a folder toggles through the tree itself.
-    return 0;
-}
+// Hooks (1, 3, 5 and 6 are with the menus and keys)
 
 int CPlaylistView::OnTreeRButtonDown(WPARAM, LPARAM) { return 0; }
 
-int CPlaylistView::OnTreeRClick(WPARAM, LPARAM, LRESULT*) {
-    // The context menu (sub-menu 5) comes with the menus.
-    return 0;
-}
-
 int CPlaylistView::OnTreeHook4(WPARAM, LPARAM) { return 0; }
-
-int CPlaylistView::OnTreeKeyDown(WPARAM, LPARAM) {
-    // Keyboard rules come with the menus and keys.
-    return 0;
-}
-
-int CPlaylistView::OnTreeKeyUp(WPARAM, LPARAM) { return 0; }
 
 int CPlaylistView::OnTreeClick(const NMHDR*, LRESULT*) { return 0; }
 
@@ -473,7 +459,7 @@ void CPlaylistView::TeardownView() {
     // A worker still running keeps its own reference to the locks, so they live until it ends.
     locks_.reset();
     if (WorkersIdle()) ProcessLocks().reset();
-    tagBatchDialog_ = nullptr;  // the tag batch dialog comes with its own issue
+    tagBatchDialog_.reset();
     if (tagParserInitialized_) {
         TagParserFinalize();
         tagParserInitialized_ = false;

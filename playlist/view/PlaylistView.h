@@ -81,8 +81,6 @@ public:
     bool LastSaveSucceeded() const { return lastSaveOk_; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
-    // Empties the list before it is replaced; stands in for the unit commands' RemoveAll(1).
-    void ClearListForReplace();
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
@@ -135,6 +133,10 @@ public:
     void AddRetaggedFileName(const std::string& fileName);
     bool IsRetagged(const std::string& fileName);
 
+    // Tag batch dialog: CTagBatchDlg::Open makes it on first use; the view keeps it until
+    // teardown.
+    std::shared_ptr<CTagBatchDlg>& TagBatchDialog() { return tagBatchDialog_; }
+
     // View mode: 0 folder view, 1 file view. The playlist window copies the configured mode in.
     int ViewMode() const { return viewMode_.load(); }
     void SetViewModeValue(int mode) { viewMode_.store(mode ? 1 : 0); }
@@ -150,9 +152,6 @@ public:
     void SetViewMode(int mode);
     // Opens or closes every folder row, setting the units' expanded flags.
     void ExpandAll(bool open);
-    // Slots of the menus and the unit commands, filled in by their own topics.
-    void ShowContextMenu(int subMenu, const char* itemName);
-    void RemoveAll(int clearTree);
     // --- end play order ---
 
     CPlayOrder& PlayOrder() { return playOrder_; }
@@ -219,6 +218,26 @@ public:
     // The album page for album rows, the host's information dialog for the others.
     void ShowFileInfo();
 
+    // --- Unit commands, menus and keys (PlaylistViewCommands.cpp, PlaylistViewMenu.cpp) ---
+    void PlaySelected();
+    // Plays a file unit, or opens / closes a folder (then 1: the folder was toggled).
+    int ActivateSelected();
+    // Commands 36009 / 36010: asks for a selection first.
+    void RemoveSelectedFromMenu(int deleteFiles);
+    void RemoveSelected(int deleteFiles);
+    void RemoveOthers();
+    void RemoveAll(int clearTree);
+    void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    void SelectCurrent();
+    void SelectAll();
+    // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
+    // below it); nonzero when rows were moved.
+    int MoveSelection(HTREEITEM target, int mark);
+    bool SelectAllFlag() const { return selectAll_ != 0; }
+    // Popup index 0-5 of menu 4001, at the named skin control or (null) at the cursor.
+    void ShowContextMenu(int subMenu, const char* skinItemName);
+    // --- end of unit commands, menus and keys ---
+
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
@@ -264,6 +283,25 @@ private:
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
 
+    // --- Unit commands, menus and keys ---
+    LRESULT OnCommand(WPARAM, LPARAM);
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
+    void RouteCommand(UINT id);
+    // Commands whose operations are not built yet land here and do nothing.
+    void UnbuiltCommand(UINT id);
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
+    void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
+    // Stops running numbering and tag passes before units go away.
+    void StopPassesForRemoval();
+    void ClearListState();
+    // RemoveAll's body, without the busy test; the caller holds the removing flag.
+    void RemoveEverything(bool clearTree);
+    struct KeepBlock;
+    static void RemoveOthersWorker(KeepBlock& block);
+    HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
+    void ScrollToEdge(bool bottom);
+    // --- end of unit commands, menus and keys ---
+
     // Fields, in the order the view keeps them.
     HINSTANCE module_ = nullptr;
     base::Window* owner_ = nullptr;
@@ -277,7 +315,8 @@ private:
     int userActivation_ = 0;
     int dialogOpen_ = 0;
     FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
-    CTagBatchDlg* tagBatchDialog_ = nullptr;
+    std::shared_ptr<CTagBatchDlg> tagBatchDialog_;  // made on first use; freed at teardown
+    UINT unitToPlayAfterRemovalId_ = 0;  // looked up again before it is played
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};
     base::CriticalSection publishLock_;  // guards the two published containers below

@@ -73,10 +73,7 @@ void CPlaylistView::DropPosition(const TREE_DRAG_STATE& drop, HTREEITEM* parent,
     }
 }
 
-void CPlaylistView::MoveSelection(const TREE_DRAG_STATE& /*drop*/) {
-    // Slot: moving the selected rows to the drop position is one of the unit commands; it is
-    // called from here once it exists.
-}
+void CPlaylistView::MoveSelection(const TREE_DRAG_STATE& drop) { MoveSelection(drop.target, drop.mark); }
 
 void CPlaylistView::InsertDropped(HDROP data, const TREE_DRAG_STATE& drop) {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();

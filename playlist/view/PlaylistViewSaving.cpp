@@ -271,7 +271,7 @@ void CPlaylistView::OpenPlaylistDialog() {
                 for (; *next; next += wcslen(next) + 1)
                     files.push_back(base::JoinPath(base::ToAnsi(first), base::ToAnsi(next)));
             }
-            ClearListForReplace();
+            RemoveAll(1);
             if (CUnitFactoryMgr* manager = GetUnitFactoryMgr())
                 for (const std::string& file : files) manager->LoadPlaylistFile(file.c_str(), TRUE, FALSE);
             if (!files.empty() && config) {
@@ -284,25 +284,4 @@ void CPlaylistView::OpenPlaylistDialog() {
     } catch (...) {
     }
     dialogOpen_ = 0;
-}
-
-void CPlaylistView::ClearListForReplace() {
-    CUnitFactory* factory = GetUnitFactory();
-    if (IsBusy() || !factory) return;
-    auto& shared = playlist_view::Shared();
-    shared.removing.store(true);
-    {
-        base::ScopedCriticalSection hold(publishLock_);
-        visibleRows_ = std::make_shared<const std::vector<HTREEITEM>>();
-        displayOrder_ = std::make_shared<const std::vector<FACTORY_UNIT_INFO*>>();
-    }
-    lastRowItem_.store(nullptr);
-    playOrder_.Clear();
-    totalSeconds_.store(0);
-    if (Tree().hwnd()) DeleteRowsSafely([&] { Tree().DeleteAllRows(); });
-    factory->RemoveAllUnits();
-    shared.removing.store(false);
-    RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
-    AnnounceTotalTime(0);
-    WriteResumeIndex(1, 0);
 }

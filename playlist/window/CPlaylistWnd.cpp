@@ -52,6 +52,13 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8527, OnAutomaticSave)
     ON_MESSAGE(0x851F, OnStartupParams)
     ON_MESSAGE(WM_TIMER, OnTimer)
+    // Tag batch dialog
+    ON_MESSAGE(0x852C, OnTagBatchDialog)
+    // Unit commands
+    ON_MESSAGE(0x851B, OnRemoveUnitAndPlay)
+    ON_MESSAGE(0x8525, OnRemoveAllUnits)
+    ON_MESSAGE(0x8528, OnInsertDropped)
+    ON_MESSAGE(0x852B, OnPlaySelected)
 END_MESSAGE_TABLE()
 
 int CPlaylistWnd::InitializeFrame(const char* pluginName) {
@@ -99,11 +106,6 @@ void CPlaylistWnd::ApplyViewMode() {
     int mode = config->GetInt(mavrin_config::kViewMode, 0) ? 1 : 0;
     config->SetInt(mavrin_config::kViewMode, mode);
     view_.SetViewModeValue(mode);
-}
-
-BOOL CPlaylistWnd::CreateNoticeWindow() {
-    // The notice window (hidden child "mvNotice") is created here once its class exists.
-    return TRUE;
 }
 
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "CNoticeWnd.h"
 #include "CSearchUnitWnd.h"
 #include "PlaylistView.h"
 #include "window/CSkinFrameWnd.h"
 #include "window/CSkinItem.h"
 
-class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner {
+class CPlaylistWnd : public CSkinFrameWnd, public ISearchBarOwner, public INoticeOwner {
     DECLARE_MESSAGE_TABLE()
 
 public:
@@ -53,6 +54,9 @@ public:
     CSkinItem& searchToggleItem() { return searchToggleItem_; }
     // --- end window events ---
 
+    // Notice banner (CPlaylistWndNotice.cpp).
+    CNoticeWnd& noticeWindow() { return noticeWnd_; }
+
 private:
     BOOL CreateView();
     void ApplyViewMode();
@@ -67,10 +71,17 @@ private:
     LRESULT OnStoreResumeIndex(WPARAM wp, LPARAM lp);
     LRESULT OnStreamTitle(WPARAM wp, LPARAM lp);
     void UpdateSliderRange();
+    // Kernel messages of the unit commands (CPlaylistWndCommands.cpp).
+    LRESULT OnRemoveUnitAndPlay(WPARAM wp, LPARAM lp);
+    LRESULT OnRemoveAllUnits(WPARAM wp, LPARAM lp);
+    LRESULT OnInsertDropped(WPARAM wp, LPARAM lp);
+    LRESULT OnPlaySelected(WPARAM wp, LPARAM lp);
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
     LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
+    // Tag batch dialog (CPlaylistWndTagBatch.cpp).
+    LRESULT OnTagBatchDialog(WPARAM wp, LPARAM lp);
 
     // --- Window events and play order ---
     void CloseFromButton();
@@ -143,6 +154,7 @@ private:
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
     CSearchUnitWnd searchWnd_;
+    CNoticeWnd noticeWnd_;
 };
 
 // The record of kernel message 0x8524: the neighbours of the active unit.

@@ -99,13 +99,7 @@ void CPlaylistWnd::CloseFromButton() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The notice window: what the window asks of it, answered here until it exists.
-
-bool CPlaylistWnd::NoticeBound() const { return false; }
-bool CPlaylistWnd::NoticeVisible() const { return false; }
-void CPlaylistWnd::HideNotice() {}
-int CPlaylistWnd::NoticeHeight() const { return 0; }
-int CPlaylistWnd::ShowNotice(int) { return 0; }
+// The notice window; what the window asks of it is in CPlaylistWndNotice.cpp.
 
 void CPlaylistWnd::LayoutForNotice(int showing) {
     if (!NoticeBound()) {

@@ -22,7 +22,8 @@ BOOL CPlaylistWnd::BindSkinItems() {
     sliderItem_.Bind(&skin(), "SliderPlaylist");
     totalTimeItem_.Bind(&skin(), "TotalTime");
     searchToggleItem_.Bind(&skin(), "TogSearch");
-    // 3. The notice window binds itself to "MavrinNotice" once it exists.
+    // 3. The notice banner.
+    noticeWnd_.ApplySkin(&skin());
     // 4.
     for (const char* name : kNoDragItems) AddNoDragItem(name);
     return TRUE;

@@ -167,7 +167,7 @@ bool CPlaylistWnd::ReplaceListForPlay() {
     }
     if (!automatic.empty())
         ::CopyFileA(automatic.c_str(), base::JoinPath(appDataFolder_, kBackupPlaylist).c_str(), FALSE);
-    view_.ClearListForReplace();
+    view_.RemoveAll(1);
     view_.WriteResumeIndex(1, 0);
     return true;
 }
@@ -207,7 +207,7 @@ int ActOnRequest(CPlaylistWnd& window, CPlaylistView& view, const CShellParam& p
     } else if (param.HasOption("/AddSongList")) {
         if (manager) manager->OpenUnitsPcube(SongList(names), TRUE, 0);
     } else if (param.HasOption("/SetSongList")) {
-        view.ClearListForReplace();
+        view.RemoveAll(1);
         view.WriteResumeIndex(1, 0);
         if (manager) manager->OpenUnitsPcube(SongList(names), TRUE, 0);
     } else {
@@ -223,7 +223,7 @@ void Prepare(CPlaylistView& view, CShellParam& param) {
         const std::string& info = param.InfoText();
         SendCallFunction("stream", 0x87D5, reinterpret_cast<WPARAM>(info.c_str()), static_cast<LPARAM>(info.size()));
     }
-    if (param.HasOption("/clr")) view.ClearListForReplace();
+    if (param.HasOption("/clr")) view.RemoveAll(1);
 }
 
 }  // namespace

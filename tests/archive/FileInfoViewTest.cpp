@@ -4,6 +4,7 @@
 
 #include "ViewFixture.h"
 #include "ViewShared.h"
+#include "resource.h"
 #include "base/Text.h"
 #include "roDivuziTestHooks.h"
 
@@ -71,6 +72,12 @@ TEST(FileInfoView, AsksTheHostPerSelectedUnitUntilItAnswers) {
         host.view.ShowFileInfo();
         ASSERT_EQ(1u, kernel.asked.size());
         EXPECT_EQ(rows[0].unit, kernel.asked[0]);
+
+        // The menu command takes the same way.
+        kernel.asked.clear();
+        kernel.answer = 0;
+        ::SendMessageW(host.view.hwnd(), WM_COMMAND, ID_FILE_INFO, 0);
+        EXPECT_EQ(3u, kernel.asked.size());
 
         UnregisterPlugin("_kernel");
         kernel.Destroy();

@@ -1,0 +1,34 @@
+#pragma once
+// The WinHTTP side of the client: one session per address, one GET per fetch.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <string>
+#include <vector>
+
+namespace mvsoap {
+
+struct Session {
+    HINTERNET handle = nullptr;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;  // path and query
+    bool secure = false;
+
+    Session() = default;
+    ~Session() {
+        if (handle) ::WinHttpCloseHandle(handle);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
+
+// Reads an http or https address into the session's parts; false for any other address.
+bool ParseServiceUrl(const std::string& url, Session& session);
+// Opens the WinHTTP session with short timeouts (the fetch blocks the user-interface thread).
+bool OpenSession(Session& session);
+// GET of the session's address: true with the body when the answer is status 200 and the body
+// fits in maxBody bytes.
+bool FetchBody(const Session& session, const std::vector<std::wstring>& headers, DWORD maxBody, std::string& body);
+
+}  // namespace mvsoap

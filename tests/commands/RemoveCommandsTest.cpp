@@ -1,0 +1,210 @@
+// Removing units: the selection (once per unit, folders with their contents), everything,
+// all but the selection, and the unit files themselves through the recycle bin.
+#include "CommandsFixture.h"
+#include "ViewRegistry.h"
+
+using namespace commands_test;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+TEST_F(CommandsTest, DeleteRemovesEachSelectedUnitOnceAndRenumbers) {
+    Open(0);
+    const std::string lib = MakeLibrary();
+    Load({lib});
+    ASSERT_EQ(Outline(), (Strings{"Lib", " A", "  a0", "  a1", "  a2", " B", "  b0", "  b1", " loose"}));
+
+    // A folder and one of its files: the folder goes with its contents, the file is not removed
+    // a second time.
+    Select({"A", "a1", "b1"});
+    KeyUp(VK_DELETE);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"Lib", " B", "  b0", " loose"}));
+    ExpectConsistent();
+    EXPECT_TRUE(MsgBoxTexts().empty());
+
+    // A file two levels below a selected folder whose own folder is not selected.
+    Select({"Lib", "b0"});
+    KeyUp(VK_DELETE);
+    WaitSettled();
+    EXPECT_TRUE(Outline().empty());
+    EXPECT_EQ(GetUnitFactory()->GetUnitCount(), 0u);
+}
+
+TEST_F(CommandsTest, MenuRemovalWithoutSelectionAsksForOneAndTheKeyDoesNot) {
+    Open(1);
+    Load({MakeLibrary()});
+    for (UINT id : {36009u, 36010u, 36005u}) {
+        TestClearMsgBoxes();
+        Command(id);
+        WaitSettled();
+        EXPECT_EQ(MsgBoxTexts(), Strings{String(4034)}) << id;
+    }
+    TestClearMsgBoxes();
+    KeyUp(VK_DELETE);
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_TRUE(MsgBoxTexts().empty());
+    EXPECT_EQ(Outline().size(), 6u);
+}
+
+TEST_F(CommandsTest, SelectAllThenDeleteEmptiesTheListAndResetsTheResumeIndex) {
+    Open(1);
+    Load({MakeLibrary()});
+    View().WriteResumeIndex(1, 4);
+    KeyDown('A', {VK_CONTROL});
+    EXPECT_TRUE(View().SelectAllFlag());
+    EXPECT_EQ(Tree().GetSelectedCount(), 6u);
+    KeyUp(VK_DELETE);
+    WaitSettled();
+    EXPECT_EQ(Tree().RowCount(), 0);
+    EXPECT_EQ(GetUnitFactory()->GetUnitCount(), 0u);
+    EXPECT_EQ(View().UnitCount(), 0u);
+    EXPECT_EQ(View().TotalSeconds(), 0u);
+    EXPECT_EQ(playlist_view::ReadResumeIndex(), 0u);
+}
+
+TEST_F(CommandsTest, BusyViewRefusesEveryListCommand) {
+    Open(1);
+    Load({MakeLibrary()});
+    Select({"a0", "b1"});
+    playlist_view::Shared().removing.store(true);
+    KeyUp(VK_DELETE);
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    KeyUp(VK_DELETE, {VK_CONTROL});
+    Command(36008);
+    Command(36009);
+    Command(36005);
+    EXPECT_EQ(View().MoveSelection(Row("loose"), 3), 0);
+    playlist_view::Shared().removing.store(false);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"a0", "a1", "a2", "b0", "b1", "loose"}));
+    ExpectConsistent();
+}
+
+TEST_F(CommandsTest, RemoveOthersKeepsExactlyTheSelection) {
+    Open(1);
+    Load({MakeLibrary()});
+    Select({"a1", "b0", "loose"});
+    KeyUp(VK_DELETE, {VK_CONTROL});
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"a1", "b0", "loose"}));
+    ExpectConsistent();
+}
+
+TEST_F(CommandsTest, RemoveOthersKeepsASelectedFolderWithItsContentsAtTheTop) {
+    Open(0);
+    Load({MakeLibrary()});
+    Select({"B", "loose"});
+    Command(36005);
+    WaitSettled();
+    // Lib was not kept: B and loose become top-level; B keeps its files.
+    Command(36034);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"B", " b0", " b1", "loose"}));
+    ExpectConsistent();
+    for (const TREE_ROW_SNAPSHOT& row : Tree().SnapshotRows())
+        if (row.depth == 0) EXPECT_EQ(row.unit->parentId, 0u) << Name(row.unit);
+}
+
+TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
+    Open(1);
+    Load({MakeLibrary()});
+    const std::string a1 = Tree().RowUnit(Row("a1"))->path;
+    const std::string b0 = Tree().RowUnit(Row("b0"))->path;
+    Select({"a1", "b0"});
+
+    TestQueueMsgBoxAnswer(2);  // not confirmed: nothing changes
+    Command(36010);
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(4010)});
+    EXPECT_EQ(TestGetMsgBoxes()[0].buttons, 2);
+    EXPECT_EQ(Outline().size(), 6u);
+    EXPECT_NE(::GetFileAttributesA(a1.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    TestClearMsgBoxes();
+    TestQueueMsgBoxAnswer(1);
+    Command(36010);
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(4010)});
+    EXPECT_EQ(Outline(), (Strings{"a0", "a2", "b1", "loose"}));
+    EXPECT_EQ(::GetFileAttributesA(a1.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA(b0.c_str()), INVALID_FILE_ATTRIBUTES);
+    // In the recycle bin, not gone for good (where the bin's folder is known: under Wine).
+    if (!RecycleBin("info").empty()) {
+        EXPECT_EQ(InRecycleBin("a1.wav"), 1);
+        EXPECT_EQ(InRecycleBin("b0.wav"), 1);
+        EXPECT_EQ(InRecycleBin("a0.wav"), 0);
+    }
+    ExpectConsistent();
+}
+
+TEST_F(CommandsTest, SelectAllThenShiftDeleteDeletesEveryFileAndEmptiesTheList) {
+    Open(0);
+    Load({MakeLibrary()});
+    std::vector<std::string> files;
+    for (const TREE_ROW_SNAPSHOT& row : Tree().SnapshotRows())
+        if (row.unit->nodeKind == kNodeFile) files.push_back(row.unit->path);
+    ASSERT_EQ(files.size(), 6u);
+    KeyDown('A', {VK_CONTROL});
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(4010)});
+    for (const std::string& file : files) EXPECT_EQ(::GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << file;
+    EXPECT_EQ(Tree().RowCount(), 0);
+    EXPECT_EQ(GetUnitFactory()->GetUnitCount(), 0u);
+    EXPECT_EQ(View().UnitCount(), 0u);
+}
+
+TEST_F(CommandsTest, AFileInUseIsReportedAndItsEntryRemovedAnyway) {
+    Open(1);
+    Load({MakeLibrary()});
+    const std::string a2 = Tree().RowUnit(Row("a2"))->path;
+    HANDLE held = ::CreateFileA(a2.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Select({"a0", "a2"});
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    ::CloseHandle(held);
+    EXPECT_EQ(MsgBoxTexts(), (Strings{String(4010), String(4039)}));
+    EXPECT_EQ(Outline(), (Strings{"a1", "b0", "b1", "loose"}));
+    EXPECT_NE(::GetFileAttributesA(a2.c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectConsistent();
+}
+
+TEST_F(CommandsTest, DeletingAnAlbumMemberLeavesTheAlbumFile) {
+    Open(1);
+    Load({MakeLibrary()});
+    // The member's path is the album itself.
+    FACTORY_UNIT_INFO* member = Tree().RowUnit(Row("a1"));
+    const std::string album = File("Best.sab");
+    Track(album, "album");
+    Select({"a1"});
+    member->path = album;
+    member->sourceKind = kSourceArchive;
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(4010)});
+    EXPECT_NE(::GetFileAttributesA(album.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Outline(), (Strings{"a0", "a2", "b0", "b1", "loose"}));
+    ExpectConsistent();
+}
+
+TEST_F(CommandsTest, DeletingThePlayingFileStopsPlaybackFirst) {
+    Open(1);
+    Load({MakeLibrary()});
+    FACTORY_UNIT_INFO* b1 = Tree().RowUnit(Row("b1"));
+    const std::string path = b1->path;
+    ASSERT_TRUE(GetAudio()->Play(b1));
+    WaitSettled();
+    ASSERT_EQ(GetUnitFactory()->GetActiveUnit(), b1);
+    Select({"b1"});
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), nullptr);
+    EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Outline().size(), 5u);
+    ExpectConsistent();
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// A notice service for tests: a thread with a listening socket on 127.0.0.1 (ephemeral port)
+// that answers each connection with one fixed HTTP response. It stops by itself after its
+// number of answers or its time limit, whichever comes first.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace notice_test {
+
+class NoticeServer {
+public:
+    NoticeServer() = default;
+    ~NoticeServer() { Stop(); }
+    NoticeServer(const NoticeServer&) = delete;
+    NoticeServer& operator=(const NoticeServer&) = delete;
+
+    bool Start(std::string response, int maxAnswers = 1, DWORD limitMs = 15000);
+    void Stop();
+    std::string Url(const char* path = "/mavrin/notice") const;
+    int answers() const { return answers_.load(); }
+    std::vector<std::string> Requests() const;
+
+    // A complete HTTP/1.1 response.
+    static std::string Response(const std::string& body, int status = 200, const char* type = "text/xml");
+    // The service's record format with the eight fields.
+    static std::string NoticeXml(const std::string& id, const std::string& rule, const std::string& update,
+                                 const std::string& text, const std::string& link, const std::string& linkType,
+                                 const std::string& scroll, const std::string& style);
+
+    // A loopback port where nothing listens.
+    static int ClosedPort();
+
+private:
+    void Serve(std::string response, int maxAnswers, DWORD limitMs);
+
+    SOCKET listener_ = INVALID_SOCKET;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answers_{0};
+    mutable std::mutex lock_;
+    std::vector<std::string> requests_;
+};
+
+// Points the client's setting (HKCU\Software\Orvanta\Mavrin "NoticeService") at url; empty
+// removes it.
+void SetNoticeService(const std::string& url);
+
+}  // namespace notice_test
