@@ -46,6 +46,8 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8537, OnFindAndPlay)
     ON_MESSAGE(0x853A, OnLastSelected)
     ON_MESSAGE(0x853B, OnPlayFirstNewUnit)
+    ON_MESSAGE(0x8523, OnFileInformation)
+    ON_MESSAGE(0x852F, OnAlbumRequest)
     // Saving and start-up parameters.
     ON_MESSAGE(0x851D, OnOpenPlaylistDialog)
     ON_MESSAGE(0x851E, OnSavePlaylistDialog)

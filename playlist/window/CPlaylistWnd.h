@@ -118,6 +118,8 @@ private:
     LRESULT OnFindAndPlay(WPARAM wp, LPARAM lp);
     LRESULT OnLastSelected(WPARAM wp, LPARAM lp);
     LRESULT OnPlayFirstNewUnit(WPARAM wp, LPARAM lp);
+    LRESULT OnFileInformation(WPARAM wp, LPARAM lp);
+    LRESULT OnAlbumRequest(WPARAM wp, LPARAM lp);
     // --- end window events ---
 
     // Saving and start-up parameters.

@@ -47,8 +47,7 @@ int CPlaylistWnd::OnSkinEvent(const char* itemName, SKIN_EVENT_INFO* info) {
         {"Button_Sortlist", "OnClick", [](CPlaylistWnd& w, int, int) { w.view_.ShowContextMenu(3, "Button_Sortlist"); }},
         {"Button_Remlist", "OnClick", [](CPlaylistWnd& w, int, int) { w.view_.ShowContextMenu(4, "Button_Remlist"); }},
         {"TogSearch", "OnClick", [](CPlaylistWnd& w, int a, int b) { w.ShowSearchBar(a, b); }},
-        // The album request comes with the album commands.
-        {"Button_MakeAlbum", "OnClick", [](CPlaylistWnd&, int, int) {}},
+        {"Button_MakeAlbum", "OnClick", [](CPlaylistWnd& w, int, int) { w.view_.RequestAlbum(); }},
     };
     const auto row = std::find_if(std::begin(kRows), std::end(kRows), [&](const Row& r) {
         return base::EqualsNoCase(itemName, r.item) && base::EqualsNoCase(info->event, r.event);

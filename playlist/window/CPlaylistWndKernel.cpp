@@ -239,3 +239,13 @@ LRESULT CPlaylistWnd::OnPlayFirstNewUnit(WPARAM, LPARAM) {
     if (CUnitFactory* factory = GetUnitFactory()) factory->ReadyFirstUnit();
     return 1;
 }
+
+LRESULT CPlaylistWnd::OnFileInformation(WPARAM, LPARAM) {
+    view_.ShowFileInfo();
+    return 1;
+}
+
+LRESULT CPlaylistWnd::OnAlbumRequest(WPARAM, LPARAM) {
+    view_.RequestAlbum();
+    return 1;
+}
