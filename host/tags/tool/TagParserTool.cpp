@@ -81,7 +81,7 @@ int main() {
             }
         }
         if (!TagParserApplyFile(file.h)) {
-            std::fprintf(stderr, "tagparser: writing %s failed\n", args[2].c_str());
+            std::fprintf(stderr, "tagparser: writing %s failed (error %lu)\n", args[2].c_str(), ::GetLastError());
             return 1;
         }
         return 0;
@@ -94,9 +94,15 @@ int main() {
             std::fprintf(stderr, "tagparser: cannot read %s\n", args[4].c_str());
             return 1;
         }
-        bool ok = TagParserSetData(file.h, std::atoi(args[3].c_str()), text.str().c_str()) &&
-                  TagParserApplyFile(file.h);
-        return ok ? 0 : 1;
+        if (!TagParserSetData(file.h, std::atoi(args[3].c_str()), text.str().c_str())) {
+            std::fprintf(stderr, "tagparser: field %s is not held by this file\n", args[3].c_str());
+            return 1;
+        }
+        if (!TagParserApplyFile(file.h)) {
+            std::fprintf(stderr, "tagparser: writing %s failed (error %lu)\n", args[2].c_str(), ::GetLastError());
+            return 1;
+        }
+        return 0;
     }
     return Usage();
 }
