@@ -19,3 +19,21 @@ function(add_wine_gtest name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES ${props} TIMEOUT 600)
 endfunction()
+
+# add_shell_fixtures(TARGET COMMENT WINDOWS_DIR_VAR)
+# Runs this folder's make_fixtures.sh on the Linux side at build time (Debian's tools make
+# the files) into <binary folder>/fixtures. WINDOWS_DIR_VAR receives that folder as the
+# programs under Wine see it (drive Z:), escaped for a compile definition.
+function(add_shell_fixtures target comment windows_dir_var)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/fixtures)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/fixtures.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/make_fixtures.sh ${dir}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/make_fixtures.sh
+    COMMENT "${comment}")
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+  string(REPLACE "/" "\\\\" windows "Z:${dir}")
+  set(${windows_dir_var} ${windows} PARENT_SCOPE)
+endfunction()
