@@ -96,6 +96,15 @@ protected:
         return !IsGeneratorWorking() && factory->GetWaitUnits().empty() &&
                static_cast<size_t>(TreeView_GetCount(tree_)) == factory->GetUnitCount();
     }
+    // What Settled() looks at, for a failure message.
+    std::string State() {
+        CUnitFactory* factory = GetUnitFactory();
+        std::string waiting;
+        for (FACTORY_UNIT_INFO* unit : factory->GetWaitUnits())
+            waiting += " [" + unit->path + " kind " + std::to_string(unit->nodeKind) + (unit->hItem ? " shown]" : "]");
+        return "generator " + std::to_string(IsGeneratorWorking()) + ", rows " + std::to_string(TreeView_GetCount(tree_)) +
+               ", units " + std::to_string(factory->GetUnitCount()) + ", waiting:" + waiting;
+    }
     static bool ShellKeyExists() {
         HKEY key = nullptr;
         if (::RegOpenKeyExA(HKEY_CURRENT_USER, CShellParam::kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
@@ -120,7 +129,7 @@ protected:
             return paths;
         };
         const bool reached = view_test::PumpUntil([&] { return Settled() && current() == expected; }, 15000);
-        EXPECT_TRUE(reached) << "shown: " << ::testing::PrintToString(Paths());
+        EXPECT_TRUE(reached) << "shown: " << ::testing::PrintToString(Paths()) << "; " << State();
     }
 
     // Nothing more comes: a stream opened now is shown last, after anything queued before it.
@@ -128,7 +137,8 @@ protected:
         const std::vector<std::string> before = Paths();
         ASSERT_TRUE(GetUnitFactoryMgr()->OpenUrl(kMarker, FALSE, 0, 0));
         ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && !AllPaths().empty() && AllPaths().back() == kMarker; },
-                                         15000));
+                                         15000))
+            << State();
         EXPECT_EQ(Paths(), before);
     }
     static constexpr const char* kMarker = "http://end.example/marker";
@@ -199,7 +209,7 @@ TEST_F(StartupFlow, ListSavedAtExitComesBackAtTheNextStart) {
     ::CreateDirectoryA(sub.c_str(), nullptr);
     ASSERT_TRUE(view_test::WriteWav(base::JoinPath(sub, "e.wav"), "e", "Band", 3));
     ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({sub, files_[2]}, FALSE, 0, 0));
-    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; }));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; })) << State();
     const std::vector<std::string> before = Paths();
     ASSERT_EQ(before.front(), base::JoinPath(sub, "e.wav"));
 
