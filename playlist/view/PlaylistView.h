@@ -346,6 +346,8 @@ private:
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
+    // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
+    std::atomic<bool> rebuildOwed_{false};
     bool lastSaveOk_ = true;
     base::CriticalSection totalTextLock_;
     std::string totalTimeText_;

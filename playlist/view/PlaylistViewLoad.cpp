@@ -58,7 +58,8 @@ void CPlaylistView::LoadUnits(LoadBlock& block) {
     // An abort set before this worker got the lock was meant for the load that just ended.
     shared.abortLoad.store(false);
     shared.loading.store(true);
-    block.view->RunLoad(block.source, block.resume);
+    const int source = block.view->rebuildOwed_.exchange(false) ? 1 : block.source;
+    block.view->RunLoad(source, block.resume);
     PostCallFunction("remote", 0x8649, 0, 0);
     shared.abortLoad.store(false);
     shared.loading.store(false);
@@ -210,6 +211,7 @@ void CPlaylistView::RunLoad(int source, int resume) {
 
     if (aborted) {
         abortedLoadRows_.store(tree.RowCount());
+        if (source == 1) rebuildOwed_.store(true);
         restoreRedraw(false);
     } else {
         factory->ClearWaitUnits(units);

@@ -362,6 +362,33 @@ TEST_F(ViewTest, NewLoadStopsTheRunningOneAfterItsCurrentUnit) {
     EXPECT_EQ(host_.view.UnitCount(), 5000u);
 }
 
+TEST_F(ViewTest, ARebuildStoppedHalfwayIsFinishedByTheNextLoad) {
+    Open();
+    ProduceOnlineUnits(5000);
+    host_.view.StartLoad(0, 0);
+    WaitSettled();
+    ASSERT_EQ(host_.view.Tree().RowCount(), 5000);
+
+    // The rebuild deletes every row, then is stopped by an append load of nothing new.
+    host_.view.StartLoad(1, 0);
+    while (host_.view.Tree().RowCount() == 0 || host_.view.Tree().RowCount() == 5000) {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    ASSERT_TRUE(playlist_view::Shared().loading.load());
+    host_.view.StartLoad(0, 0);
+    WaitSettled();
+    EXPECT_LT(host_.view.AbortedLoadRows(), 5000) << "the rebuild stopped early";
+    // Every unit has its row again, once.
+    EXPECT_EQ(host_.view.Tree().RowCount(), 5000);
+    std::set<FACTORY_UNIT_INFO*> seen;
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_TRUE(seen.insert(row.unit).second);
+    EXPECT_EQ(host_.view.UnitCount(), 5000u);
+}
+
 // A start with resume whose remembered number is beyond the list.
 void ResumeBeyondTheList(HostWindow& host, const std::vector<std::string>& tracks, int shuffle) {
     GetConfig()->SetInt(mavrin_config::kShuffle, shuffle);
