@@ -13,7 +13,7 @@ constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 }  // namespace
 
-// Kernel messages to "playlist" join this table as their handlers are built.
+// Window messages and the kernel messages addressed to "playlist".
 BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
     ON_MESSAGE(0x8515, OnUnitsReady)

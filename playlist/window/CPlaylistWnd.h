@@ -87,7 +87,7 @@ private:
     void CloseFromButton();
     void ScrollFromSlider(int position, int dragging);
     void SendTransport(UINT command);
-    // The notice window answers here once it exists.
+    // What the layout asks of the notice window.
     bool NoticeBound() const;
     bool NoticeVisible() const;
     void HideNotice();
@@ -144,8 +144,7 @@ private:
     // False when the current list could not be saved: it is then kept, not emptied.
     bool ReplaceListForPlay();
 
-    // Members after the frame's, in this order. The search window and the notice window join
-    // them as their classes are built.
+    // Members after the frame's, in this order.
     CPlaylistView view_;
     CSkinItem sliderItem_;
     CSkinItem totalTimeItem_;
