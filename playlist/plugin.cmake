@@ -16,7 +16,7 @@ add_library(playlist_plugin STATIC ${playlist_plugin_sources})
 target_include_directories(playlist_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/res)
 target_link_libraries(playlist_plugin PUBLIC base roDivuzi ZIRozo
   user32 gdi32 comctl32 comdlg32 shell32 ole32 oleaut32 advapi32 shlwapi version)
-foreach(lib playlist_tree playlist_view playlist_dialogs playlist_formats playlist_system)
+foreach(lib playlist_tree playlist_view playlist_dialogs playlist_formats playlist_archive playlist_system)
   if(TARGET ${lib})
     target_link_libraries(playlist_plugin PUBLIC ${lib})
   endif()

@@ -9,14 +9,9 @@
 #include "base/Text.h"
 #include "units/UnitKinds.h"
 
-#if __has_include("formats/MvlFile.h")
-#define RODIVUZI_HAS_PLAYLIST_FORMATS 1
 #include "formats/M3uFile.h"
 #include "formats/MvlFile.h"
 #include "formats/PlsFile.h"
-#else
-#define RODIVUZI_HAS_PLAYLIST_FORMATS 0
-#endif
 
 namespace rodivuzi {
 namespace {
@@ -66,8 +61,6 @@ std::wstring LowerExtension(const std::wstring& path) {
 
 }  // namespace
 
-bool CPlaylistLoader::Available() { return RODIVUZI_HAS_PLAYLIST_FORMATS != 0; }
-
 std::wstring CPlaylistLoader::AutomaticPlaylistPath() {
     wchar_t folder[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
@@ -94,8 +87,6 @@ bool CPlaylistLoader::Read(const std::wstring& path, UINT parentId, UnitBatch& o
     if (ext == L"pls") return ReadPls(path, parentId, out);
     return false;
 }
-
-#if RODIVUZI_HAS_PLAYLIST_FORMATS
 
 namespace {
 
@@ -216,13 +207,5 @@ bool CPlaylistLoader::ReadPls(const std::wstring& path, UINT parentId, UnitBatch
     }
     return true;
 }
-
-#else  // no playlist readers in this build
-
-bool CPlaylistLoader::ReadMvl(const std::wstring&, UINT, UnitBatch&) { return false; }
-bool CPlaylistLoader::ReadM3u(const std::wstring&, UINT, UnitBatch&) { return false; }
-bool CPlaylistLoader::ReadPls(const std::wstring&, UINT, UnitBatch&) { return false; }
-
-#endif
 
 }  // namespace rodivuzi

@@ -9,8 +9,6 @@ namespace rodivuzi {
 
 class CPlaylistLoader {
 public:
-    // False when this build has no playlist readers.
-    static bool Available();
     // The automatic playlist: %APPDATA%\Orvanta\Mavrin\Mavrin.mvl.
     static std::wstring AutomaticPlaylistPath();
     // Appends the file's units in pre-order; top-level units get `parentId`. False when the

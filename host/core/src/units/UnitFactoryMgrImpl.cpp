@@ -70,7 +70,6 @@ BOOL CUnitFactoryMgrImpl::OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BO
 }
 
 BOOL CUnitFactoryMgrImpl::LoadPlaylistFile(const char* path, BOOL play, BOOL replace) {
-    if (!CPlaylistLoader::Available()) return FALSE;
     try {
         std::wstring file = (path && *path) ? base::ToWide(path) : CPlaylistLoader::AutomaticPlaylistPath();
         if (file.empty() || !IsPlaylistFile(file)) return FALSE;
