@@ -37,7 +37,15 @@ RODIVUZI_API void TestScriptSelectDirectory(BOOL on, const char* folder);
 RODIVUZI_API void TestResetConfig();
 RODIVUZI_API void TestSetOsVersion(int version);  // 0 restores the real answer
 
-// The audio clock runs this many times faster than real time (1 = real time).
+// The audio clock (playback without a sound device) runs this many times faster than real time.
 RODIVUZI_API void TestSetAudioSpeed(double factor);
+// Where units play from the next Play on: 0 the sound device (the clock when there is none),
+// 1 always the clock, 2 the capture, 3 a sink that consumes in real time (benchmarks).
+RODIVUZI_API void TestSetAudioOutput(int kind);
+// The capture plays only while a test runs it: renders `ms` of output (48 kHz stereo float,
+// silence included, as a device would have played it) and returns the frames rendered.
+RODIVUZI_API UINT TestAudioCaptureRun(UINT ms);
+// Moves the frames captured so far out.
+RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels);
 
 }  // extern "C"
