@@ -71,15 +71,19 @@ void CAudioEngine::Probe() { Post(Command{Command::Kind::Probe}); }
 void CAudioEngine::Seek(int64_t ms) {
     Command command{Command::Kind::Seek};
     command.ms = std::max<int64_t>(ms, 0);
+    if (seekable_) positionMs_ = std::min(command.ms, durationMs_.load());
     Post(std::move(command));
 }
 
 void CAudioEngine::SetVolume(int percent) { volumePercent_ = std::clamp(percent, 0, 100); }
 
 void CAudioEngine::SetOutputKind(OutputKind kind) {
+    base::UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     Command command{Command::Kind::Output};
     command.output = kind;
+    command.done = done.get();
     Post(std::move(command));
+    if (done) ::WaitForSingleObject(done.get(), 10000);
 }
 
 void CAudioEngine::Run() {
@@ -164,7 +168,9 @@ void CAudioEngine::Execute(Command& command) {
             output_.reset();
             outputKind_ = command.output;
             deviceState_ = -1;
+            if (outputKind_ != OutputKind::Device) EnsureOutput();
         }
+        if (command.done) ::SetEvent(command.done);
         break;
     }
 }
@@ -180,6 +186,7 @@ bool CAudioEngine::EnsureOutput() {
     }
     output_ = std::move(output);
     format_ = output_->format();
+    framesWritten_ = soundUntil_ = 0;
     deviceState_ = 1;
     return true;
 }
@@ -284,16 +291,21 @@ void CAudioEngine::OnDeviceLost() {
     }
 }
 
+bool CAudioEngine::AllHeard() {
+    // Silence written after the last sound does not count: the device would never drain.
+    return framesWritten_ - static_cast<int64_t>(output_->PendingFrames()) >= soundUntil_;
+}
+
 void CAudioEngine::Housekeeping() {
     if (!output_) return;
-    if (phase_ == Phase::Draining && output_->PendingFrames() == 0) {
+    if (phase_ == Phase::Draining && AllHeard()) {
         // Everything of the unit has been heard.
         const UINT generation = trackGeneration_;
         CloseTrack();
         Notify(AudioEvent::Ended, generation);
     }
     const bool silent = phase_ == Phase::Idle || phase_ == Phase::Paused;
-    if (silent && output_->running() && output_->PendingFrames() == 0) {
+    if (silent && output_->running() && AllHeard()) {
         // A stopped stream lets the machine sleep.
         output_->Run(false);
     } else if (!output_->running() && (phase_ == Phase::Playing || phase_ == Phase::Buffering)) {
@@ -305,12 +317,15 @@ void CAudioEngine::Housekeeping() {
     }
 }
 
+void CAudioEngine::PublishPosition(int64_t unheardFrames) {
+    positionMs_ = MsFromFrames(std::max<int64_t>(positionFrame_ - unheardFrames, 0), format_.rate);
+}
+
 void CAudioEngine::Publish() {
     if (phase_ == Phase::Idle) return;
     if (pending_ == Action::Seek) return;  // the target stands until the fade is done
     // While buffering the device still holds the faded end of what came before.
-    const int64_t pending = phase_ == Phase::Buffering || !output_ ? 0 : output_->PendingFrames();
-    positionMs_ = MsFromFrames(std::max<int64_t>(positionFrame_ - pending, 0), format_.rate);
+    PublishPosition(phase_ == Phase::Buffering || !output_ ? 0 : output_->PendingFrames());
     if (job_ && job_->opened()) {
         durationMs_ = job_->durationMs();
         seekable_ = job_->seekable();

@@ -33,7 +33,8 @@ public:
     void SetVolume(int percent);  // 0..100
     // Opens the device now when it is closed, so that the next Play knows whether there is one.
     void Probe();
-    // Tests and the benchmark: the output the device is opened as from the next open on.
+    // Tests and the benchmark: what the output is from now on (opened at once, unless it is
+    // the device). Waits, bounded, until the audio thread has taken it.
     void SetOutputKind(OutputKind kind);
 
     // -1 not yet known, 0 none, 1 present.
@@ -55,6 +56,7 @@ private:
         int64_t ms = 0;
         HWND notify = nullptr;
         OutputKind output = OutputKind::Device;
+        HANDLE done = nullptr;  // set once the command has been carried out
     };
 
     CAudioEngine() = default;
@@ -68,6 +70,7 @@ private:
     void ServiceOutput();
     void Housekeeping();
     void OnDeviceLost();
+    bool AllHeard();
     void Notify(AudioEvent event, UINT generation);
 
     // Track control (audio thread).
@@ -77,9 +80,10 @@ private:
     void DoSeek(int64_t ms);
     void CloseTrack();
     void Publish();
+    void PublishPosition(int64_t unheardFrames);
 
     // IRenderSource (audio thread).
-    void Render(float* out, UINT32 frames, bool waitForData) override;
+    void Render(float* out, UINT32 frames, bool waitForData, UINT32 queuedAfter) override;
     UINT32 RenderPlaying(float* out, UINT32 frames, bool waitForData);
     void ApplyGain(float* samples, UINT32 frames);
 
@@ -107,6 +111,9 @@ private:
     int64_t seekMs_ = 0;
     Command switchTo_{Command::Kind::Play};
     float volumeGain_ = 1.0f;
+    // Output frames written in all, and the count after the last one that was not silence.
+    int64_t framesWritten_ = 0;
+    int64_t soundUntil_ = 0;
 
     std::atomic<int> volumePercent_{100};
     std::atomic<int> deviceState_{-1};

@@ -16,7 +16,7 @@ void Silence(float* out, UINT32 frames, UINT32 channels) { std::fill(out, out + 
 
 }  // namespace
 
-void CAudioEngine::Render(float* out, UINT32 frames, bool waitForData) {
+void CAudioEngine::Render(float* out, UINT32 frames, bool waitForData, UINT32 queuedAfter) {
     const UINT32 channels = format_.channels;
     UINT32 done = 0;
     while (done < frames) {
@@ -39,6 +39,7 @@ void CAudioEngine::Render(float* out, UINT32 frames, bool waitForData) {
             const UINT32 n = RenderPlaying(dst, want, waitForData);
             if (n > 0) {
                 done += n;
+                soundUntil_ = framesWritten_ + done;
                 continue;
             }
             if (phase_ != Phase::Playing) continue;
@@ -47,6 +48,9 @@ void CAudioEngine::Render(float* out, UINT32 frames, bool waitForData) {
         Silence(dst, want, channels);
         done = frames;
     }
+    framesWritten_ += frames;
+    // Known as the frames leave, so that whoever waits on the output reads the new place.
+    if (phase_ != Phase::Idle && pending_ != Action::Seek) PublishPosition(phase_ == Phase::Buffering ? 0 : queuedAfter);
 }
 
 UINT32 CAudioEngine::RenderPlaying(float* out, UINT32 frames, bool waitForData) {

@@ -11,10 +11,11 @@ namespace rodivuzi::audio {
 
 // What an output pulls its frames from: `frames` frames of the output's format. With
 // `waitForData` a source that is playing waits (bounded) for decoded audio instead of
-// rendering silence (a capture must not depend on how fast the decoder runs).
+// rendering silence (a capture must not depend on how fast the decoder runs). `queuedAfter`:
+// the frames the output holds unheard once these are written.
 class IRenderSource {
 public:
-    virtual void Render(float* out, UINT32 frames, bool waitForData) = 0;
+    virtual void Render(float* out, UINT32 frames, bool waitForData, UINT32 queuedAfter) = 0;
 
 protected:
     ~IRenderSource() = default;

@@ -243,7 +243,7 @@ void CAudioPlayer::SetOutput(int kind) {
 LRESULT CAudioPlayer::OnAudioEvent(WPARAM wp, LPARAM lp) {
     const UINT generation = static_cast<UINT>(lp);
     switch (static_cast<AudioEvent>(wp)) {
-    case AudioEvent::Ended: OnUnitEnded(generation); break;
+    case AudioEvent::Ended: OnUnitEnded(generation, false); break;
     case AudioEvent::Failed: OnUnitFailed(generation); break;
     case AudioEvent::NoDevice: {
         base::ScopedCriticalSection hold(lock_);
@@ -270,17 +270,17 @@ void CAudioPlayer::OnUnitFailed(UINT generation) {
         Stop();
         return;
     }
-    OnUnitEnded(generation);
+    OnUnitEnded(generation, true);
 }
 
-void CAudioPlayer::OnUnitEnded(UINT generation) {
+void CAudioPlayer::OnUnitEnded(UINT generation, bool failed) {
     UINT endedId = 0;
+    if (!failed) failures_ = 0;
     const bool shuffle = ConfigInt(mavrin_config::kShuffle, 0) != 0;
     const int repeat = ConfigInt(mavrin_config::kRepeatMode, 0);
     {
         base::ScopedCriticalSection hold(lock_);
         if (generation != generation_) return;  // stopped or replaced meanwhile
-        if (mode_ == Mode::Engine && notice_.empty()) failures_ = 0;
         state_ = kAudioStopped;
         mode_ = Mode::None;
         endedId = unitId_;

@@ -59,7 +59,7 @@ private:
     static void FillStreamInfo(const std::string& url, STREAM_INFO& info);
 
     LRESULT OnAudioEvent(WPARAM wp, LPARAM lp);
-    void OnUnitEnded(UINT generation);
+    void OnUnitEnded(UINT generation, bool failed);
     void OnUnitFailed(UINT generation);
 
     base::CriticalSection lock_;

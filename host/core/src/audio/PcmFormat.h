@@ -14,7 +14,7 @@ struct PcmFormat {
     bool operator==(const PcmFormat&) const = default;
 
     // What a decoder or device may report and still be played; anything else is refused.
-    static constexpr UINT32 kMinRate = 1000;
+    static constexpr UINT32 kMinRate = 100;
     static constexpr UINT32 kMaxRate = 768000;
     static constexpr UINT32 kMaxChannels = 8;
 };

@@ -22,9 +22,15 @@ CCaptureTape& CCaptureTape::Instance() {
 CCaptureTape::CCaptureTape()
     : request_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), done_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
+void CCaptureTape::Attach(bool attached) {
+    std::lock_guard<std::mutex> hold(lock_);
+    attached_ = attached;
+}
+
 UINT CCaptureTape::Run(UINT ms, DWORD timeoutMs) {
     {
         std::lock_guard<std::mutex> hold(lock_);
+        if (!attached_) return 0;
         requested_ = static_cast<UINT32>(FramesFromMs(ms, kFormat.rate));
         rendered_ = 0;
         ::ResetEvent(done_.get());
@@ -56,13 +62,15 @@ void CCaptureTape::Record(const float* samples, UINT32 frames, bool last) {
 
 HRESULT CCaptureOutput::Service(IRenderSource& source) {
     // In device periods of 10 ms, as a sound card would pull them.
+    // One run per call: commands sent between two runs are taken before the next.
     CCaptureTape& tape = CCaptureTape::Instance();
     const UINT32 period = CCaptureTape::kFormat.rate / 100;
-    for (UINT32 left = tape.TakeRequest(); left > 0; left = tape.TakeRequest()) {
+    for (UINT32 left = tape.TakeRequest(); left > 0;) {
         const UINT32 frames = std::min(left, period);
         scratch_.resize(static_cast<size_t>(frames) * CCaptureTape::kFormat.channels);
-        source.Render(scratch_.data(), frames, true);
-        tape.Record(scratch_.data(), frames, frames == left);
+        source.Render(scratch_.data(), frames, true, 0);
+        left -= frames;
+        tape.Record(scratch_.data(), frames, left == 0);
     }
     return S_OK;
 }
@@ -97,7 +105,7 @@ HRESULT CPacedOutput::Service(IRenderSource& source) {
     const UINT32 frames = static_cast<UINT32>(std::clamp<int64_t>(due - consumed_, 0, format().rate));
     if (!frames) return S_OK;
     scratch_.resize(static_cast<size_t>(frames) * format().channels);
-    source.Render(scratch_.data(), frames, false);
+    source.Render(scratch_.data(), frames, false, 0);
     consumed_ += frames;
     return S_OK;
 }

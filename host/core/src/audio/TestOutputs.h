@@ -21,6 +21,7 @@ public:
     std::vector<float> Take();
 
     // Output side.
+    void Attach(bool attached);
     HANDLE RequestEvent() const { return request_.get(); }
     UINT32 TakeRequest();
     void Record(const float* samples, UINT32 frames, bool last);
@@ -29,6 +30,7 @@ private:
     CCaptureTape();
     std::mutex lock_;
     base::UniqueHandle request_, done_;
+    bool attached_ = false;  // a capture output exists: runs have someone to serve them
     UINT32 requested_ = 0;
     UINT32 rendered_ = 0;
     std::vector<float> tape_;
@@ -36,6 +38,8 @@ private:
 
 class CCaptureOutput final : public CAudioOutput {
 public:
+    CCaptureOutput() { CCaptureTape::Instance().Attach(true); }
+    ~CCaptureOutput() override { CCaptureTape::Instance().Attach(false); }
     HRESULT Open() override { return S_OK; }
     PcmFormat format() const override { return CCaptureTape::kFormat; }
     HANDLE WakeEvent() override { return CCaptureTape::Instance().RequestEvent(); }

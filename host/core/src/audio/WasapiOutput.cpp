@@ -97,10 +97,10 @@ HRESULT CWasapiOutput::Service(IRenderSource& source) {
     if (FAILED(hr)) return hr;
     const size_t samples = static_cast<size_t>(frames) * format_.channels;
     if (floatSamples_) {
-        source.Render(reinterpret_cast<float*>(data), frames, false);
+        source.Render(reinterpret_cast<float*>(data), frames, false, padding + frames);
     } else {
         scratch_.resize(samples);
-        source.Render(scratch_.data(), frames, false);
+        source.Render(scratch_.data(), frames, false, padding + frames);
         auto* out = reinterpret_cast<int16_t*>(data);
         for (size_t i = 0; i < samples; ++i)
             out[i] = static_cast<int16_t>(std::lrint(std::clamp(scratch_[i], -1.0f, 1.0f) * 32767.0f));
