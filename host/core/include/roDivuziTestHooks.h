@@ -23,6 +23,10 @@ extern "C" {
 RODIVUZI_API std::vector<KernelMessageRecord> TestGetKernelMessages();
 RODIVUZI_API void TestClearKernelMessages();
 
+// The unit IDs the audio object was asked to play, in order.
+RODIVUZI_API std::vector<UINT> TestGetPlayedUnits();
+RODIVUZI_API void TestClearPlayedUnits();
+
 // Scripted answers: while answers are queued, message boxes are not shown; each takes the next
 // answer (the default answer when the queue is empty and scripting is on).
 RODIVUZI_API void TestScriptMsgBoxes(BOOL on, int defaultAnswer);

@@ -17,6 +17,16 @@ std::vector<KernelMessageRecord> TestGetKernelMessages() {
 
 void TestClearKernelMessages() { TestRecorder::Instance().ClearKernelMessages(); }
 
+std::vector<UINT> TestGetPlayedUnits() {
+    try {
+        return TestRecorder::Instance().PlayedUnits();
+    } catch (...) {
+        return {};
+    }
+}
+
+void TestClearPlayedUnits() { TestRecorder::Instance().ClearPlayedUnits(); }
+
 void TestScriptMsgBoxes(BOOL on, int defaultAnswer) { TestRecorder::Instance().ScriptMsgBoxes(on != FALSE, defaultAnswer); }
 
 void TestQueueMsgBoxAnswer(int answer) {
