@@ -120,13 +120,6 @@ bool CommonOpenFiles(HWND owner, const std::string& filter, std::vector<std::str
     return true;
 }
 
-HINSTANCE OwnModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&OwnModule), &module);
-    return module;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_TABLE(CTagBatchDlg, CDialogBase)

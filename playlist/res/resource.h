@@ -43,6 +43,10 @@
 #define IDD_BEFORE_PLAYLIST_ALERT 4004
 #define IDC_DONT_SHOW_AGAIN       1026
 
+// Favourite folder dialog (its icon is the tag batch dialog's)
+#define IDD_VIRTUAL_FOLDER        4003
+#define IDC_VF_NAME               4034
+
 // Tag batch edit dialog
 #define IDI_TAG_BATCH             4001
 #define IDD_TAG_BATCH             4002
