@@ -57,8 +57,11 @@ std::optional<int> TakeAnswer() {
 
 int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCount) {
     TestRecorder& recorder = TestRecorder::Instance();
-    recorder.RecordMsgBox({text ? text : "", "", iconKind, buttonCount});
-    if (auto answer = TakeAnswer()) return *answer == 1 ? 1 : 0;
+    recorder.RecordMsgBox({text ? text : "", "", iconKind, buttonCount, owner, ::GetCurrentThreadId()});
+    if (auto answer = TakeAnswer()) {
+        recorder.RunMsgBoxOpenHook();
+        return *answer == 1 ? 1 : 0;
+    }
     UINT buttons = MB_OK;
     if (buttonCount >= 2) buttons = iconKind == kMsgIconQuestion ? MB_YESNO : MB_OKCANCEL;
     std::string caption = HostString(kHostStringAppTitle);
@@ -69,8 +72,11 @@ int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCou
 int ShowSystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     TestRecorder& recorder = TestRecorder::Instance();
     recorder.RecordMsgBox({text ? text : "", caption ? caption : "", static_cast<int>(type & MB_ICONMASK),
-                           static_cast<int>(type & MB_TYPEMASK)});
-    if (auto answer = TakeAnswer()) return ScriptedSystemAnswer(type, *answer);
+                           static_cast<int>(type & MB_TYPEMASK), owner, ::GetCurrentThreadId()});
+    if (auto answer = TakeAnswer()) {
+        recorder.RunMsgBoxOpenHook();
+        return ScriptedSystemAnswer(type, *answer);
+    }
     return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
 }
 
