@@ -149,6 +149,8 @@ CTagBatchDlg::~CTagBatchDlg() {
 
 CTagBatchDlg* CTagBatchDlg::Open(CPlaylistView& view) {
     auto& slot = view.TagBatchDialog();
+    // A dialog whose window has gone (destroyed with an owner) is made again.
+    if (slot && !slot->IsWindow()) slot.reset();
     if (!slot) {
         auto dialog = std::make_shared<CTagBatchDlg>(&view);
         if (!dialog->Create(view.hwnd())) return nullptr;

@@ -406,7 +406,9 @@ TEST_F(Playback, SortRequestReordersEachFolderThroughTheHost) {
 
 TEST_F(Playback, SkinEventsButtonsAndTheSearchToggle) {
     Start(1);
-    // An empty tree gives the slider 0..0, a short list at least 0..1.
+    // An empty tree gives the slider 0..0 and a list that fits, however short, 0..1; a longer
+    // list one position per row beyond those that fit, and going back to fewer rows must not
+    // keep the longer list's range.
     auto range = [&] {
         int low = -1, high = -1;
         wnd().sliderItem().Command("GetRange", reinterpret_cast<INT_PTR>(&low), reinterpret_cast<INT_PTR>(&high));
@@ -414,17 +416,31 @@ TEST_F(Playback, SkinEventsButtonsAndTheSearchToggle) {
     };
     SkinEvent("Playlist", "OnRecalcSliderRange");
     EXPECT_EQ(range(), std::make_pair(0, 0));
-    Load(Tracks(lib_, "t", 2), 2);
-    SkinEvent("PLAYLIST", "onrecalcsliderrange");
-    EXPECT_EQ(range(), std::make_pair(0, 0)) << "two rows need no scrolling";
-    // One row more than fit: the slider has two positions.
     const int fit = static_cast<int>(view().Tree().GetVisibleCount());
     ASSERT_GT(fit, 2);
-    Load(Tracks(lib_, "u", fit - 1), static_cast<size_t>(fit + 1));
-    const auto announced = range();
-    SkinEvent("Playlist", "OnRecalcSliderRange");
-    EXPECT_EQ(range(), std::make_pair(0, 1));
-    EXPECT_EQ(announced, range()) << "as the view announced it after the load";
+    struct Case {
+        const char* what;
+        int rows;
+        int high;
+    } cases[] = {
+        {"one row", 1, 1},
+        {"two rows", 2, 1},
+        {"as many rows as fit", fit, 1},
+        {"one more than fit", fit + 1, 1},
+        {"three more than fit", fit + 3, 3},
+        {"back to two rows", 2, 1},
+        {"empty again", 0, 0},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view().RemoveAll(1);
+        if (c.rows > 0) Load(Tracks(lib_, base::Format("r%d_", serial++).c_str(), c.rows), static_cast<size_t>(c.rows));
+        const auto announced = range();
+        SkinEvent("PLAYLIST", "onrecalcsliderrange");
+        EXPECT_EQ(range(), std::make_pair(0, c.high));
+        EXPECT_EQ(announced, range()) << "as the view announced it after the change";
+    }
 
     // Transport buttons go to the kernel.
     EXPECT_EQ(SkinEvent("button_next", "ONCLICK"), 1);
