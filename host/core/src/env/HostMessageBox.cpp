@@ -7,7 +7,7 @@
 
 #include "env/HostStrings.h"
 #include "roDivuzi.h"
-#include "testhooks/TestRecorder.h"
+#include "hooks/HookPoints.h"
 
 namespace rodivuzi {
 namespace {
@@ -48,7 +48,7 @@ bool Headless() {
 
 // The scripted answer, or "not confirmed" where no box can be shown.
 std::optional<int> TakeAnswer() {
-    std::optional<int> answer = TestRecorder::Instance().TakeMsgBoxAnswer();
+    std::optional<int> answer = hooks::ScriptedMsgBoxAnswer();
     if (!answer && Headless()) answer = 0;
     return answer;
 }
@@ -56,10 +56,9 @@ std::optional<int> TakeAnswer() {
 }  // namespace
 
 int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCount) {
-    TestRecorder& recorder = TestRecorder::Instance();
-    recorder.RecordMsgBox({text ? text : "", "", iconKind, buttonCount, owner, ::GetCurrentThreadId()});
+    hooks::RecordMsgBox(text, "", iconKind, buttonCount, owner);
     if (auto answer = TakeAnswer()) {
-        recorder.RunMsgBoxOpenHook();
+        hooks::MsgBoxStandsOpen();
         return *answer == 1 ? 1 : 0;
     }
     UINT buttons = MB_OK;
@@ -70,11 +69,9 @@ int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCou
 }
 
 int ShowSystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    TestRecorder& recorder = TestRecorder::Instance();
-    recorder.RecordMsgBox({text ? text : "", caption ? caption : "", static_cast<int>(type & MB_ICONMASK),
-                           static_cast<int>(type & MB_TYPEMASK), owner, ::GetCurrentThreadId()});
+    hooks::RecordMsgBox(text, caption, static_cast<int>(type & MB_ICONMASK), static_cast<int>(type & MB_TYPEMASK), owner);
     if (auto answer = TakeAnswer()) {
-        recorder.RunMsgBoxOpenHook();
+        hooks::MsgBoxStandsOpen();
         return ScriptedSystemAnswer(type, *answer);
     }
     return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);

@@ -1,4 +1,5 @@
-// Exported test hooks.
+// The test build's exports (roDivuziTestHooks.h); the shipped library has none of them.
+#include "audio/AudioClock.h"
 #include "config/RegistryConfig.h"
 #include "roDivuziTestHooks.h"
 #include "testhooks/TestRecorder.h"
@@ -55,5 +56,7 @@ void TestResetConfig() {
 }
 
 void TestSetOsVersion(int version) { TestRecorder::Instance().SetOsVersion(version); }
+
+void TestSetAudioSpeed(double factor) { rodivuzi::CAudioClock::Instance().SetSpeed(factor); }
 
 }  // extern "C"
