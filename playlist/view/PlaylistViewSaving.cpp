@@ -152,7 +152,8 @@ private:
 
 int CPlaylistView::SaveToFile(const std::string& path) {
     lastSaveOk_ = false;
-    if (path.empty()) return 0;
+    // A torn-down view has let its list go: what it would write is an empty list over the user's.
+    if (path.empty() || tornDown_) return 0;
     const PlaylistFormat format = FormatOf(path);
     if (format == PlaylistFormat::kNone) return 0;
     bool complete = false;

@@ -484,4 +484,42 @@ TEST_F(StartupFlow, SaveAtExitWhileTheListStillLoadsWaitsForTheWholeList) {
     EXPECT_EQ(online, records.size());
 }
 
+// Another program cancels the end of the session after the query: the player runs on, so the
+// list stays alive and the next exit saves it whole. Only a session that really ends tears the
+// view down, and a torn-down view never writes over the saved list.
+TEST_F(StartupFlow, CancelledLogOffKeepsTheListAndOnlyARealEndTearsTheViewDown) {
+    StartUp(1);
+    ExpectNothingMore();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; })) << State();
+    auto savedFiles = [&] {
+        std::vector<std::string> paths;
+        CMvlFile file;
+        if (file.OpenForRead(automatic_) != 1) return paths;
+        MVL_ENTRY_INFO entry;
+        while (file.ReadEntry(entry))
+            if (!entry.text.empty() && entry.text != kMarker) paths.push_back(entry.text);
+        return paths;
+    };
+    const HWND window = playlist_test::FindPlaylistWindow();
+
+    // The query saves at once: a session may end without the host's own save.
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_EQ(savedFiles(), (std::vector<std::string>{files_[0], files_[1]}));
+    ::SendMessageW(window, WM_ENDSESSION, FALSE, 0);  // cancelled by another program
+
+    // The player runs on: the list still takes new files and the exit saves all of them.
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[2]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 3; })) << State();
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    const std::vector<std::string> whole{files_[0], files_[1], files_[2]};
+    EXPECT_EQ(savedFiles(), whole);
+
+    // The session really ends: the view goes, and a late save leaves the file as it was.
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 1);
+    ::SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    EXPECT_EQ(savedFiles(), whole);
+}
+
 }  // namespace
