@@ -4,7 +4,7 @@
 
 #include "audio/AudioEngine.h"
 #include "base/Text.h"
-#include "testhooks/TestRecorder.h"
+#include "hooks/HookPoints.h"
 #include "units/HostMessages.h"
 #include "units/UnitKinds.h"
 
@@ -115,7 +115,7 @@ BOOL CAudioPlayer::Play(FACTORY_UNIT_INFO* unit) {
         factory->SetActiveUnit(unit);
         if (factory->GetActiveUnit() != unit) return FALSE;  // not a live unit
         EnsureNotifier();
-        TestRecorder::Instance().RecordPlayedUnit(unit->unitId);
+        hooks::RecordPlayedUnit(unit->unitId);
         const std::wstring url = UrlOf(*unit);
         const bool playable = Playable(*unit);
         {
