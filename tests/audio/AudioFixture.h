@@ -8,6 +8,7 @@ namespace audio_test {
 class CaptureFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        TestResetConfig();  // no shuffle or repeat left by another program
         GetUnitFactory()->RemoveAllUnits();
         ASSERT_TRUE(probe.Make());
         TestSetAudioOutput(2);

@@ -62,6 +62,7 @@ bool ReadCapture(Wav& wav) {
 
 TEST(Device, ATonePlayedOnTheDefaultDeviceIsHeardWholeAndAtItsPitch) {
     ::DeleteFileA(DEVICE_CAPTURE);
+    TestResetConfig();
     GetUnitFactory()->RemoveAllUnits();
     PlaylistProbe probe;
     ASSERT_TRUE(probe.Make());
