@@ -281,14 +281,19 @@ TEST_F(Playback, TheEndOfAUnitPlaysTheNextUnlessACloseIsQueued) {
     SetPlayMode(0, 0);
     CUnitFactory* factory = GetUnitFactory();
 
-    // A close waiting in the queue: the audio stops and nothing new plays.
+    // A close waiting in the queue, as the player's Exit posts to its own window: the audio
+    // stops, nothing new plays, and the close is still carried out after the handler.
+    playlist_test::RecorderWindow closing;
+    ASSERT_TRUE(closing.Create(nullptr, RECT{0, 0, 10, 10}, WS_POPUP, L"PlaybackCloseTarget"));
     ASSERT_TRUE(GetAudio()->Play(UnitTitled("t0")));
-    ::PostMessageW(wnd().hwnd(), WM_CLOSE, 0, 0);
+    ::PostMessageW(closing.hwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(wnd().Send(0x8453), 0);
     EXPECT_EQ(KernelCount("_kernel", 0x83ED, 0x10), 1u);
     EXPECT_EQ(factory->GetActiveUnit(), UnitTitled("t0"));
     EXPECT_EQ(GetAudio()->GetAdvanceState(), 0);
-    EXPECT_TRUE(::IsWindow(wnd().hwnd())) << "the close was taken, not carried out";
+    playlist_test::Pump();
+    EXPECT_EQ(closing.Count(WM_CLOSE), 1u) << "the close was dropped";
+    EXPECT_FALSE(::IsWindow(closing.hwnd())) << "the close was not carried out";
 
     // The clock's own end: the next unit in display order plays, to the end of the list,
     // where playback stops with the advance state set.

@@ -56,8 +56,11 @@ std::optional<int> TakeAnswer() {
 }  // namespace
 
 int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCount) {
-    hooks::RecordMsgBox(text, "", iconKind, buttonCount);
-    if (auto answer = TakeAnswer()) return *answer == 1 ? 1 : 0;
+    hooks::RecordMsgBox(text, "", iconKind, buttonCount, owner);
+    if (auto answer = TakeAnswer()) {
+        hooks::MsgBoxStandsOpen();
+        return *answer == 1 ? 1 : 0;
+    }
     UINT buttons = MB_OK;
     if (buttonCount >= 2) buttons = iconKind == kMsgIconQuestion ? MB_YESNO : MB_OKCANCEL;
     std::string caption = HostString(kHostStringAppTitle);
@@ -66,8 +69,11 @@ int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCou
 }
 
 int ShowSystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    hooks::RecordMsgBox(text, caption, static_cast<int>(type & MB_ICONMASK), static_cast<int>(type & MB_TYPEMASK));
-    if (auto answer = TakeAnswer()) return ScriptedSystemAnswer(type, *answer);
+    hooks::RecordMsgBox(text, caption, static_cast<int>(type & MB_ICONMASK), static_cast<int>(type & MB_TYPEMASK), owner);
+    if (auto answer = TakeAnswer()) {
+        hooks::MsgBoxStandsOpen();
+        return ScriptedSystemAnswer(type, *answer);
+    }
     return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
 }
 

@@ -10,7 +10,9 @@
 namespace rodivuzi::hooks {
 
 void RecordKernelMessage(const char* target, UINT message, WPARAM wParam, LPARAM lParam, BOOL posted);
-void RecordMsgBox(const char* text, const char* caption, int iconKind, int buttons);
+void RecordMsgBox(const char* text, const char* caption, int iconKind, int buttons, HWND owner);
+// A scripted box stands open: what a real box's loop would let happen meanwhile.
+void MsgBoxStandsOpen();
 // The scripted answer of the next box, or nothing when a real box is to be shown.
 std::optional<int> ScriptedMsgBoxAnswer();
 // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.

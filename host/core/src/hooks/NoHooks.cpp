@@ -4,7 +4,8 @@
 namespace rodivuzi::hooks {
 
 void RecordKernelMessage(const char*, UINT, WPARAM, LPARAM, BOOL) {}
-void RecordMsgBox(const char*, const char*, int, int) {}
+void RecordMsgBox(const char*, const char*, int, int, HWND) {}
+void MsgBoxStandsOpen() {}
 std::optional<int> ScriptedMsgBoxAnswer() { return std::nullopt; }
 std::optional<std::string> ScriptedDirectory() { return std::nullopt; }
 int OsVersionOverride() { return 0; }

@@ -37,6 +37,10 @@ std::vector<MsgBoxRecord> TestGetMsgBoxes() {
 
 void TestClearMsgBoxes() { TestRecorder::Instance().ClearMsgBoxes(); }
 
+void TestSetMsgBoxOpenHook(void (*hook)(void* context), void* context) {
+    TestRecorder::Instance().SetMsgBoxOpenHook(hook, context);
+}
+
 void TestScriptSelectDirectory(BOOL on, const char* folder) {
     try {
         TestRecorder::Instance().ScriptSelectDirectory(on != FALSE, folder ? folder : "");

@@ -8,9 +8,12 @@ void RecordKernelMessage(const char* target, UINT message, WPARAM wParam, LPARAM
     TestRecorder::Instance().RecordKernelMessage({target ? target : "", message, wParam, lParam, posted});
 }
 
-void RecordMsgBox(const char* text, const char* caption, int iconKind, int buttons) {
-    TestRecorder::Instance().RecordMsgBox({text ? text : "", caption ? caption : "", iconKind, buttons});
+void RecordMsgBox(const char* text, const char* caption, int iconKind, int buttons, HWND owner) {
+    TestRecorder::Instance().RecordMsgBox(
+        {text ? text : "", caption ? caption : "", iconKind, buttons, owner, ::GetCurrentThreadId()});
 }
+
+void MsgBoxStandsOpen() { TestRecorder::Instance().RunMsgBoxOpenHook(); }
 
 std::optional<int> ScriptedMsgBoxAnswer() { return TestRecorder::Instance().TakeMsgBoxAnswer(); }
 
