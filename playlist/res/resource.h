@@ -38,6 +38,13 @@
 #define IDS_FILE_IN_USE           4039
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
+// Saving and opening playlists
+#define IDS_SAVE_FILTER           4070
+#define IDS_OPEN_FILTER           4071
+#define IDS_SAVE_UNSUPPORTED      4072
+#define IDS_SAVE_FAILED           4073
+#define IDS_SAVE_IN_USE           4074
+#define IDS_SAVE_AS_M3U8          4075
 
 // Before-playlist alert
 #define IDD_BEFORE_PLAYLIST_ALERT 4004
