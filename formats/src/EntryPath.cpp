@@ -50,7 +50,7 @@ std::wstring PercentDecode(std::wstring_view text) {
         }
     }
     // Escapes of another code page: read as the system's, as an older list would be.
-    return DecodeText(out, IsValidUtf8(out));
+    return DecodeText(out, IsValidUtf8(out) ? TextHint::kUtf8 : TextHint::kSystem);
 }
 
 // Length of the part of a full path that ".." never climbs above: "C:", "\\server\share",

@@ -31,9 +31,34 @@ std::wstring_view TitleOf(std::wstring_view info) {
     return {};
 }
 
+// "#EXTENC:" in the first lines names the text's encoding.
+formats::TextHint EncodingNamed(std::string_view bytes) {
+    for (int line = 0; line < 4 && !bytes.empty(); ++line) {
+        size_t end = bytes.find_first_of("\r\n");
+        std::string_view text = bytes.substr(0, end);
+        if (text.size() > 8 && base::EqualsNoCase(text.substr(0, 8), "#EXTENC:")) {
+            std::string name(text.substr(8));
+            std::erase_if(name, [](char c) { return c == ' ' || c == '\t' || c == '-' || c == '_'; });
+            if (base::EqualsNoCase(name, "UTF8")) return formats::TextHint::kUtf8;
+            const std::string system = base::Format("%u", ::GetACP());
+            for (const char* prefix : {"CP", "windows", "MS"})
+                if (base::EqualsNoCase(name, prefix + system)) return formats::TextHint::kSystem;
+            if (::GetACP() == 949)
+                for (const char* alias : {"EUCKR", "UHC", "KSC56011987"})
+                    if (base::EqualsNoCase(name, alias)) return formats::TextHint::kSystem;
+            break;
+        }
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    return formats::TextHint::kGuess;
+}
+
 }  // namespace
 
 int CM3uFile::WriteHeader(std::string_view path) { return WriteHeader(base::ToWide(path), false); }
+
+CM3uFile::~CM3uFile() { Close(); }
 
 int CM3uFile::WriteHeader(std::wstring_view path, bool utf8) {
     try {
@@ -41,9 +66,11 @@ int CM3uFile::WriteHeader(std::wstring_view path, bool utf8) {
         lost_ = 0;
         utf8Out_ = utf8;
         if (path.empty()) return 0;
-        ::SetFileAttributesW(std::wstring(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!Open(path, Mode::kReplace)) return 0;
-        Write(std::string(kHeader) + "\r\n");
+        keeping_ = !utf8;
+        systemText_.clear();
+        Put(std::string(kHeader) + "\r\n");
         return 1;
     } catch (...) {
         return 0;
@@ -57,7 +84,7 @@ int CM3uFile::WriteEntry(int duration, std::string_view title, std::string_view 
             std::string lines;
             if (duration >= 0) lines = base::Format("#EXTINF:%d,", duration) + formats_detail::OneLine(title) + "\r\n";
             lines.append(formats_detail::OneLine(path)).append("\r\n");
-            return Write(lines) ? static_cast<int>(path.size()) : 0;
+            return Put(lines) ? static_cast<int>(path.size()) : 0;
         } catch (...) {
             return 0;
         }
@@ -82,33 +109,39 @@ int CM3uFile::WriteEntry(int duration, std::string_view title, std::wstring_view
                     "\r\n";
         }
         lines.append(formats_detail::OneLine(pathBytes)).append("\r\n");
-        return Write(lines) ? static_cast<int>(path.size()) : 0;
+        return Put(lines) ? static_cast<int>(path.size()) : 0;
     } catch (...) {
         return 0;
     }
 }
 
-bool CM3uFile::ReadText(CPlainFile& file, std::wstring_view path, bool utf8, std::wstring& text,
-                        TextEncoding* encoding, bool* byteOrderMark) {
-    text.clear();
-    if (!file.Open(path, Mode::kRead)) return false;
-    const uint64_t size = file.Size();
-    if (size > kMaxFileBytes) {
-        file.Close();
+bool CM3uFile::Put(std::string_view bytes) {
+    if (!keeping_) return Write(bytes);
+    if (!IsOpen()) return false;
+    try {
+        systemText_.append(bytes);
+        return true;
+    } catch (...) {
+        keeping_ = false;
+        systemText_.clear();
+        MarkFailed();  // the list is not whole any more: it must not replace the old one
         return false;
     }
-    std::string bytes(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        size_t n = file.Read(bytes.data() + got, bytes.size() - got);
-        if (n == 0) break;
-        got += n;
+}
+
+bool CM3uFile::Close() {
+    if (keeping_) {
+        keeping_ = false;
+        try {
+            if (formats::LooksLikeUtf8(systemText_))
+                systemText_.insert(kHeader.size() + 2, base::Format("#EXTENC:CP%u\r\n", ::GetACP()));
+            Write(systemText_);
+        } catch (...) {
+        }
+        systemText_.clear();
+        systemText_.shrink_to_fit();
     }
-    bytes.resize(got);
-    file.Close();
-    if (byteOrderMark) *byteOrderMark = bytes.starts_with("\xEF\xBB\xBF");
-    text = formats::DecodeText(bytes, utf8, encoding);
-    return true;
+    return CPlainFile::Close();
 }
 
 int CM3uFile::OpenForRead(std::string_view path) { return OpenForRead(base::ToWide(path)); }
@@ -118,7 +151,11 @@ int CM3uFile::OpenForRead(std::wstring_view path) {
         Close();
         at_ = 0;
         encoding_ = TextEncoding::kSystem;
-        return ReadText(*this, path, EndsWithM3u8(path), text_, &encoding_) ? 1 : 0;
+        std::string bytes;
+        if (!ReadAll(path, kMaxFileBytes, bytes)) return 0;
+        const formats::TextHint hint = EndsWithM3u8(path) ? formats::TextHint::kUtf8 : EncodingNamed(bytes);
+        text_ = formats::DecodeText(bytes, hint, &encoding_);
+        return 1;
     } catch (...) {
         Close();
         text_.clear();

@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<bool> g_refuseNewFiles{false};
+std::atomic<uint64_t> g_failWritesAfter{0};
 
 // The aside names of a target: "<name>~XXXX.tmp" (an older form was "<name>.~<pid>-<n>-<k>.tmp").
 bool IsAsideName(std::wstring_view name, std::wstring_view targetName) {
@@ -56,7 +57,7 @@ std::wstring AsideName(const std::wstring& target, int attempt) {
     return base::FormatW(L"%ls~%04x.tmp", target.c_str(), (mix >> 8) & 0xFFFFu);
 }
 
-bool ReadAll(HANDLE file, std::string& bytes) {
+bool ReadHandle(HANDLE file, std::string& bytes) {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file, &size) || size.QuadPart > (256ll << 20)) return false;
     bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
@@ -84,7 +85,10 @@ bool WriteAllAt0(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-void CPlainFile::RefuseNewFilesForTest(bool refuse) { g_refuseNewFiles = refuse; }
+void CPlainFile::SetFaultsForTest(bool refuseNewFiles, uint64_t failWritesAfter) {
+    g_refuseNewFiles = refuseNewFiles;
+    g_failWritesAfter = failWritesAfter;
+}
 
 std::wstring CPlainFile::LongPath(std::wstring_view path) {
     std::wstring name(path);
@@ -106,7 +110,30 @@ std::wstring CPlainFile::LongPath(std::wstring_view path) {
     return name;
 }
 
-CPlainFile::~CPlainFile() { Close(); }
+CPlainFile::~CPlainFile() { CPlainFile::Close(); }
+
+bool CPlainFile::ReadAll(std::wstring_view path, uint64_t maxBytes, std::string& bytes, unsigned long* error) {
+    bytes.clear();
+    CPlainFile file;
+    if (!file.Open(path, Mode::kRead)) {
+        if (error) *error = file.LastError();
+        return false;
+    }
+    const uint64_t size = file.Size();
+    if (size > maxBytes) {
+        if (error) *error = ERROR_FILE_TOO_LARGE;
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        size_t n = file.Read(bytes.data() + got, bytes.size() - got);
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.resize(got);
+    return true;
+}
 
 bool CPlainFile::Open(std::string_view path, Mode mode) { return Open(base::ToWide(path), mode); }
 
@@ -116,6 +143,7 @@ bool CPlainFile::Open(std::wstring_view path, Mode mode) {
     if (path.empty()) return false;
     std::wstring name = LongPath(path);
     failed_ = false;
+    written_ = 0;
     pending_.clear();
     if (mode == Mode::kRead) {
         handle_.reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -160,7 +188,7 @@ bool CPlainFile::OpenInPlace() {
         return false;
     }
     try {
-        if (!ReadAll(file.get(), previous_)) return false;
+        if (!ReadHandle(file.get(), previous_)) return false;
         wchar_t temp[MAX_PATH + 1] = {};
         DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
         if (n > 0 && n <= MAX_PATH) {
@@ -203,10 +231,15 @@ bool CPlainFile::Flush() {
     while (size > 0 && !failed_) {
         DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!::WriteFile(handle_.get(), bytes, chunk, &written, nullptr) || written != chunk) {
+        const uint64_t limit = g_failWritesAfter.load();
+        if (limit && written_ + chunk > limit) {
+            failed_ = true;
+            error_ = ERROR_DISK_FULL;
+        } else if (!::WriteFile(handle_.get(), bytes, chunk, &written, nullptr) || written != chunk) {
             failed_ = true;
             error_ = ::GetLastError();
         }
+        written_ += written;
         bytes += chunk;
         size -= chunk;
     }

@@ -39,7 +39,9 @@ bool IsValidUtf8(std::string_view bytes) {
                                  nullptr, 0) > 0;
 }
 
-std::wstring DecodeText(std::string_view bytes, bool utf8, TextEncoding* found) {
+bool LooksLikeUtf8(std::string_view bytes) { return !IsAscii(bytes) && IsValidUtf8(bytes); }
+
+std::wstring DecodeText(std::string_view bytes, TextHint hint, TextEncoding* found) {
     TextEncoding encoding = TextEncoding::kSystem;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
@@ -48,7 +50,7 @@ std::wstring DecodeText(std::string_view bytes, bool utf8, TextEncoding* found) 
         encoding = TextEncoding::kUtf16Le;
     } else if (bytes.starts_with("\xFE\xFF")) {
         encoding = TextEncoding::kUtf16Be;
-    } else if (utf8 || (!IsAscii(bytes) && IsValidUtf8(bytes))) {
+    } else if (hint == TextHint::kUtf8 || (hint == TextHint::kGuess && LooksLikeUtf8(bytes))) {
         encoding = TextEncoding::kUtf8;
     }
     if (found) *found = encoding;

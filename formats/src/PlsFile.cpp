@@ -96,13 +96,14 @@ bool CPlsFile::WriteCount(int count) {
         // The old file's other sections, in the old file's own encoding when it had one.
         std::wstring old;
         TextEncoding oldEncoding = TextEncoding::kSystem;
-        bool oldBom = false;
-        CPlainFile reader;
-        if (::GetFileAttributesW(fileName_.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            !CM3uFile::ReadText(reader, fileName_, false, old, &oldEncoding, &oldBom)) {
-            error_ = reader.LastError();
-            return false;  // an old file we cannot read is not overwritten blindly
+        std::string oldBytes;
+        if (::GetFileAttributesW(CPlainFile::LongPath(fileName_).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (!CPlainFile::ReadAll(fileName_, CM3uFile::kMaxFileBytes, oldBytes, &error_))
+                return false;  // an old file we cannot read is not overwritten blindly
+            old = formats::DecodeText(oldBytes, formats::TextHint::kGuess, &oldEncoding);
         }
+        const bool oldBom = oldBytes.starts_with("\xEF\xBB\xBF");
+        oldBytes.clear();
         // UTF-8 when a name needs it (or the old file's other sections do, or it had the mark).
         bool utf8 = oldBom || oldEncoding == TextEncoding::kUtf16Le || oldEncoding == TextEncoding::kUtf16Be;
         std::wstring section = L"[playlist]\r\n";
@@ -133,11 +134,15 @@ bool CPlsFile::WriteCount(int count) {
         if (!utf8 && !formats::FitsSystemCodePage(text)) utf8 = true;
         text += section;
 
-        const TextEncoding encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kSystem;
-        std::string bytes = (utf8 && oldBom) ? "\xEF\xBB\xBF" : "";
-        bytes += formats::EncodeText(text, encoding);
+        std::string bytes = formats::EncodeText(text, utf8 ? TextEncoding::kUtf8 : TextEncoding::kSystem);
+        // System code page bytes that would read as UTF-8 are written as UTF-8 instead.
+        if (!utf8 && formats::LooksLikeUtf8(bytes)) {
+            utf8 = true;
+            bytes = formats::EncodeText(text, TextEncoding::kUtf8);
+        }
+        if (utf8 && oldBom) bytes.insert(0, "\xEF\xBB\xBF");
         CPlainFile file;
-        ::SetFileAttributesW(fileName_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(CPlainFile::LongPath(fileName_).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!file.Open(fileName_, CPlainFile::Mode::kReplace)) {
             error_ = file.LastError();
             return false;
@@ -158,9 +163,10 @@ int CPlsFile::ReadCount(std::wstring_view path) {
     entries_.clear();
     try {
         fileName_ = path;
-        std::wstring text;
-        CPlainFile file;
-        if (path.empty() || !CM3uFile::ReadText(file, path, false, text, nullptr, nullptr)) return 0;
+        std::string bytes;
+        if (path.empty() || !CPlainFile::ReadAll(path, CM3uFile::kMaxFileBytes, bytes)) return 0;
+        const std::wstring text = formats::DecodeText(bytes, formats::TextHint::kGuess);
+        bytes.clear();
         struct Found {
             unsigned long long number;
             size_t order;

@@ -146,3 +146,35 @@ TEST_F(M3uFileTest, ReadsAnyTextButRefusesWhatIsNotThere) {
     EXPECT_EQ(CM3uFile().OpenForRead(folder.File("missing.m3u")), 0);
     EXPECT_EQ(CM3uFile().OpenForRead(folder.Path()), 0);
 }
+
+// System code page bytes that are valid UTF-8 as well ("징" is C2 A1, "¡" in UTF-8): our own
+// list says which it is, and lists of other players that say so are read so.
+TEST_F(M3uFileTest, AListThatCouldBeReadEitherWaySaysItsEncoding) {
+    const std::wstring ambiguous = L"C:\\징.mp3";
+    {
+        CM3uFile file;
+        ASSERT_EQ(file.WriteHeader(path), 1);
+        file.WriteEntry(0, Ansi("짜"), base::ToAnsi(ambiguous));
+    }
+    EXPECT_EQ(ReadBytes(path), "#EXTM3U\r\n#EXTENC:CP949\r\n#EXTINF:0," + Ansi("짜") + "\r\nC:\\" + Ansi("징") + ".mp3\r\n");
+    auto entries = ReadEntries(path);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, ambiguous);
+    EXPECT_EQ(entries[0].title, L"짜");
+
+    struct Case {
+        std::string bytes;
+        std::wstring path;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"#EXTM3U\n#EXTENC: EUC-KR\n\xC2\xA1.mp3\n", L"징.mp3"},
+             {"#EXTENC:windows-949\r\n\xC2\xA1.mp3\r\n", L"징.mp3"},
+             {"#EXTM3U\n#EXTENC:UTF-8\n\xC2\xA1.mp3\n", L"¡.mp3"},
+             {"#EXTM3U\n\xC2\xA1.mp3\n", L"¡.mp3"},  // valid UTF-8 and nothing said: UTF-8
+         }) {
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        auto read = ReadEntries(path);
+        ASSERT_EQ(read.size(), 1u) << c.bytes;
+        EXPECT_EQ(read[0].path, c.path) << c.bytes;
+    }
+}

@@ -142,9 +142,15 @@ TEST_F(PlsFileTest, NamesBeyondTheSystemCodePageMakeTheFileUtf8AndComeBack) {
         EXPECT_EQ(base::ToAnsi(read[i].title), entries[i].title);
         EXPECT_EQ(read[i].duration, entries[i].length);
     }
-    // Names the system code page holds keep the file in it, as the profile functions wrote it.
+    // Names the system code page holds keep the file in it, as the profile functions wrote it,
+    // unless those bytes would read as UTF-8 ("징" is C2 A1, "¡" in UTF-8).
     ASSERT_TRUE(SaveVersion2(path, {entries[2]}));
     EXPECT_NE(ReadBytes(path).find("File1=C:\\" + Ansi("음악\\둘.mp3") + "\r\n"), std::string::npos);
+    ASSERT_TRUE(SaveVersion2(path, {{L"C:\\징.mp3", Ansi("징"), 1}}));
+    EXPECT_NE(ReadBytes(path).find("File1=C:\\\xEC\xA7\x95.mp3\r\n"), std::string::npos);
+    read = Read(path);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].path, L"C:\\징.mp3");
 }
 
 TEST_F(PlsFileTest, ReadsEveryFileKeyInNumberOrderWithTheProfileRules) {

@@ -294,3 +294,69 @@ TEST_F(SaveToFile, AnEmptyListWritesAnEmptyPlaylist) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists saved in every format come back through the host's loader with every entry, and the
+// names of streams and missing files survive (they have no tags to be rebuilt from).
+TEST_F(SaveToFile, EveryFormatLoadsBackWithEveryEntryAndItsName) {
+    struct Entry {
+        std::wstring path;
+        std::string title;
+        int sourceKind;
+    };
+    const std::wstring lib = base::ToWide(lib_);
+    const std::vector<Entry> entries = {
+        {lib + L"\\노래.mp3", base::Utf8ToAnsi("노래 제목"), kSourceLocal},
+        {lib + L"\\Tiếng Việt.mp3", "Tieng Viet", kSourceLocal},
+        {lib + L"\\\x0D7C\x0A0D\xAC7C.mp3", "bytes 7C 0D", kSourceLocal},  // UTF-16 holding 0x7C, 0x0D, 0x0A
+        {L"http://radio.example/live", "Radio Seoul", kSourceStream},
+    };
+    for (const Entry& e : entries) {
+        const UINT id = Push(kNodeFile, e.sourceKind, base::ToAnsi(e.path), e.title, 0,
+                             e.sourceKind == kSourceStream ? kImageBroadcast : kImageMp3);
+        if (base::ToWide(base::ToAnsi(e.path)) != e.path) {
+            Unit(id)->hasWidePath = TRUE;
+            Unit(id)->widePath = e.path;
+        }
+    }
+    ShowAll(entries.size());
+    for (const char* name : {"back.m3u8", "back.pls", "back.mvl"}) {
+        SCOPED_TRACE(name);
+        const std::string path = base::JoinPath(lib_, name);
+        ASSERT_EQ(host_.view.SaveToFile(path), 1);
+        ASSERT_TRUE(host_.view.LastSaveSucceeded());
+        host_.view.RemoveAll(1);
+        ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(path.c_str(), FALSE, TRUE));
+        ASSERT_TRUE(view_test::PumpUntil([&] {
+            return host_.view.WorkersIdle() && !IsGeneratorWorking() && host_.view.UnitCount() == entries.size();
+        }));
+        std::vector<FACTORY_UNIT_INFO*> units = GetUnitFactory()->GetAllUnits();
+        ASSERT_EQ(units.size(), entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(units[i]->hasWidePath ? units[i]->widePath : base::ToWide(units[i]->path), entries[i].path);
+            EXPECT_EQ(units[i]->title, entries[i].title);
+            EXPECT_EQ(units[i]->sourceKind, entries[i].sourceKind);
+        }
+    }
+}
+
+// A path far longer than any file system takes is written whole, without the platform's
+// profile functions (which crashed on it), and refused when read back.
+TEST_F(SaveToFile, APathNoFileSystemTakesIsSavedWholeAndRefusedOnLoading) {
+    const std::string longPath = "C:\\" + std::string(33000, 'p') + ".mp3";
+    Push(kNodeFile, kSourceLocal, longPath, "long", 0, kImageMp3);
+    Push(kNodeFile, kSourceStream, "http://a.example/1", "one", 0, kImageBroadcast);
+    ShowAll(2);
+    const std::string path = base::JoinPath(lib_, "long.pls");
+    ASSERT_EQ(host_.view.SaveToFile(path), 1);
+    EXPECT_TRUE(host_.view.LastSaveSucceeded());
+    EXPECT_NE(ReadWholeFile(path).find("File1=" + longPath + "\r\nTitle1=long\r\n"), std::string::npos);
+    host_.view.RemoveAll(1);
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(path.c_str(), FALSE, TRUE));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return host_.view.WorkersIdle() && !IsGeneratorWorking() && host_.view.UnitCount() == 1; }));
+    EXPECT_EQ(GetUnitFactory()->GetAllUnits().front()->path, "http://a.example/1");
+}
+
+}  // namespace

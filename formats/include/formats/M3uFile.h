@@ -16,6 +16,8 @@ struct M3U_ENTRY_INFO {
 
 class CM3uFile : public CPlainFile {
 public:
+    ~CM3uFile() override;
+
     // Lists larger than this are refused (a list of a million entries is far smaller).
     static constexpr uint64_t kMaxFileBytes = 256u << 20;
 
@@ -30,25 +32,28 @@ public:
     int WriteEntry(int duration, std::string_view title, std::string_view path);
     int WriteEntry(int duration, std::string_view title, std::wstring_view path);
     int LostEntries() const { return lost_; }
+    // Puts the written list in place. A system code page list whose bytes would read as UTF-8
+    // gets "#EXTENC:CP<n>" as its second line, so that no reader need guess.
+    bool Close() override;
 
     // Reading: with or without "#EXTM3U"; lines end in CR LF, LF or CR, the last one needs no
     // line end; "#" lines other than "#EXTINF:" are skipped. A name ending in ".m3u8" is read
-    // as UTF-8; other files as PlaylistText decides.
+    // as UTF-8; other files as "#EXTENC:" in their first lines says (UTF-8 or the system code
+    // page), else as PlaylistText decides.
     int OpenForRead(std::string_view path);
     int OpenForRead(std::wstring_view path);
     int ReadEntry(M3U_ENTRY_INFO& entry);
     formats::TextEncoding Encoding() const { return encoding_; }
 
-    // The text of a whole file, decoded; false when it cannot be read or is too large.
-    static bool ReadText(CPlainFile& file, std::wstring_view path, bool utf8, std::wstring& text,
-                         formats::TextEncoding* encoding, bool* byteOrderMark = nullptr);
-
 private:
     bool NextLine(std::wstring_view& line);
+    bool Put(std::string_view bytes);
 
     std::wstring text_;
     size_t at_ = 0;
     formats::TextEncoding encoding_ = formats::TextEncoding::kSystem;
     bool utf8Out_ = false;
+    std::string systemText_;  // a system code page list is kept until Close
+    bool keeping_ = false;
     int lost_ = 0;
 };

@@ -41,14 +41,22 @@ public:
 
     // A file opened with kReplace replaces its target only when every write succeeded;
     // otherwise what was written is dropped and the previous file stays. Returns false then.
-    bool Close();
+    virtual bool Close();
     // The platform's error code of the last Open or Close that failed (0 when none).
     unsigned long LastError() const { return error_; }
 
+    // The whole file, when it exists and is no larger than `maxBytes`; `error` (optional) gets
+    // the platform's error otherwise (ERROR_FILE_TOO_LARGE for a file over the limit).
+    static bool ReadAll(std::wstring_view path, uint64_t maxBytes, std::string& bytes, unsigned long* error = nullptr);
     // The form of `path` that the wide file functions take at any length.
     static std::wstring LongPath(std::wstring_view path);
-    // Tests: act as in a folder where no file can be created (the target may still be written).
-    static void RefuseNewFilesForTest(bool refuse);
+    // Tests: act as in a folder where no file can be created (the target may still be written),
+    // and as on a disk that fills after `failWritesAfter` bytes of a file (0: never).
+    static void SetFaultsForTest(bool refuseNewFiles, uint64_t failWritesAfter);
+
+protected:
+    // What was written is not whole: Close keeps the previous file.
+    void MarkFailed() { failed_ = true; }
 
 private:
     static constexpr size_t kWriteChunk = 64 * 1024;
@@ -65,4 +73,5 @@ private:
     std::wstring previousCopy_;    // in place: their copy in the temporary folder
     bool failed_ = false;
     unsigned long error_ = 0;
+    uint64_t written_ = 0;
 };

@@ -15,10 +15,18 @@ enum class TextEncoding {
     kUtf16Be,
 };
 
-// A byte-order mark decides; without one, UTF-8 when `utf8` is set (.m3u8), else UTF-8 when the
-// bytes are valid UTF-8 and not plain ASCII, else the system code page. `found` (optional)
-// receives the encoding used.
-std::wstring DecodeText(std::string_view bytes, bool utf8, TextEncoding* found = nullptr);
+// What is known of a file's text before its bytes are looked at.
+enum class TextHint {
+    kGuess,   // UTF-8 when the bytes are valid UTF-8 and not plain ASCII, else the system code page
+    kUtf8,    // .m3u8, or a list that says so
+    kSystem,  // a list that names the system code page
+};
+
+// A byte-order mark decides; without one, the hint. `found` (optional) receives the encoding
+// used.
+std::wstring DecodeText(std::string_view bytes, TextHint hint, TextEncoding* found = nullptr);
+// Whether DecodeText would take these bytes, meant in the system code page, for UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 
 // UTF-8 or the system code page; `lossy` (optional) is set when the code page cannot hold the

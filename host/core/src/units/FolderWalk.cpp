@@ -1,13 +1,26 @@
 #include "units/FolderWalk.h"
 
+#include <atomic>
 #include <cwctype>
 
 #include "base/Text.h"
 #include "env/HostMessageBox.h"
 #include "env/HostStrings.h"
 #include "roDivuzi.h"
+#include "roDivuziTestHooks.h"
 
 namespace rodivuzi {
+namespace {
+
+std::atomic<size_t> g_askAfterUnits{CFolderWalk::kAskAfterUnits};
+std::atomic<size_t> g_askAfterNames{CFolderWalk::kAskAfterNames};
+
+}  // namespace
+
+void CFolderWalk::SetLimitsForTest(size_t units, size_t names) {
+    g_askAfterUnits = units ? units : kAskAfterUnits;
+    g_askAfterNames = names ? names : kAskAfterNames;
+}
 
 bool CFolderWalk::IsRoot(const std::wstring& folder) {
     std::wstring path = folder;
@@ -29,12 +42,15 @@ bool CFolderWalk::Ask(UINT stringId, const std::string& detail) {
     return ShowHostMessageBox(GetKernelWnd(), kMsgIconQuestion, text.c_str(), 2) == 1;
 }
 
-bool CFolderWalk::BeginFolder(const std::wstring& folder) {
-    if (stopped_) return false;
+bool CFolderWalk::Enter(const std::wstring& folder) {
     std::wstring key = folder;
     for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
     while (key.size() > 3 && (key.back() == L'\\' || key.back() == L'/')) key.pop_back();
-    if (!walked_.insert(key).second) return false;
+    return walked_.insert(std::move(key)).second;
+}
+
+bool CFolderWalk::BeginFolder(const std::wstring& folder) {
+    if (stopped_) return false;
     if (IsRoot(folder)) {
         if (rootAnswer_ < 0) rootAnswer_ = Ask(kHostStringWalkRoot, base::ToAnsi(folder)) ? 1 : 0;
         return rootAnswer_ == 1;
@@ -46,7 +62,7 @@ bool CFolderWalk::SeeName(bool madeUnit) {
     if (stopped_) return false;
     ++names_;
     if (madeUnit) ++units_;
-    if (!askedSize_ && (names_ > kAskAfterNames || units_ > kAskAfterUnits)) {
+    if (!askedSize_ && (names_ > g_askAfterNames.load() || units_ > g_askAfterUnits.load())) {
         askedSize_ = true;
         stopped_ = !Ask(kHostStringWalkLarge, {});
     }
@@ -54,3 +70,7 @@ bool CFolderWalk::SeeName(bool madeUnit) {
 }
 
 }  // namespace rodivuzi
+
+extern "C" RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names) {
+    rodivuzi::CFolderWalk::SetLimitsForTest(units, names);
+}

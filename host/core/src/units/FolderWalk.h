@@ -19,14 +19,18 @@ public:
     // Junctions can loop; real libraries are far shallower.
     static constexpr int kMaxDepth = 64;
 
-    // False when the folder is not to be walked: a root the user declined, a folder already
-    // walked in this request, or a walk the user stopped.
+    // False when a folder named by the user or a list is not to be walked: a root the user
+    // declined, or a walk the user stopped.
     bool BeginFolder(const std::wstring& folder);
+    // False for a folder already walked in this request (as a list entry or below one), so
+    // that no file comes twice; true, and the folder counts as walked, otherwise.
+    bool Enter(const std::wstring& folder);
     // Counts one name seen (and one unit made); false once the user chose to stop.
     bool SeeName(bool madeUnit);
     bool Stopped() const { return stopped_; }
 
     static bool IsRoot(const std::wstring& folder);
+    static void SetLimitsForTest(size_t units, size_t names);
 
 private:
     bool Ask(UINT stringId, const std::string& detail);

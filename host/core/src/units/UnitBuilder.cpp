@@ -134,7 +134,7 @@ std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeFavouriteFolder(const std::
 
 bool CUnitBuilder::AddFolder(const std::wstring& folder, UINT parentId, int depth, UnitBatch& out,
                              CFolderWalk& walk) {
-    if (depth > CFolderWalk::kMaxDepth || walk.Stopped()) return false;
+    if (depth > CFolderWalk::kMaxDepth || walk.Stopped() || !walk.Enter(folder)) return false;
     std::vector<std::wstring> folders;
     std::vector<std::wstring> files;
     {
