@@ -97,7 +97,26 @@ std::wstring Normalise(std::wstring_view root, std::wstring_view rest) {
     return out;
 }
 
-bool Openable(const std::wstring& path) {
+// "X:\" and names, each after one backslash, none "." or "..": nothing to resolve. Most
+// entries of a large list are such paths.
+bool IsPlainDrivePath(std::wstring_view path) {
+    if (path.size() < 4 || !HasDrive(path) || path[2] != L'\\') return false;
+    size_t start = 3;
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != L'\\') {
+            if (path[i] == L'/') return false;
+            continue;
+        }
+        const size_t length = i - start;
+        if (length == 0 || (length <= 2 && path[start] == L'.' && (length == 1 || path[start + 1] == L'.')))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+template <typename Path>
+bool Openable(const Path& path) {
     if (path.empty() || path.size() > kMaxPathChars) return false;
     size_t nameLength = 0;
     for (wchar_t c : path) {
@@ -144,6 +163,7 @@ std::wstring FileUriToPath(std::wstring_view uri) {
 std::wstring ResolveEntryPath(std::wstring_view entry, std::wstring_view listPath) {
     entry = formats_detail::TrimBlanks(entry);
     if (entry.empty()) return {};
+    if (IsPlainDrivePath(entry)) return Openable(entry) ? std::wstring(entry) : std::wstring();
     std::wstring path;
     if (StartsWithNoCase(entry, L"file:")) {
         path = FileUriToPath(entry);

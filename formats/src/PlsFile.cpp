@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "LineText.h"
 #include "base/Text.h"
@@ -21,8 +20,8 @@ struct Line {
     size_t end;  // after the line end
 };
 
-std::vector<Line> SplitLines(std::wstring_view text) {
-    std::vector<Line> lines;
+template <typename Visit>
+void ForEachLine(std::wstring_view text, Visit visit) {
     size_t at = 0;
     while (at < text.size()) {
         size_t stop = text.find_first_of(L"\r\n", at);
@@ -30,10 +29,9 @@ std::vector<Line> SplitLines(std::wstring_view text) {
         size_t next = stop;
         if (next < text.size() && text[next] == L'\r') ++next;
         if (next < text.size() && text[next] == L'\n') ++next;
-        lines.push_back({text.substr(at, stop - at), at, next});
+        visit(Line{text.substr(at, stop - at), at, next});
         at = next;
     }
-    return lines;
 }
 
 // The section name when the line starts a section.
@@ -55,15 +53,21 @@ bool KeyValue(std::wstring_view line, std::wstring_view& key, std::wstring_view&
     return true;
 }
 
-// "File12" gives 12 for the prefix "file"; false for other keys.
-bool NumberedKey(std::wstring_view key, std::wstring_view prefix, unsigned long long& number) {
-    if (key.size() <= prefix.size() || !EqualsNoCase(key.substr(0, prefix.size()), prefix)) return false;
+// "File12" gives 12 for the prefix "file" (lower case); false for other keys. Keys are ASCII.
+bool NumberedKey(std::wstring_view key, std::string_view prefix, unsigned long long& number) {
+    if (key.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if ((key[i] | 0x20) != prefix[i]) return false;
     number = 0;
     for (wchar_t c : key.substr(prefix.size())) {
         if (c < L'0' || c > L'9') return false;
         if (number < (1ull << 40)) number = number * 10 + static_cast<unsigned>(c - L'0');
     }
     return true;
+}
+
+void AppendKey(std::wstring& out, const wchar_t* name, int number, std::wstring_view value) {
+    out.append(name).append(std::to_wstring(number)).append(1, L'=').append(value).append(L"\r\n");
 }
 
 }  // namespace
@@ -106,41 +110,37 @@ bool CPlsFile::WriteCount(int count) {
         oldBytes.clear();
         // UTF-8 when a name needs it (or the old file's other sections do, or it had the mark).
         bool utf8 = oldBom || oldEncoding == TextEncoding::kUtf16Le || oldEncoding == TextEncoding::kUtf16Be;
-        std::wstring section = L"[playlist]\r\n";
-        bool version2 = false;
-        for (const Pending& entry : pending_) {
-            const std::wstring path = formats_detail::OneLine(std::wstring_view(entry.path));
-            section += base::FormatW(L"File%d=", entry.number) + path + L"\r\n";
-            if (!utf8 && !formats::FitsSystemCodePage(path)) utf8 = true;
-            if (!entry.version2) continue;
-            version2 = true;
-            if (!entry.title.empty())
-                section += base::FormatW(L"Title%d=", entry.number) + base::ToWide(formats_detail::OneLine(entry.title)) +
-                           L"\r\n";
-            section += base::FormatW(L"Length%d=%d\r\n", entry.number, entry.length < 0 ? -1 : entry.length);
-        }
-        section += base::FormatW(L"NumberOfEntries=%d\r\n", count);
-        if (version2) section += L"Version=2\r\n";
 
         // Everything but the old "playlist" sections, then the new one.
         std::wstring text;
         bool inPlaylist = false;
-        for (const Line& line : SplitLines(old)) {
+        ForEachLine(old, [&](const Line& line) {
             std::wstring_view name;
             if (SectionName(line.text, name)) inPlaylist = EqualsNoCase(name, L"playlist");
             if (!inPlaylist) text.append(old, line.begin, line.end - line.begin);
-        }
+        });
         if (!text.empty() && text.back() != L'\n' && text.back() != L'\r') text += L"\r\n";
-        if (!utf8 && !formats::FitsSystemCodePage(text)) utf8 = true;
-        text += section;
-
-        std::string bytes = formats::EncodeText(text, utf8 ? TextEncoding::kUtf8 : TextEncoding::kSystem);
-        // System code page bytes that would read as UTF-8 are written as UTF-8 instead.
-        if (!utf8 && formats::LooksLikeUtf8(bytes)) {
-            utf8 = true;
-            bytes = formats::EncodeText(text, TextEncoding::kUtf8);
+        text += L"[playlist]\r\n";
+        bool version2 = false;
+        for (const Pending& entry : pending_) {
+            AppendKey(text, L"File", entry.number, formats_detail::OneLine(std::wstring_view(entry.path)));
+            if (!entry.version2) continue;
+            version2 = true;
+            if (!entry.title.empty())
+                AppendKey(text, L"Title", entry.number, base::ToWide(formats_detail::OneLine(entry.title)));
+            AppendKey(text, L"Length", entry.number, std::to_wstring(entry.length < 0 ? -1 : entry.length));
         }
-        if (utf8 && oldBom) bytes.insert(0, "\xEF\xBB\xBF");
+        text.append(L"NumberOfEntries=").append(std::to_wstring(count)).append(L"\r\n");
+        if (version2) text += L"Version=2\r\n";
+
+        // The system code page when it holds every name and its bytes cannot be taken for UTF-8.
+        bool lossy = false;
+        std::string bytes;
+        if (!utf8) bytes = formats::EncodeText(text, TextEncoding::kSystem, &lossy);
+        if (utf8 || lossy || formats::LooksLikeUtf8(bytes)) {
+            bytes = formats::EncodeText(text, TextEncoding::kUtf8);
+            if (oldBom) bytes.insert(0, "\xEF\xBB\xBF");
+        }
         CPlainFile file;
         ::SetFileAttributesW(CPlainFile::LongPath(fileName_).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!file.Open(fileName_, CPlainFile::Mode::kReplace)) {
@@ -167,44 +167,58 @@ int CPlsFile::ReadCount(std::wstring_view path) {
         if (path.empty() || !CPlainFile::ReadAll(path, CM3uFile::kMaxFileBytes, bytes)) return 0;
         const std::wstring text = formats::DecodeText(bytes, formats::TextHint::kGuess);
         bytes.clear();
-        struct Found {
+        // File keys in the order found; a title or length goes with the file key just read (the
+        // usual FileN, TitleN, LengthN), or waits aside for its number.
+        struct Slot {
             unsigned long long number;
-            size_t order;
+            M3U_ENTRY_INFO entry;
+            bool titled = false;
         };
-        std::vector<Found> files;
-        std::unordered_set<unsigned long long> seen;
+        std::vector<Slot> slots;
         std::unordered_map<unsigned long long, std::wstring> titles;
         std::unordered_map<unsigned long long, int> lengths;
         bool inPlaylist = false;
-        for (const Line& line : SplitLines(text)) {
+        ForEachLine(text, [&](const Line& line) {
             std::wstring_view name, key, value;
             if (SectionName(line.text, name)) {
                 inPlaylist = EqualsNoCase(name, L"playlist");
-                continue;
+                return;
             }
-            if (!inPlaylist || !KeyValue(line.text, key, value)) continue;
+            if (!inPlaylist || !KeyValue(line.text, key, value)) return;
             unsigned long long number = 0;
-            if (NumberedKey(key, L"file", number)) {
-                if (!seen.insert(number).second) continue;  // the first of two equal keys wins
-                M3U_ENTRY_INFO entry;
-                entry.path = value;
-                entries_.push_back(std::move(entry));
-                files.push_back({number, files.size()});
-            } else if (NumberedKey(key, L"title", number)) {
-                titles.emplace(number, std::wstring(value));
-            } else if (NumberedKey(key, L"length", number)) {
-                lengths.emplace(number, formats_detail::ParseSeconds(value));
+            Slot* current = nullptr;
+            if (NumberedKey(key, "file", number)) {
+                slots.push_back(Slot{number, {}});
+                slots.back().entry.path = value;
+            } else if (NumberedKey(key, "title", number)) {
+                if (!slots.empty() && slots.back().number == number) current = &slots.back();
+                if (current && !current->titled) {
+                    current->entry.title = value;
+                    current->titled = true;
+                } else if (!current) {
+                    titles.try_emplace(number, value);  // the first of two equal keys wins
+                }
+            } else if (NumberedKey(key, "length", number)) {
+                if (!slots.empty() && slots.back().number == number) current = &slots.back();
+                if (current && current->entry.duration < 0)
+                    current->entry.duration = formats_detail::ParseSeconds(value);
+                else if (!current)
+                    lengths.try_emplace(number, formats_detail::ParseSeconds(value));
             }
+        });
+        std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.number < b.number; });
+        // Of two file keys with one number the first wins.
+        slots.erase(std::unique(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.number == b.number; }),
+                    slots.end());
+        for (Slot& found : slots) {
+            if (auto title = titles.find(found.number); title != titles.end() && !found.titled)
+                found.entry.title = std::move(title->second);
+            if (auto length = lengths.find(found.number); length != lengths.end() && found.entry.duration < 0)
+                found.entry.duration = length->second;
         }
-        std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.number < b.number; });
         std::vector<M3U_ENTRY_INFO> ordered;
-        ordered.reserve(files.size());
-        for (const Found& found : files) {
-            M3U_ENTRY_INFO entry = std::move(entries_[found.order]);
-            if (auto title = titles.find(found.number); title != titles.end()) entry.title = title->second;
-            if (auto length = lengths.find(found.number); length != lengths.end()) entry.duration = length->second;
-            ordered.push_back(std::move(entry));
-        }
+        ordered.reserve(slots.size());
+        for (Slot& found : slots) ordered.push_back(std::move(found.entry));
         entries_ = std::move(ordered);
         return entries_.size() > INT_MAX ? INT_MAX : static_cast<int>(entries_.size());
     } catch (...) {

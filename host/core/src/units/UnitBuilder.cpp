@@ -13,13 +13,20 @@ namespace {
 std::string ToAnsiLossy(const std::wstring& text, bool* lossy) {
     BOOL usedDefault = FALSE;
     std::string out;
-    if (!text.empty()) {
+    if (!text.empty() && text.size() < 0x10000000) {
+        // One call in the common case: a double-byte code page needs at most two bytes a unit.
+        out.resize(text.size() * 2);
         int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                      out.data(), static_cast<int>(out.size()), nullptr, &usedDefault);
+        if (n <= 0) {
+            n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
                                       nullptr, 0, nullptr, nullptr);
-        if (n > 0) {
+            out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+            if (n > 0)
+                ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                      out.data(), n, nullptr, &usedDefault);
+        } else {
             out.resize(static_cast<size_t>(n));
-            ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                  out.data(), n, nullptr, &usedDefault);
         }
     }
     if (lossy) *lossy = usedDefault != FALSE;

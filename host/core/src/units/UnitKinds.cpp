@@ -1,19 +1,19 @@
 #include "units/UnitKinds.h"
 
-#include <cwctype>
-
 #include "roDivuzi.h"
 
 namespace rodivuzi {
 namespace {
 
+// The extension in ASCII lower case; empty when there is none or it is longer than any kind's.
 std::wstring LowerExtension(std::wstring_view path) {
     size_t slash = path.find_last_of(L"\\/");
     std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of(L'.');
-    if (dot == std::wstring_view::npos) return {};
+    if (dot == std::wstring_view::npos || name.size() - dot > 5) return {};
     std::wstring ext(name.substr(dot + 1));
-    for (wchar_t& c : ext) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : ext)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return ext;
 }
 
