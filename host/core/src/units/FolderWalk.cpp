@@ -1,26 +1,14 @@
 #include "units/FolderWalk.h"
 
-#include <atomic>
 #include <cwctype>
 
 #include "base/Text.h"
 #include "env/HostMessageBox.h"
 #include "env/HostStrings.h"
 #include "roDivuzi.h"
-#include "roDivuziTestHooks.h"
+#include "hooks/HookPoints.h"
 
 namespace rodivuzi {
-namespace {
-
-std::atomic<size_t> g_askAfterUnits{CFolderWalk::kAskAfterUnits};
-std::atomic<size_t> g_askAfterNames{CFolderWalk::kAskAfterNames};
-
-}  // namespace
-
-void CFolderWalk::SetLimitsForTest(size_t units, size_t names) {
-    g_askAfterUnits = units ? units : kAskAfterUnits;
-    g_askAfterNames = names ? names : kAskAfterNames;
-}
 
 bool CFolderWalk::IsRoot(const std::wstring& folder) {
     std::wstring path = folder;
@@ -62,7 +50,8 @@ bool CFolderWalk::SeeName(bool madeUnit) {
     if (stopped_) return false;
     ++names_;
     if (madeUnit) ++units_;
-    if (!askedSize_ && (names_ > g_askAfterNames.load() || units_ > g_askAfterUnits.load())) {
+    const size_t units = hooks::FolderWalkUnitsOverride(), names = hooks::FolderWalkNamesOverride();
+    if (!askedSize_ && (names_ > (names ? names : kAskAfterNames) || units_ > (units ? units : kAskAfterUnits))) {
         askedSize_ = true;
         stopped_ = !Ask(kHostStringWalkLarge, {});
     }
@@ -70,7 +59,3 @@ bool CFolderWalk::SeeName(bool madeUnit) {
 }
 
 }  // namespace rodivuzi
-
-extern "C" RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names) {
-    rodivuzi::CFolderWalk::SetLimitsForTest(units, names);
-}

@@ -30,7 +30,6 @@ public:
     bool Stopped() const { return stopped_; }
 
     static bool IsRoot(const std::wstring& folder);
-    static void SetLimitsForTest(size_t units, size_t names);
 
 private:
     bool Ask(UINT stringId, const std::string& detail);
