@@ -57,4 +57,8 @@ RODIVUZI_API UINT TestAudioCaptureRun(UINT ms);
 // Moves the frames captured so far out.
 RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels);
 
+// Folder walks ask the user beyond this many music files or names seen (0 restores the
+// defaults), so that a test needs no folder of 20,000 files.
+RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names);
+
 }  // extern "C"

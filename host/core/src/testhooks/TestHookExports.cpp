@@ -68,6 +68,10 @@ void TestResetConfig() {
 
 void TestSetOsVersion(int version) { TestRecorder::Instance().SetOsVersion(version); }
 
+void TestSetFolderWalkLimits(unsigned units, unsigned names) {
+    TestRecorder::Instance().SetFolderWalkLimits(units, names);
+}
+
 void TestSetAudioSpeed(double factor) { rodivuzi::audio::CAudioPlayer::Instance().SetClockSpeed(factor); }
 
 void TestSetAudioOutput(int kind) { rodivuzi::audio::CAudioPlayer::Instance().SetOutput(kind); }

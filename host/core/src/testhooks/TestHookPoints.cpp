@@ -23,4 +23,7 @@ void RecordPlayedUnit(UINT unitId) { TestRecorder::Instance().RecordPlayedUnit(u
 
 int OsVersionOverride() { return TestRecorder::Instance().OsVersion(); }
 
+size_t FolderWalkUnitsOverride() { return TestRecorder::Instance().FolderWalkUnits(); }
+size_t FolderWalkNamesOverride() { return TestRecorder::Instance().FolderWalkNames(); }
+
 }  // namespace rodivuzi::hooks
