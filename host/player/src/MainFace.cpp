@@ -32,19 +32,12 @@ bool MainFace::Load(HWND window) {
     if (Command("MainFrame", "GetFitSize", &fit) && fit.cx > 0 && fit.cy > 0) design_ = fit;
     else design_ = SIZE{frame.right - frame.left, frame.bottom - frame.top};
     Command("SliderVolume", "SetRange", nullptr, 100);
-    for (const char* name : kControls) {
-        RECT rect = ItemRect(name);
-        controls_.push_back(rect);
-        if (std::string_view(name).rfind("Slider", 0) == 0) sliders_.push_back(rect);
-    }
     return true;
 }
 
 void MainFace::Release() {
     if (skin_) ZIRozoDestroy(skin_);
     skin_ = nullptr;
-    controls_.clear();
-    sliders_.clear();
     texts_.clear();
 }
 
@@ -67,11 +60,19 @@ bool MainFace::WindowProc(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
 }
 
 bool MainFace::OverControl(POINT client) const {
-    return std::any_of(controls_.begin(), controls_.end(), [&](const RECT& r) { return ::PtInRect(&r, client); });
+    // Asked each time: items anchored to the right edge move with the window's size.
+    return std::any_of(std::begin(kControls), std::end(kControls), [&](const char* name) {
+        const RECT rect = ItemRect(name);
+        return ::PtInRect(&rect, client) != FALSE;
+    });
 }
 
 bool MainFace::OverSlider(POINT client) const {
-    return std::any_of(sliders_.begin(), sliders_.end(), [&](const RECT& r) { return ::PtInRect(&r, client); });
+    for (const char* name : {"SliderSeek", "SliderVolume"}) {
+        const RECT rect = ItemRect(name);
+        if (::PtInRect(&rect, client)) return true;
+    }
+    return false;
 }
 
 MainFace::Action MainFace::OnSkinEvent(const char* item, const SKIN_EVENT_INFO& info) {

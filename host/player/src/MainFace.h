@@ -53,7 +53,6 @@ private:
     HANDLE skin_ = nullptr;
     HWND window_ = nullptr;
     SIZE design_{};
-    std::vector<RECT> controls_, sliders_;
     std::vector<std::pair<std::string, std::string>> texts_;  // what each text item shows
     bool seeking_ = false;       // the position thumb is held
     int seekPreview_ = 0;
