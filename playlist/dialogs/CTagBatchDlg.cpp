@@ -353,21 +353,22 @@ void CTagBatchDlg::RemoveSelected() {
 // Adding files
 
 void CTagBatchDlg::TakeFromPlaylist() {
-    if (!view_) return;
-    const auto order = view_->DisplayOrder();
-    if (!order) return;
+    // The rows as they are now; while the list changes (a load or removal runs) it is not read.
+    if (!view_ || view_->IsBusy()) return;
+    const UNIT_LIST order = view_->CurrentFileUnits();
     char temp[MAX_PATH + 1] = {};
     const DWORD tempLength = ::GetTempPathA(sizeof(temp), temp);
     const std::string tempFolder = tempLength && tempLength < sizeof(temp) ? temp : "";
-    for (FACTORY_UNIT_INFO* unit : *order) {
+    for (FACTORY_UNIT_INFO* unit : order) {
         if (!unit) continue;
         try {
+            const std::string title = unit->title;
             if (unit->sourceKind == kSourceArchive) {
-                if (!IsArchiveName(unit->title)) continue;
+                if (!IsArchiveName(title)) continue;
             } else if (!tempFolder.empty() && unit->path.find(tempFolder) != std::string::npos) {
                 continue;
             }
-            if (IsMusicFile(unit->path)) AddFile(unit->path, unit->title);
+            if (IsMusicFile(unit->path)) AddFile(unit->path, title);
         } catch (...) {
             // One unit that cannot be read does not end the walk.
         }

@@ -104,8 +104,13 @@ public:
     void CollectAllUnits(std::vector<FACTORY_UNIT_INFO*>& units);
     void CollectSelectedPaths(const std::function<void(const std::string&)>& receiver);
     size_t UnitCount();
-    // The display-order list as last published (every file unit in tree pre-order).
-    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> DisplayOrder();
+    // The display-order list as last published (every file unit in tree pre-order). A removal
+    // publishes it again without the removed units; a load's new rows join with the next
+    // numbering pass.
+    std::shared_ptr<const UNIT_LIST> DisplayOrder();
+    // The file units of the rows as they are now, in pre-order (user-interface thread): what
+    // saving and the tag batch dialog read, so that they never lag behind the rows.
+    UNIT_LIST CurrentFileUnits();
     // The visible-row map as last published: index i holds the row shown at i.
     std::shared_ptr<const std::vector<HTREEITEM>> VisibleRows();
     HTREEITEM LastRowItem() const { return lastRowItem_.load(); }
@@ -113,7 +118,8 @@ public:
 
     // Busy rule.
     bool IsBusy() override;
-    // No load, reindex, refresh or removal is running or waiting to run.
+    // No load, reindex, refresh or removal is running or waiting to run (a deferred load
+    // included).
     bool WorkersIdle() const;
 
     // Deletes rows with fn (DeleteRow, DeleteAllRows): a running numbering pass is stopped first
@@ -224,10 +230,13 @@ public:
     int ActivateSelected();
     // Commands 36009 / 36010: asks for a selection first.
     void RemoveSelectedFromMenu(int deleteFiles);
-    void RemoveSelected(int deleteFiles);
-    void RemoveOthers();
-    void RemoveAll(int clearTree);
-    void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // The removal commands: 1 when they changed the list, 0 when they did nothing (busy, nothing
+    // selected, confirmation refused).
+    int RemoveSelected(int deleteFiles);
+    int RemoveOthers();
+    // 1 when the list was emptied, 0 when busy or without a factory.
+    int RemoveAll(int clearTree);
+    int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
     void SelectCurrent();
     void SelectAll();
     // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
@@ -259,12 +268,17 @@ private:
     LRESULT OnSysKeyDown(WPARAM, LPARAM);
     LRESULT OnViewNotify(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnViewTimer(WPARAM, LPARAM);
 
     // Workers.
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
     void RunLoad(int source, int resume);
+    // A load asked for while a removal holds the list starts after it (a rebuild covers an
+    // append; resume requests add up).
+    void DeferLoad(int source, int resume);
+    static constexpr UINT_PTR kDeferredLoadTimer = 0x7101;
     void OpenDeferredList();
     // walking() is called once the numbering pass is about to read the rows.
     void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
@@ -289,15 +303,24 @@ private:
     void RouteCommand(UINT id);
     // Commands whose operations are not built yet land here and do nothing.
     void UnbuiltCommand(UINT id);
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
-    void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
+    // A unit file to delete once a removal is complete (empty path: only playback stops).
+    struct FileToDelete {
+        std::wstring path;
+        bool stopPlayback = false;
+    };
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
+    // The path the shell deletes for a unit: empty for units without a file of their own, "?"
+    // for a path that may not be handed to the shell (it fails as "in use").
+    static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
+    void DeleteFiles(const std::vector<FileToDelete>& files);
+    bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
     void StopPassesForRemoval();
     void ClearListState();
     // RemoveAll's body, without the busy test; the caller holds the removing flag.
     void RemoveEverything(bool clearTree);
-    struct KeepBlock;
-    static void RemoveOthersWorker(KeepBlock& block);
+    // After rows and units went: the published lists again, without what was removed.
+    void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
@@ -311,17 +334,16 @@ private:
     std::atomic<unsigned> totalSeconds_{0};
     HTREEITEM lastFoundItem_ = nullptr;
     std::string lastQuery_;
-    int selectAll_ = 0;
+    std::atomic<int> selectAll_{0};
     int userActivation_ = 0;
     int dialogOpen_ = 0;
-    FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
     std::shared_ptr<CTagBatchDlg> tagBatchDialog_;  // made on first use; freed at teardown
-    UINT unitToPlayAfterRemovalId_ = 0;  // looked up again before it is played
+    UINT unitToPlayAfterRemovalId_ = 0;  // the unit to play after a removal, looked up by ID
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};
     base::CriticalSection publishLock_;  // guards the two published containers below
     std::shared_ptr<const std::vector<HTREEITEM>> visibleRows_;
-    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> displayOrder_;
+    std::shared_ptr<const UNIT_LIST> displayOrder_;
     std::atomic<HTREEITEM> lastRowItem_{nullptr};
     SRWLOCK rowWriteLock_ = SRWLOCK_INIT;  // shared: numbering writes; exclusive: row deletion
     base::CriticalSection removalLock_;
@@ -336,7 +358,7 @@ private:
     std::atomic<bool> deferredPending_{false};
     int deferredAddKind_ = 1;
     std::atomic<bool> resumeRequest_{false};
-    std::atomic<FACTORY_UNIT_INFO*> resumeUnit_{nullptr};
+    std::atomic<UINT> resumeUnitId_{0};
     std::atomic<bool> playFirstNewUnit_{false};
     std::atomic<int> numberColumnWidth_{18};
     std::atomic<int> appliedNumberWidth_{18};
@@ -346,6 +368,8 @@ private:
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
+    std::atomic<int> deferredLoadSource_{-1};  // -1: none waits
+    int deferredLoadResume_ = 0;
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};
     bool lastSaveOk_ = true;

@@ -72,7 +72,7 @@ std::string TempFolder() {
 // The exclusions that apply to every format; online units are judged by the caller.
 bool LeftOut(const FACTORY_UNIT_INFO& unit, const std::string& tempFolder) {
     if (unit.sourceKind == kSourceArchive) {
-        const std::string extension(base::ExtensionPart(unit.title));
+        const std::string extension(base::ExtensionPart(unit.title.get()));
         if (extension.empty()) return true;
         std::string lowerList = kArchiveExtensions;
         std::string probe = "*." + extension + ";";
@@ -100,8 +100,8 @@ public:
 private:
     void WriteFolderChain(FACTORY_UNIT_INFO* unit, int depth) {
         if (!factory_ || !unit->parentId || depth > kMaxFolderDepth) return;
-        FACTORY_UNIT_INFO* folder = factory_->FindUnit(unit->parentId);
-        if (!folder || folder == unit) return;
+        const UnitRef folder = factory_->FindUnitRef(unit->parentId);
+        if (!folder || folder.get() == unit) return;
         WriteFolderChain(folder, depth + 1);
         if (!written_.insert(folder->unitId).second) return;
         Entry(*folder);
@@ -109,12 +109,17 @@ private:
 
     void Entry(FACTORY_UNIT_INFO& unit) {
         std::string pattern;
+        std::string title;
+        UINT seconds = 0;
         {
+            // One reading of the texts, as a tag refresh may be rewriting them.
             base::ScopedCriticalSection hold(&unit.lock);
             pattern = unit.pattern;
+            title = unit.title;
+            seconds = unit.duration;
         }
         // A title built with another pattern is rebuilt after loading; its time is read again then.
-        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(unit.duration) : 0;
+        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(seconds) : 0;
         const int kindSum = unit.sourceKind + unit.nodeKind;
         if (IsOnline(unit) && HasOnlineInfo(unit)) {
             std::string info = base::Format("%s*%s*%s*%s*%s*%s|", unit.online[0].c_str(), unit.online[1].c_str(),
@@ -122,10 +127,10 @@ private:
                                             unit.online[5].c_str());
             file_.WriteOnlineEntry(info, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum, unit.sourceKind);
         } else if (unit.hasWidePath && !unit.widePath.empty()) {
-            file_.WriteWideEntry(duration, unit.title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum);
+            file_.WriteWideEntry(duration, title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum);
         } else {
             const bool favourite = unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen;
-            file_.WriteFileEntry(duration, unit.title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
+            file_.WriteFileEntry(duration, title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
                                  favourite ? 5 : 0);
         }
     }
@@ -146,10 +151,8 @@ int CPlaylistView::SaveToFile(const std::string& path) {
     if (format == PlaylistFormat::kNone) return 0;
     bool complete = false;
     try {
-        // Published in one step by the numbering pass: a complete list, old or new.
-        auto order = DisplayOrder();
-        static const std::vector<FACTORY_UNIT_INFO*> kNone;
-        const std::vector<FACTORY_UNIT_INFO*>& units = order ? *order : kNone;
+        // The rows as they are now (not the last published list, which may lag behind a load).
+        const UNIT_LIST units = CurrentFileUnits();
         const std::string tempFolder = TempFolder();
         CConfig* config = GetConfig();
         const std::string hostPattern = config ? config->GetString(mavrin_config::kTitlePattern, "") : std::string();
@@ -175,7 +178,7 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                 for (FACTORY_UNIT_INFO* unit : units) {
                     if (!unit || IsOnline(*unit) || LeftOut(*unit, tempFolder)) continue;
                     try {
-                        file.WriteEntry(0, unit->title, unit->path);
+                        file.WriteEntry(0, unit->title.get(), unit->path);
                     } catch (...) {
                     }
                 }

@@ -173,7 +173,7 @@ TEST_F(ViewDropSearchTest, MatchInsideAClosedFolderIsReachedAndShown) {
     for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows()) {
         if (row.unit->nodeKind == kNodeFolder) {
             tree.Send(TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(row.item));
-        } else if (row.unit->title.find("Gem") != std::string::npos) {
+        } else if (row.unit->title.get().find("Gem") != std::string::npos) {
             gem = row.item;
         }
     }

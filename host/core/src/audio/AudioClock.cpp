@@ -105,9 +105,10 @@ BOOL CAudioClock::Start(FACTORY_UNIT_INFO* unit) {
     if (!factory || !EnsureThread()) return FALSE;
     factory->SetActiveUnit(unit);
     if (factory->GetActiveUnit() != unit) return FALSE;  // not a live unit
-    SetCurrentTitle(unit->title.c_str());
+    SetCurrentTitle(unit->title.get().c_str());
 
-    double seconds = unit->duration ? unit->duration : kDefaultSeconds;
+    const UINT known = unit->duration;
+    double seconds = known ? known : kDefaultSeconds;
     double ms = std::ceil(seconds * 1000.0 / speed_.load());
     ms = std::clamp(ms, 1.0, static_cast<double>(0x7FFFFFFF));
     // The clock thread owns the playing state, so that a timer of the previous unit that fires
