@@ -1,5 +1,7 @@
 #include "CTagBatchDlg.h"
 
+#include "base/Thread.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -498,7 +500,7 @@ void CTagBatchDlg::StartJob() {
         jobValues_.texts[i] = texts_[i];
     }
     busy_.store(1);
-    worker_.reset(::CreateThread(nullptr, 0, &CTagBatchDlg::WorkerEntry, this, 0, nullptr));
+    worker_.reset(base::StartPinnedThread(&CTagBatchDlg::WorkerEntry, this));
     if (!worker_) busy_.store(0);
 }
 

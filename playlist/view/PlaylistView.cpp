@@ -43,6 +43,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
+    ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
@@ -421,13 +422,19 @@ std::shared_ptr<const std::vector<HTREEITEM>> CPlaylistView::VisibleRows() {
 // Busy rule, removal set, retagged names
 
 bool CPlaylistView::IsBusy() {
-    return Shared().loading.load() || Shared().removing.load() || IsGeneratorWorking();
+    const auto& shared = Shared();
+    if (shared.loading.load() || shared.removing.load() || deferredLoadSource_.load() >= 0 || IsGeneratorWorking())
+        return true;
+    // Units made but not shown yet: their load is on its way (the generator's working flag drops
+    // before it announces them).
+    CUnitFactory* factory = GetUnitFactory();
+    return factory && factory->GetWaitUnitCount() > 0;
 }
 
 bool CPlaylistView::WorkersIdle() const {
     const auto& shared = Shared();
     return shared.runningWorkers.load() == 0 && !shared.loading.load() && !shared.reindexing.load() &&
-           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0;
+           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0 && SearchIdle();
 }
 
 void CPlaylistView::AddToRemovalSet(HTREEITEM row) {
@@ -465,6 +472,9 @@ bool CPlaylistView::IsRetagged(const std::string& fileName) {
 
 void CPlaylistView::TeardownView() {
     if (tornDown_) return;
+    CancelSearch();
+    // A worker still running when the wait below gives up keeps this module loaded until it ends
+    // (its thread pins the module), so the host may unload the library without cutting it off.
     // Keep dispatching while the workers finish (they send to this thread); give up at an empty
     // poll once more than a hundred empty polls have been counted over the whole wait.
     int emptyPolls = 0;

@@ -116,7 +116,22 @@ public:
     HTREEITEM LastRowItem() const { return lastRowItem_.load(); }
     unsigned TotalSeconds() const { return totalSeconds_.load(); }
 
-    // Busy rule.
+    // The busy rule, which every entry point obeys. The list is changing (busy) while a load
+    // runs or is still to come (deferred, or units wait in the host for one), while a removal
+    // runs, and while the host's generator works. Then:
+    //  - commands and requests that change the list do nothing (the host's get 0): removals,
+    //    remove-and-play, moves, sorting, replacing the list, the open and save dialogs; the
+    //    context menu does not open and the cursor is the wait cursor;
+    //  - adds and loads are never refused: the host queues adds, and a load asked for during a
+    //    removal starts when the removal has ended;
+    //  - whatever waited for the user (a message box, a file dialog, the alert) tests again
+    //    before it changes anything, and the start-up step comes back later instead of acting
+    //    on a list in motion;
+    //  - readers of the whole list read the rows as they are now (CurrentFileUnits); the tag
+    //    batch import does nothing and the automatic save waits (bounded) for the list to settle;
+    //  - the numbering pass is skipped (whatever made the list busy ends with its own).
+    // A change never dispatches messages while it is half done: removals do not pump, and show
+    // their boxes and delete files once the list is whole again.
     bool IsBusy() override;
     // No load, reindex, refresh or removal is running or waiting to run (a deferred load
     // included).
@@ -206,8 +221,15 @@ public:
     void DropPosition(const TREE_DRAG_STATE& drop, HTREEITEM* parent, HTREEITEM* insertAfter);
 
     // Search (PlaylistViewSearch.cpp). SearchUnits returns at once; a worker walks the rows.
-    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;  // wParam: the row found
+    // The worker posts its outcome (lParam: the search's token); the user-interface thread
+    // checks a found row again before it selects it, and reports "no results" itself.
+    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;     // wParam: the row found
+    static constexpr UINT kMsgSearchNotFound = WM_APP + 0x3D;
     void SearchUnits(const char* text);
+    // No search is walking or waiting for its outcome to be handled.
+    static bool SearchIdle();
+    // The running search stops at its next row and its outcome is dropped.
+    static void CancelSearch();
     // The search bar's edit box, brought to the foreground after "no results".
     void SetSearchEdit(HWND edit) { searchEdit_ = edit; }
     void ClearSearchState();
@@ -250,10 +272,13 @@ public:
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
-    // The walk of one search; stops early when its token is no longer current.
-    void FindNextUnit(const std::string& query, unsigned token);
-    bool UnitTitleMatches(const std::string& lowerQuery, HTREEITEM item);
+    void StartSearch(const std::string& text, int retries);
+    // The walk of one search; stops early when its token is no longer current. True when it
+    // posted an outcome.
+    bool FindNextUnit(const std::string& query, unsigned token);
     LRESULT OnSearchFound(WPARAM, LPARAM);
+    LRESULT OnSearchNotFound(WPARAM, LPARAM);
+    void ReportNoSearchResult();
 
     struct LoadBlock;
     struct ReindexBlock;
@@ -377,7 +402,10 @@ private:
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;
     bool tagParserInitialized_ = false;
-    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker.
+    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker; the text of the
+    // search in progress and how often it was tried again.
     base::CriticalSection searchLock_;
+    std::string searchText_;
+    int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
 };

@@ -274,7 +274,8 @@ void CPlaylistView::OpenPlaylistDialog() {
                 for (; *next; next += wcslen(next) + 1)
                     files.push_back(base::JoinPath(base::ToAnsi(first), base::ToAnsi(next)));
             }
-            RemoveAll(1);
+            // The dialog ran a message loop: a list that began to change meanwhile is left alone.
+            if (!files.empty() && RemoveAll(1) == 0) files.clear();
             if (CUnitFactoryMgr* manager = GetUnitFactoryMgr())
                 for (const std::string& file : files) manager->LoadPlaylistFile(file.c_str(), TRUE, FALSE);
             if (!files.empty() && config) {

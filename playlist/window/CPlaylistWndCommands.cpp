@@ -7,8 +7,7 @@ LRESULT CPlaylistWnd::OnRemoveUnitAndPlay(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CPlaylistWnd::OnRemoveAllUnits(WPARAM, LPARAM) {
-    view_.RemoveAll(1);
-    return 1;
+    return view_.RemoveAll(1);
 }
 
 LRESULT CPlaylistWnd::OnInsertDropped(WPARAM wp, LPARAM) {
