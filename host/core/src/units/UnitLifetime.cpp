@@ -1,6 +1,7 @@
 #include "units/UnitLifetime.h"
 
 #include "base/Text.h"
+#include "roDivuziTestHooks.h"
 
 namespace rodivuzi {
 
