@@ -311,7 +311,7 @@ public:
                                   LPARAM reserved = 0) = 0;
     virtual BOOL OpenUrl(const char* url, BOOL play, UINT insertAfter = 0, LPARAM reserved = 0) = 0;
     virtual BOOL OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BOOL play, UINT insertAfter) = 0;
-    // .mvl, .m3u or .pls; empty path: the automatic playlist. Non-zero when the file was queued
+    // .mvl, .m3u, .m3u8 or .pls; empty path: the automatic playlist. Non-zero when the file was queued
     // for reading.
     virtual BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) = 0;
     virtual BOOL FindUnitPlayUnit(const char* first, const char* second) = 0;
@@ -325,6 +325,8 @@ public:
     // Sorts the list on the generator thread, each folder's units among themselves, then sends
     // 0x8515 with 1 (rebuild). Keys: 0 file name, 1 random order, 2 title, 3 full path.
     virtual BOOL PrepareSortListThread(int key, WPARAM reserved1 = 0, LPARAM reserved2 = 0) = 0;
+    // LoadPlaylistFile for a name the 8-bit code page cannot hold (.m3u8 too).
+    virtual BOOL LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) = 0;
     // GetActiveUnit as a counted reference.
     virtual UnitRef GetActiveUnitRef(BOOL fallback) = 0;
 
@@ -332,10 +334,12 @@ protected:
     ~CUnitFactoryMgr() = default;
 };
 
-// Playback. The stand-in audio object is a clock: Play starts the unit (it becomes the active
-// unit, and 0x844F goes to "playlist"), time advances (the unit's duration, 180 s when unknown),
-// and at the unit's end the advance state becomes 1 and kernel message 0x8453 goes to "playlist".
-// Play and Stop may be called from any thread.
+// Playback. Play starts the unit (it becomes the active unit, and 0x844F goes to "playlist"):
+// the unit is decoded and played on the sound device, or, without a device, timed by a clock
+// (its duration, 180 s when unknown). At the unit's end the advance state becomes non-zero and
+// kernel message 0x8453 goes to "playlist" on the user-interface thread: 1 asks the playlist to
+// choose the next unit; 2 means the host follows the shuffled play order itself (0x8531).
+// Play and Stop may be called from any thread and never wait for the device or the decoder.
 class CAudio {
 public:
     virtual BOOL Play(FACTORY_UNIT_INFO* unit) = 0;
@@ -344,10 +348,38 @@ public:
     virtual std::string GetCurrentTitle() = 0;
     virtual BOOL GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) = 0;
     virtual void SetAttemptToLogin(BOOL attempt) = 0;
-    virtual int GetAdvanceState() = 0;  // 1: move on to the next unit at the end of this one
+    virtual int GetAdvanceState() = 0;  // non-zero: the end of this unit moves on by itself
 
 protected:
     ~CAudio() = default;
+};
+
+// The player's transport (its main window; plug-ins use CAudio).
+enum AudioPlayState { kAudioStopped = 0, kAudioPlaying = 1, kAudioPaused = 2 };
+
+struct AUDIO_STATUS {
+    int state = kAudioStopped;
+    UINT unitId = 0;
+    UINT positionMs = 0;
+    UINT durationMs = 0;  // 0: not known (a live stream)
+    BOOL seekable = FALSE;
+    BOOL clock = FALSE;   // no sound device: time passes without sound
+};
+
+class CAudioTransport {
+public:
+    virtual BOOL Pause() = 0;
+    virtual BOOL Resume() = 0;
+    virtual BOOL Seek(UINT positionMs) = 0;
+    virtual void SetVolume(int percent) = 0;  // 0..100, kept in the configuration
+    virtual int GetVolume() = 0;
+    virtual BOOL GetStatus(AUDIO_STATUS* status) = 0;
+    // What the user should be told about playback, "" when nothing; `serial` changes with each
+    // new notice.
+    virtual std::string GetNotice(UINT* serial) = 0;
+
+protected:
+    ~CAudioTransport() = default;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -378,6 +410,7 @@ constexpr const char* kPlaylistFontFace = "PlaylistFontFace";  // string
 constexpr const char* kPlaylistFontHeight = "PlaylistFontHeight";  // int
 constexpr const char* kStartupHandled = "StartupHandled";      // int 0/1
 constexpr const char* kAlertSuppressed = "AlertSuppressed";    // int 0/1
+constexpr const char* kVolume = "Volume";                    // int 0..100
 }  // namespace mavrin_config
 
 class CConfig {
@@ -470,6 +503,7 @@ RODIVUZI_API CMagneticEffect* GetMagnetic(HWND window);
 RODIVUZI_API CUnitFactory* GetUnitFactory();
 RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
 RODIVUZI_API CAudio* GetAudio();
+RODIVUZI_API CAudioTransport* GetAudioTransport();
 RODIVUZI_API BOOL IsGeneratorWorking();
 
 }  // extern "C"

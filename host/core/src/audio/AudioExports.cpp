@@ -1,11 +1,20 @@
-// The audio object as the core library exports it, and its test hook.
-#include "audio/AudioClock.h"
-#include "roDivuziTestHooks.h"
+// The audio object as the core library exports it.
+#include "audio/AudioPlayer.h"
+
+using rodivuzi::audio::CAudioPlayer;
 
 extern "C" {
 
-CAudio* GetAudio() { return &rodivuzi::CAudioClock::Instance(); }
+CAudio* GetAudio() {
+    CAudioPlayer& player = CAudioPlayer::Instance();
+    player.EnsureNotifier();
+    return &player;
+}
 
-void TestSetAudioSpeed(double factor) { rodivuzi::CAudioClock::Instance().SetSpeed(factor); }
+CAudioTransport* GetAudioTransport() {
+    CAudioPlayer& player = CAudioPlayer::Instance();
+    player.EnsureNotifier();
+    return &player;
+}
 
 }  // extern "C"

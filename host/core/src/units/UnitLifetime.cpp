@@ -1,7 +1,6 @@
 #include "units/UnitLifetime.h"
 
 #include "base/Text.h"
-#include "roDivuziTestHooks.h"
 
 namespace rodivuzi {
 
@@ -118,21 +117,5 @@ void UnitFreedAccess(const FACTORY_UNIT_INFO* unit, const char* where) {
     } catch (...) {
     }
 }
-
-void TestSetUnitChecking(BOOL on) { rodivuzi::CUnitLifetime::Instance().SetChecking(on != FALSE); }
-
-size_t TestUnitViolations() { return rodivuzi::CUnitLifetime::Instance().Violations(); }
-
-std::string TestFirstUnitViolation() {
-    try {
-        return rodivuzi::CUnitLifetime::Instance().FirstViolation();
-    } catch (...) {
-        return {};
-    }
-}
-
-size_t TestReleaseQuarantine() { return rodivuzi::CUnitLifetime::Instance().ReleaseQuarantine(); }
-
-size_t TestQuarantineSize() { return rodivuzi::CUnitLifetime::Instance().QuarantineSize(); }
 
 }  // extern "C"
