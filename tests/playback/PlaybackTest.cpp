@@ -318,7 +318,8 @@ TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
     // Few units: the playlist's end-of-unit handler pumps for a while at every end.
     Load(Tracks(lib_, "t", 4), 4);
     CPlayOrder& order = view().PlayOrder();
-    std::vector<FACTORY_UNIT_INFO*> display = *view().DisplayOrder();
+    const auto published = view().DisplayOrder();
+    std::vector<FACTORY_UNIT_INFO*> display(published->begin(), published->end());
     std::vector<FACTORY_UNIT_INFO*> list;
     for (int repeat : {1, 0}) {
         SCOPED_TRACE(base::Format("repeat %d", repeat));
