@@ -317,7 +317,8 @@ TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
     Start(1);
     Load(Tracks(lib_, "t", 6), 6);
     CPlayOrder& order = view().PlayOrder();
-    std::vector<FACTORY_UNIT_INFO*> display = *view().DisplayOrder();
+    const auto published = view().DisplayOrder();
+    std::vector<FACTORY_UNIT_INFO*> display(published->begin(), published->end());
     std::vector<FACTORY_UNIT_INFO*> list;
     for (int repeat : {1, 0}) {
         SCOPED_TRACE(base::Format("repeat %d", repeat));
