@@ -38,6 +38,8 @@
 #define IDS_FILE_IN_USE           4039
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
+#define IDS_CONFIRM_DELETE_FOR_GOOD      4042
+#define IDS_CONFIRM_DELETE_MANY_FOR_GOOD 4043
 
 // Before-playlist alert
 #define IDD_BEFORE_PLAYLIST_ALERT 4004

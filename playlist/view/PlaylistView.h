@@ -18,6 +18,7 @@
 #include "ViewShared.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
+#include "system/RecycleBin.h"
 #include "tree/HeaderTreeWnd.h"
 #include "tree/PlaylistTreeOwner.h"
 #include "window/CSkinItem.h"
@@ -228,6 +229,10 @@ public:
     void RemoveOthers();
     void RemoveAll(int clearTree);
     void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // Sends files (absolute paths) to the recycle bin; asks once before deleting for good the
+    // ones no bin takes (answer no: they stay), and shows 4039 for each one that could be
+    // neither moved nor deleted. One result per path.
+    std::vector<Disposal> SendFilesToBin(const std::vector<std::wstring>& paths);
     void SelectCurrent();
     void SelectAll();
     // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
@@ -289,8 +294,12 @@ private:
     void RouteCommand(UINT id);
     // Commands whose operations are not built yet land here and do nothing.
     void UnbuiltCommand(UINT id);
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
-    void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
+    // Removes the row's units (children first); with files, each unit's file is noted there
+    // for SendFilesToBin.
+    void RemoveItem(HTREEITEM row, bool withSiblings, std::vector<std::wstring>* files);
+    // Stops the unit when it plays and notes its file, if it has one of its own.
+    void NoteUnitFile(FACTORY_UNIT_INFO* unit, std::vector<std::wstring>& files);
+    bool AskDeleteForGood(const std::vector<std::wstring>& paths);
     // Stops running numbering and tag passes before units go away.
     void StopPassesForRemoval();
     void ClearListState();

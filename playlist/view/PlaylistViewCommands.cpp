@@ -157,12 +157,16 @@ void CPlaylistView::RemoveSelected(int deleteFiles) {
             if (!tree.GetParentItem(row) || !HasAncestorIn(tree, row, folders)) tops.push_back(row);
         }
         StopPassesForRemoval();
+        std::vector<std::wstring> files;
         for (HTREEITEM row : tops) {
             shared.numberingSuppressed.store(true);
-            RemoveItem(row, false, deleteFiles != 0);
+            RemoveItem(row, false, deleteFiles ? &files : nullptr);
             DeleteRowsSafely([&] { tree.DeleteRow(row); });
             shared.numberingSuppressed.store(false);
         }
+        // After the rows: the question for files no bin takes runs a message loop, while the
+        // list is still busy.
+        if (deleteFiles) SendFilesToBin(files);
     }
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
@@ -170,23 +174,23 @@ void CPlaylistView::RemoveSelected(int deleteFiles) {
     }
 }
 
-void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles) {
+void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, std::vector<std::wstring>* files) {
     CPlaylistTree& tree = Tree();
     CUnitFactory* factory = GetUnitFactory();
     if (!factory) return;
     for (HTREEITEM current = row; current; current = withSiblings ? tree.GetNextSiblingItem(current) : nullptr) {
-        if (HTREEITEM child = tree.GetChildItem(current)) RemoveItem(child, true, deleteFiles);
+        if (HTREEITEM child = tree.GetChildItem(current)) RemoveItem(child, true, files);
         AddToRemovalSet(current);
         FACTORY_UNIT_INFO* unit = tree.RowUnit(current);
         if (!unit || (unit->nodeKind != kNodeFile && unit->nodeKind != kNodeFolder)) continue;
-        if (deleteFiles) DeleteUnitFile(unit);
+        if (files) NoteUnitFile(unit, *files);
         // The row outlives its unit until the row is deleted; it must not point at freed memory.
         tree.SetRowUnit(current, nullptr);
         factory->RemoveUnit(unit);
     }
 }
 
-void CPlaylistView::DeleteUnitFile(FACTORY_UNIT_INFO* unit) {
+void CPlaylistView::NoteUnitFile(FACTORY_UNIT_INFO* unit, std::vector<std::wstring>& files) {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     if (manager && unit == manager->GetActiveUnit(TRUE))
         if (CAudio* audio = GetAudio()) audio->Stop();
@@ -196,18 +200,40 @@ void CPlaylistView::DeleteUnitFile(FACTORY_UNIT_INFO* unit) {
     if (unit->sourceKind == kSourceStream || unit->sourceKind == kSourceOnlineMusic ||
         unit->sourceKind == kSourceOnlineVideo)
         return;
-    bool deleted = false;
-    if (IsDeletablePath(unit->path)) {
-        std::wstring from = unit->hasWidePath && !unit->widePath.empty() ? unit->widePath : base::ToWide(unit->path);
-        from.push_back(L'\0');  // the list ends with two NULs
-        SHFILEOPSTRUCTW op{};
-        op.hwnd = hwnd();
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-        deleted = ::SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+    // Not a path the bin can take: reported as a file that could not be deleted.
+    if (!IsDeletablePath(unit->path)) {
+        files.emplace_back();
+        return;
     }
-    if (!deleted) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
+    files.push_back(unit->hasWidePath && !unit->widePath.empty() ? unit->widePath : base::ToWide(unit->path));
+}
+
+std::vector<Disposal> CPlaylistView::SendFilesToBin(const std::vector<std::wstring>& paths) {
+    std::vector<Disposal> results(paths.size(), Disposal::kFailed);
+    std::vector<std::wstring> deletable;
+    std::vector<size_t> at;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i].empty()) continue;
+        deletable.push_back(paths[i]);
+        at.push_back(i);
+    }
+    const std::vector<Disposal> done = CRecycleBin::SendToBin(
+        hwnd(), deletable, [this](const std::vector<std::wstring>& noBin) { return AskDeleteForGood(noBin); });
+    for (size_t k = 0; k < at.size(); ++k) results[at[k]] = done[k];
+    for (Disposal result : results)
+        if (result == Disposal::kFailed) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
+    return results;
+}
+
+bool CPlaylistView::AskDeleteForGood(const std::vector<std::wstring>& paths) {
+    if (paths.empty()) return false;
+    const std::string first = base::ToAnsi(paths.front());
+    const std::string text =
+        paths.size() == 1
+            ? base::Format(HostString(IDS_CONFIRM_DELETE_FOR_GOOD).c_str(), first.c_str())
+            : base::Format(HostString(IDS_CONFIRM_DELETE_MANY_FOR_GOOD).c_str(), static_cast<int>(paths.size()),
+                           first.c_str());
+    return MavrinMsgBox(nullptr, kMsgIconWarning, text.c_str(), 2) == 1;
 }
 
 void CPlaylistView::ClearListState() {
