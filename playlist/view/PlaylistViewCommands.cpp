@@ -1,12 +1,9 @@
 // Unit commands of the playlist view: play, remove (with or without the files), keep only the
 // selection, remove everything, select, and move or insert units at a drop position.
-#include <cctype>
 #include <map>
 #include <set>
 
 #include "PlaylistView.h"
-
-#include <shellapi.h>
 
 #include "base/Text.h"
 #include "res/resource.h"
@@ -15,15 +12,6 @@ using playlist_view::FlagScope;
 using playlist_view::Shared;
 
 namespace {
-
-// Only an absolute local or network path may go to the shell's delete: a relative name (a
-// favourite folder's) would resolve against the current folder.
-bool IsDeletablePath(const std::string& path) {
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-        (path[2] == '\\' || path[2] == '/'))
-        return true;
-    return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
-}
 
 HTREEITEM FirstFileInSubtree(CPlaylistTree& tree, HTREEITEM folder) {
     for (HTREEITEM child = tree.GetChildItem(folder); child; child = tree.GetNextSiblingItem(child)) {
@@ -200,26 +188,12 @@ void CPlaylistView::NoteUnitFile(FACTORY_UNIT_INFO* unit, std::vector<std::wstri
     if (unit->sourceKind == kSourceStream || unit->sourceKind == kSourceOnlineMusic ||
         unit->sourceKind == kSourceOnlineVideo)
         return;
-    // Not a path the bin can take: reported as a file that could not be deleted.
-    if (!IsDeletablePath(unit->path)) {
-        files.emplace_back();
-        return;
-    }
     files.push_back(unit->hasWidePath && !unit->widePath.empty() ? unit->widePath : base::ToWide(unit->path));
 }
 
 std::vector<Disposal> CPlaylistView::SendFilesToBin(const std::vector<std::wstring>& paths) {
-    std::vector<Disposal> results(paths.size(), Disposal::kFailed);
-    std::vector<std::wstring> deletable;
-    std::vector<size_t> at;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i].empty()) continue;
-        deletable.push_back(paths[i]);
-        at.push_back(i);
-    }
-    const std::vector<Disposal> done = CRecycleBin::SendToBin(
-        hwnd(), deletable, [this](const std::vector<std::wstring>& noBin) { return AskDeleteForGood(noBin); });
-    for (size_t k = 0; k < at.size(); ++k) results[at[k]] = done[k];
+    const std::vector<Disposal> results = CRecycleBin::SendToBin(
+        hwnd(), paths, [this](const std::vector<std::wstring>& noBin) { return AskDeleteForGood(noBin); });
     for (Disposal result : results)
         if (result == Disposal::kFailed) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
     return results;

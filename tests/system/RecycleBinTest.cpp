@@ -86,6 +86,18 @@ TEST_F(SendToBinTest, AFileInUseFailsAndStays) {
     EXPECT_TRUE(Exists(file));
 }
 
+TEST_F(SendToBinTest, ARelativeNameIsRefusedEvenWhereItWouldResolve) {
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    const std::vector<Disposal> results = Send({L"노래.wav", L"album"}, true);
+    ::SetCurrentDirectoryW(previous);
+    EXPECT_EQ(results, (std::vector<Disposal>{Disposal::kFailed, Disposal::kFailed}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(Exists(file));
+    EXPECT_TRUE(Exists(album));
+}
+
 class SendToBinWithoutRecycleBinTest : public SendToBinTest {};
 
 TEST_F(SendToBinWithoutRecycleBinTest, OneQuestionForEverythingNoBinTakesAndTheAnswerDecides) {

@@ -13,6 +13,15 @@ enum class Offer { kRecycled, kNoBin, kGoneForGood, kDeclined, kFailed, kUnsuppo
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Only an absolute local or network path is handed on: a relative name (a favourite folder's)
+// would resolve against the current folder.
+bool IsAbsolute(const std::wstring& path) {
+    if (path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+        path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
+        return true;
+    return path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
+}
+
 // Refuses every item the copy engine would delete for good: it offers an item to the bin only
 // with TSF_DELETE_RECYCLE_IF_POSSIBLE, and without that flag it is about to destroy it. Lives on
 // the stack for one operation; the engine's references end with PerformOperations.
@@ -72,7 +81,6 @@ public:
 // Through the shell's file operation object, which says per item whether it goes to the bin.
 // kUnsupported where the platform cannot delete through it (Wine has no delete there).
 Offer OfferToFileOperation(HWND owner, const std::wstring& path) {
-    base::ComScope com;
     base::ComPtr<IFileOperation> operation;
     if (FAILED(::CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation,
                                   operation.put_void())))
@@ -151,16 +159,21 @@ std::vector<Disposal> CRecycleBin::SendToBin(HWND owner, const std::vector<std::
                                              const AskDeleteForGood& ask) {
     std::vector<Disposal> results(paths.size(), Disposal::kFailed);
     std::vector<size_t> noBin;
+    base::ComScope com;
+    bool fileOperation = true;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (!Exists(paths[i])) continue;
+        if (!IsAbsolute(paths[i]) || !Exists(paths[i])) continue;
         // One operation per path: a refused item cancels everything queued after it.
-        Offer offer = OfferToFileOperation(owner, paths[i]);
-        if (offer == Offer::kUnsupported) offer = OfferToShell(owner, paths[i]);
+        Offer offer = fileOperation ? OfferToFileOperation(owner, paths[i]) : Offer::kUnsupported;
+        if (offer == Offer::kUnsupported) {
+            fileOperation = false;
+            offer = OfferToShell(owner, paths[i]);
+        }
         switch (offer) {
             case Offer::kRecycled: results[i] = Disposal::kRecycled; break;
             case Offer::kGoneForGood: results[i] = Disposal::kDeletedForGood; break;
             case Offer::kDeclined: results[i] = Disposal::kKept; break;
-            // Nor is a file that could not be deleted anyway worth a question.
+            // A file in use could not be deleted for good either: no question about it.
             case Offer::kNoBin:
                 if (!InUse(paths[i])) noBin.push_back(i);
                 break;

@@ -24,8 +24,8 @@ public:
     // true deletes them, false keeps them.
     using AskDeleteForGood = std::function<bool(const std::vector<std::wstring>& paths)>;
 
-    // Absolute paths of files or folders; one result per path, in order. owner parents any
-    // dialog the platform itself still shows.
+    // Absolute paths of files or folders (any other path fails); one result per path, in order.
+    // owner parents any dialog the platform itself still shows.
     static std::vector<Disposal> SendToBin(HWND owner, const std::vector<std::wstring>& paths,
                                            const AskDeleteForGood& ask);
 
