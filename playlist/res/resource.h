@@ -38,12 +38,26 @@
 #define IDS_FILE_IN_USE           4039
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
-#define IDS_CONFIRM_DELETE_FOR_GOOD      4042
-#define IDS_CONFIRM_DELETE_MANY_FOR_GOOD 4043
+#define IDS_STATUS_NOT_OPENED     4042
+#define IDS_STATUS_NOT_SAVED      4043
+#define IDS_TAGGING_FAILED        4044
+#define IDS_CONFIRM_DELETE_FOR_GOOD      4045
+#define IDS_CONFIRM_DELETE_MANY_FOR_GOOD 4046
+// Saving and opening playlists
+#define IDS_SAVE_FILTER           4070
+#define IDS_OPEN_FILTER           4071
+#define IDS_SAVE_UNSUPPORTED      4072
+#define IDS_SAVE_FAILED           4073
+#define IDS_SAVE_IN_USE           4074
+#define IDS_SAVE_AS_M3U8          4075
 
 // Before-playlist alert
 #define IDD_BEFORE_PLAYLIST_ALERT 4004
 #define IDC_DONT_SHOW_AGAIN       1026
+
+// Favourite folder dialog (its icon is the tag batch dialog's)
+#define IDD_VIRTUAL_FOLDER        4003
+#define IDC_VF_NAME               4034
 
 // Tag batch edit dialog
 #define IDI_TAG_BATCH             4001

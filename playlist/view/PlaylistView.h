@@ -76,12 +76,19 @@ public:
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
 
     // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
-    // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
+    // (.mvl, .m3u, .m3u8, .pls; the previous file stays when writing fails), 0 otherwise. An
+    // .m3u (system code page) that could not hold every entry is not written (kNeedsUtf8).
     int SaveToFile(const std::string& path);
-    // Whether the last SaveToFile put a complete file in place.
-    bool LastSaveSucceeded() const { return lastSaveOk_; }
+    int SaveToFile(const std::wstring& path);
+    enum class SaveResult { kSaved, kUnsupported, kFailed, kNeedsUtf8 };
+    // What the last SaveToFile did, and the platform's error when it failed.
+    SaveResult LastSaveResult() const { return lastSave_; }
+    DWORD LastSaveError() const { return lastSaveError_; }
+    bool LastSaveSucceeded() const { return lastSave_ == SaveResult::kSaved; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
+    // Saves and tells the user what went wrong, if anything (the save dialog's part).
+    void SaveAndTell(const std::wstring& path);
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
@@ -151,7 +158,8 @@ public:
     void RequestSort(int key);
     // 0 folder view, 1 file view: stored in the view and the host, then the tree is rebuilt.
     void SetViewMode(int mode);
-    // Opens or closes every folder row, setting the units' expanded flags.
+    // Opens or closes every folder row; the units' expanded flags and folder images follow the
+    // rows, then (unless a load runs) the slider range and the row index are renewed.
     void ExpandAll(bool open);
     // --- end play order ---
 
@@ -190,6 +198,10 @@ public:
     // The folder row rule: expanded flag and folder images follow the row; then the slider
     // range and a row pass, unless a load runs.
     void ApplyFolderState(HTREEITEM row, bool open);
+    // The expanded flag and the open or closed image of a local folder unit.
+    void SetFolderImage(FACTORY_UNIT_INFO* unit, bool open);
+    // Opens the folder rows wantOpen chooses and closes the others; flags and icons follow.
+    void SetFolderRows(const std::function<bool(const FACTORY_UNIT_INFO&)>& wantOpen);
 
     // Drag and drop (PlaylistViewDrop.cpp).
     int CanDropOn(HTREEITEM target, int checkSelection) override;
@@ -218,6 +230,8 @@ public:
     void OpenAlbum(FACTORY_UNIT_INFO* unit);
     // The album page for album rows, the host's information dialog for the others.
     void ShowFileInfo();
+    // Command 36037 in folder view: asks for a name, then has the host make the favourite folder.
+    void AddFavouriteFolder();
 
     // --- Unit commands, menus and keys (PlaylistViewCommands.cpp, PlaylistViewMenu.cpp) ---
     void PlaySelected();
@@ -292,8 +306,6 @@ private:
     LRESULT OnCommand(WPARAM, LPARAM);
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     void RouteCommand(UINT id);
-    // Commands whose operations are not built yet land here and do nothing.
-    void UnbuiltCommand(UINT id);
     // Removes the row's units (children first); with files, each unit's file is noted there
     // for SendFilesToBin.
     void RemoveItem(HTREEITEM row, bool withSiblings, std::vector<std::wstring>* files);
@@ -321,6 +333,7 @@ private:
     HTREEITEM lastFoundItem_ = nullptr;
     std::string lastQuery_;
     int selectAll_ = 0;
+    std::atomic<bool> expandingAll_{false};  // ExpandAll's walk: the folder notifications leave the refresh to it
     int userActivation_ = 0;
     int dialogOpen_ = 0;
     FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
@@ -357,7 +370,8 @@ private:
     std::atomic<int> abortedLoadRows_{-1};
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};
-    bool lastSaveOk_ = true;
+    SaveResult lastSave_ = SaveResult::kSaved;
+    DWORD lastSaveError_ = 0;
     base::CriticalSection totalTextLock_;
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;

@@ -26,6 +26,9 @@ public:
     std::optional<int> TakeMsgBoxAnswer();
     std::vector<MsgBoxRecord> MsgBoxes();
     void ClearMsgBoxes();
+    void SetMsgBoxOpenHook(void (*hook)(void*), void* context);
+    // Runs the hook, if any, outside the recorder's lock.
+    void RunMsgBoxOpenHook();
 
     void ScriptSelectDirectory(bool on, const std::string& folder);
     // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
@@ -33,6 +36,13 @@ public:
 
     void SetOsVersion(int version) { osVersion_ = version; }
     int OsVersion() const { return osVersion_; }
+
+    void SetFolderWalkLimits(unsigned units, unsigned names) {
+        walkUnits_ = units;
+        walkNames_ = names;
+    }
+    unsigned FolderWalkUnits() const { return walkUnits_; }
+    unsigned FolderWalkNames() const { return walkNames_; }
 
 private:
     TestRecorder() = default;
@@ -43,9 +53,13 @@ private:
     std::deque<int> answers_;
     bool scripted_ = false;
     int defaultAnswer_ = 1;
+    void (*openHook_)(void*) = nullptr;
+    void* openHookContext_ = nullptr;
     bool directoryScripted_ = false;
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;
+    volatile unsigned walkUnits_ = 0;
+    volatile unsigned walkNames_ = 0;
 };
 
 }  // namespace rodivuzi
