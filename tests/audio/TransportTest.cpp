@@ -141,6 +141,22 @@ TEST_F(Transport, TracksChangedFasterThanTheyFadeEndOnTheLastOneAsked) {
     EXPECT_EQ(probe.Count(0x8453), 0u) << "no unit that was replaced reports an end";
 }
 
+TEST_F(Transport, ADeviceThatGoesAwayIsOpenedAgainAndTheUnitGoesOn) {
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(300);
+    TestAudioCaptureFailOnce();
+    TestAudioCaptureRun(300);
+    EXPECT_EQ(Status().state, kAudioPlaying);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> heard = Take();
+    const auto [first, last] = Sounding(heard);
+    EXPECT_NEAR(Ms(last - first), 2000, 30) << "nothing lost, nothing twice";
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_EQ(probe.Count(0x8453), 1u);
+    EXPECT_FALSE(Status().clock);
+}
+
 TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioOutput(0);  // Wine's sound drivers are off for tests: there is no device
     TestSetAudioSpeed(50.0);
