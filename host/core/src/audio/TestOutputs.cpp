@@ -68,7 +68,9 @@ HRESULT CCaptureOutput::Service(IRenderSource& source) {
     CCaptureTape& tape = CCaptureTape::Instance();
     if (tape.TakeFailure()) return AUDCLNT_E_DEVICE_INVALIDATED;
     const UINT32 period = CCaptureTape::kFormat.rate / 100;
-    for (UINT32 left = tape.TakeRequest(); left > 0;) {
+    UINT32 left = tape.TakeRequest();
+    if (left) source.TakeCommands();
+    for (; left > 0;) {
         const UINT32 frames = std::min(left, period);
         scratch_.resize(static_cast<size_t>(frames) * CCaptureTape::kFormat.channels);
         source.Render(scratch_.data(), frames, true, 0);
