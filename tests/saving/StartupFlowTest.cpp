@@ -367,6 +367,34 @@ TEST_F(StartupFlow, PlayBacksTheLastPlaylistUpAfterTheAlertAndReplacesTheList) {
     EXPECT_EQ(backup.find(files_[0]), std::string::npos);
 }
 
+TEST_F(StartupFlow, ARequestThatComesWhileTheAlertWaitsRunsAfterTheFirstOnItsOwn) {
+    Request("/play ", {files_[0], files_[1]});
+    bool nested = false;
+    {
+        saving_test::DialogAnswerer alert(kAlertCaption, [&](HWND dialog) {
+            // The player is started again while the alert waits, and its half second passes
+            // (the start-up timer, 0xF001, as it would fire inside the alert's loop).
+            Request("/add ", {files_[2]});
+            SendCallFunction("playlist", 0x851F, 0, 0);
+            ::PostMessageW(playlist_test::FindPlaylistWindow(), WM_TIMER, 0xF001, 0);
+            playlist_test::Pump();
+            nested = GetConfig()->GetInt(mavrin_config::kStartupHandled, 0) != 0;
+            ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        GetConfig()->SetInt(mavrin_config::kStartupHandled, 0);
+        SendCallFunction("playlist", 0x851F, 1, 0);
+        ASSERT_TRUE(view_test::PumpUntil([&] { return GetConfig()->GetInt(mavrin_config::kStartupHandled, 0) == 1; }));
+        EXPECT_EQ(alert.answered(), 1);
+    }
+    EXPECT_FALSE(nested) << "a second step ran inside the first";
+    // The first request replaced the list (its two files in the registry's order); the second
+    // then added its file, and was used up.
+    ExpectList({files_[0], files_[1], files_[2]}, true);
+    EXPECT_EQ(Paths().back(), files_[2]);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return !ShellKeyExists(); }));
+    GetAudio()->Stop();
+}
+
 TEST_F(StartupFlow, PlayKeepsTheListWhenItCannotBeSavedAndAddsTheNewFiles) {
     GetConfig()->SetInt(mavrin_config::kAlertSuppressed, 1);
     Request("/add ", {files_[2]});
