@@ -96,6 +96,8 @@ protected:
         return !IsGeneratorWorking() && factory->GetWaitUnits().empty() &&
                static_cast<size_t>(TreeView_GetCount(tree_)) == factory->GetUnitCount();
     }
+    // Settled, and taking commands: 0x8534 without a list only answers whether the view is busy.
+    bool Idle() { return Settled() && SendCallFunction("playlist", 0x8534, 0, 0) == 0; }
     // What Settled() looks at, for a failure message.
     std::string State() {
         CUnitFactory* factory = GetUnitFactory();
@@ -239,6 +241,7 @@ TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart)
     ExpectNothingMore();
     ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1], files_[2]}, FALSE, 0, 0));
     ExpectList({files_[0], files_[1], files_[2]});
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Idle(); })) << State();
     HWND window = playlist_test::FindPlaylistWindow();
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     playlist_test::Pump();
@@ -258,7 +261,7 @@ TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart)
         ::SendMessageW(::GetParent(tree_), WM_COMMAND, MAKEWPARAM(36037, 0), 0);
         EXPECT_EQ(answerer.answered(), 1);
     }
-    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && favourite() && favourite()->hItem; })) << State();
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Idle() && favourite() && favourite()->hItem; })) << State();
     EXPECT_EQ(GetUnitFactory()->GetUnitImageIndex(favourite()), kImageFavouriteClosed);
 
     // Click the first row, Ctrl+click the second, and drag them onto the folder.
@@ -299,11 +302,17 @@ TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart)
     const std::vector<std::string> inside{files_[0], files_[1]};
     ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && members() == inside; }))
         << ::testing::PrintToString(members()) << "; " << State();
-    ExpectList({files_[2], files_[0], files_[1]});
+    {
+        SCOPED_TRACE("after the drag");
+        ExpectList({files_[2], files_[0], files_[1]});
+    }
 
     // Exit and start again: the folder is there with its two rows.
     ExitAndStartAgain();
-    ExpectList({files_[2], files_[0], files_[1]});
+    {
+        SCOPED_TRACE("after the restart");
+        ExpectList({files_[2], files_[0], files_[1]});
+    }
     ASSERT_NE(favourite(), nullptr);
     EXPECT_EQ(members(), inside);
     const int image = GetUnitFactory()->GetUnitImageIndex(favourite());
