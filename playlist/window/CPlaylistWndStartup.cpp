@@ -142,6 +142,11 @@ void CPlaylistWnd::RunStartupStep() {
         }
         return;
     }
+    // The request is acted on once the list has settled (busy rule); until then it waits.
+    if (view_.hwnd() && view_.IsBusy()) {
+        ::SetTimer(hwnd(), kStartupTimer, kStartupRetryMs, nullptr);
+        return;
+    }
     struct Running {
         bool& flag;
         ~Running() { flag = false; }

@@ -24,7 +24,8 @@ std::string MakeRunFolder(bool withPlugin) {
     ::CreateDirectoryA(folder.c_str(), nullptr);
     std::string bin = BinFolder();
     EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, "mavrin.exe").c_str(), base::JoinPath(folder, "mavrin.exe").c_str(), FALSE));
-    EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, "roDivuzi.dll").c_str(), base::JoinPath(folder, "roDivuzi.dll").c_str(), FALSE));
+    for (const char* library : {"roDivuzi.dll", "ZIRozo.dll"})
+        EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, library).c_str(), base::JoinPath(folder, library).c_str(), FALSE));
     std::string plugin = base::JoinPath(folder, "playlist.dll");
     if (withPlugin)
         EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, "fake_playlist.dll").c_str(), plugin.c_str(), FALSE));
@@ -113,6 +114,25 @@ TEST_F(Player, APlaylistStoredHiddenIsShownOnlyWhenTheHostIsAsked) {
     std::string log = ReadLog(folder);
     EXPECT_EQ(log.find("shown"), log.find("message 851F 1") + 15) << log;
     EXPECT_EQ(GetConfig()->GetString(mavrin_config::kSkinFolder), "C:\\skins\\blue");
+}
+
+TEST_F(Player, AStoredSkinFolderThatIsGoneGivesWayToThePlayersOwn) {
+    // A copy of the player that was moved or uninstalled leaves its folder in the settings.
+    std::string folder = MakeRunFolder(true);
+    struct Case {
+        std::string stored;
+        std::string expected;
+    } cases[] = {
+        {"C:\\no\\such\\player\\MavrinSkin", base::JoinPath(folder, "MavrinSkin")},
+        {folder, folder},  // one that is still there stays the setting
+    };
+    for (const Case& c : cases) {
+        GetConfig()->SetString(mavrin_config::kSkinFolder, c.stored.c_str());
+        RunResult run = RunPlayer(folder, "--exit-after 200");
+        EXPECT_EQ(run.exitCode, 0u) << c.stored;
+        EXPECT_TRUE(base::EqualsNoCase(GetConfig()->GetString(mavrin_config::kSkinFolder), c.expected))
+            << c.stored << " became " << GetConfig()->GetString(mavrin_config::kSkinFolder);
+    }
 }
 
 TEST_F(Player, RunsWithoutThePluginAndSaysWhy) {
