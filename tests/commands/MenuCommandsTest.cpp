@@ -311,7 +311,8 @@ TEST_F(CommandsTest, ARowPassAskedForWhileAMoveIsNumberedDoesNotLoseItsOrder) {
         if (row.unit && row.unit->nodeKind == kNodeFile) files.push_back(row.unit);
     auto order = View().DisplayOrder();
     ASSERT_TRUE(order);
-    EXPECT_EQ(*order, files) << "the order saved and played is the tree's";
+    const std::vector<FACTORY_UNIT_INFO*> ordered(order->begin(), order->end());
+    EXPECT_EQ(ordered, files) << "the order saved and played is the tree's";
 }
 
 TEST_F(CommandsTest, MovingAFolderTakesItsContentsAndRowsMayNotGoIntoThemselves) {
