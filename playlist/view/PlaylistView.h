@@ -75,12 +75,19 @@ public:
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
 
     // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
-    // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
+    // (.mvl, .m3u, .m3u8, .pls; the previous file stays when writing fails), 0 otherwise. An
+    // .m3u (system code page) that could not hold every entry is not written (kNeedsUtf8).
     int SaveToFile(const std::string& path);
-    // Whether the last SaveToFile put a complete file in place.
-    bool LastSaveSucceeded() const { return lastSaveOk_; }
+    int SaveToFile(const std::wstring& path);
+    enum class SaveResult { kSaved, kUnsupported, kFailed, kNeedsUtf8 };
+    // What the last SaveToFile did, and the platform's error when it failed.
+    SaveResult LastSaveResult() const { return lastSave_; }
+    DWORD LastSaveError() const { return lastSaveError_; }
+    bool LastSaveSucceeded() const { return lastSave_ == SaveResult::kSaved; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
+    // Saves and tells the user what went wrong, if anything (the save dialog's part).
+    void SaveAndTell(const std::wstring& path);
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
@@ -355,7 +362,8 @@ private:
     std::atomic<int> abortedLoadRows_{-1};
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};
-    bool lastSaveOk_ = true;
+    SaveResult lastSave_ = SaveResult::kSaved;
+    DWORD lastSaveError_ = 0;
     base::CriticalSection totalTextLock_;
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;

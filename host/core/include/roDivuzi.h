@@ -173,7 +173,7 @@ public:
                                   LPARAM reserved = 0) = 0;
     virtual BOOL OpenUrl(const char* url, BOOL play, UINT insertAfter = 0, LPARAM reserved = 0) = 0;
     virtual BOOL OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BOOL play, UINT insertAfter) = 0;
-    // .mvl, .m3u or .pls; empty path: the automatic playlist. Non-zero when the file was queued
+    // .mvl, .m3u, .m3u8 or .pls; empty path: the automatic playlist. Non-zero when the file was queued
     // for reading.
     virtual BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) = 0;
     virtual BOOL FindUnitPlayUnit(const char* first, const char* second) = 0;
@@ -187,6 +187,8 @@ public:
     // Sorts the list on the generator thread, each folder's units among themselves, then sends
     // 0x8515 with 1 (rebuild). Keys: 0 file name, 1 random order, 2 title, 3 full path.
     virtual BOOL PrepareSortListThread(int key, WPARAM reserved1 = 0, LPARAM reserved2 = 0) = 0;
+    // LoadPlaylistFile for a name the 8-bit code page cannot hold (.m3u8 too).
+    virtual BOOL LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) = 0;
 
 protected:
     ~CUnitFactoryMgr() = default;

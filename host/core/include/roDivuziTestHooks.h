@@ -45,4 +45,8 @@ RODIVUZI_API void TestSetOsVersion(int version);  // 0 restores the real answer
 // The audio clock runs this many times faster than real time (1 = real time).
 RODIVUZI_API void TestSetAudioSpeed(double factor);
 
+// Folder walks ask the user beyond this many music files or names seen (0 restores the
+// defaults), so that a test needs no folder of 20,000 files.
+RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names);
+
 }  // extern "C"

@@ -4,6 +4,7 @@
 // build links testhooks/, which backs them with the recorder of roDivuziTestHooks.h.
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,5 +20,8 @@ std::optional<int> ScriptedMsgBoxAnswer();
 std::optional<std::string> ScriptedDirectory();
 // An OS version to report instead of the real one, or 0.
 int OsVersionOverride();
+// How far a folder walk goes before it asks (music files, names seen), or 0 for the defaults.
+size_t FolderWalkUnitsOverride();
+size_t FolderWalkNamesOverride();
 
 }  // namespace rodivuzi::hooks

@@ -9,5 +9,7 @@ void MsgBoxStandsOpen() {}
 std::optional<int> ScriptedMsgBoxAnswer() { return std::nullopt; }
 std::optional<std::string> ScriptedDirectory() { return std::nullopt; }
 int OsVersionOverride() { return 0; }
+size_t FolderWalkUnitsOverride() { return 0; }
+size_t FolderWalkNamesOverride() { return 0; }
 
 }  // namespace rodivuzi::hooks

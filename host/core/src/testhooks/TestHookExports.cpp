@@ -57,6 +57,10 @@ void TestResetConfig() {
 
 void TestSetOsVersion(int version) { TestRecorder::Instance().SetOsVersion(version); }
 
+void TestSetFolderWalkLimits(unsigned units, unsigned names) {
+    TestRecorder::Instance().SetFolderWalkLimits(units, names);
+}
+
 void TestSetAudioSpeed(double factor) { rodivuzi::CAudioClock::Instance().SetSpeed(factor); }
 
 }  // extern "C"

@@ -21,4 +21,7 @@ std::optional<std::string> ScriptedDirectory() { return TestRecorder::Instance()
 
 int OsVersionOverride() { return TestRecorder::Instance().OsVersion(); }
 
+size_t FolderWalkUnitsOverride() { return TestRecorder::Instance().FolderWalkUnits(); }
+size_t FolderWalkNamesOverride() { return TestRecorder::Instance().FolderWalkNames(); }
+
 }  // namespace rodivuzi::hooks

@@ -37,6 +37,13 @@ public:
     void SetOsVersion(int version) { osVersion_ = version; }
     int OsVersion() const { return osVersion_; }
 
+    void SetFolderWalkLimits(unsigned units, unsigned names) {
+        walkUnits_ = units;
+        walkNames_ = names;
+    }
+    unsigned FolderWalkUnits() const { return walkUnits_; }
+    unsigned FolderWalkNames() const { return walkNames_; }
+
 private:
     TestRecorder() = default;
 
@@ -51,6 +58,8 @@ private:
     bool directoryScripted_ = false;
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;
+    volatile unsigned walkUnits_ = 0;
+    volatile unsigned walkNames_ = 0;
 };
 
 }  // namespace rodivuzi

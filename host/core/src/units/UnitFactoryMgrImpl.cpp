@@ -71,7 +71,15 @@ BOOL CUnitFactoryMgrImpl::OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BO
 
 BOOL CUnitFactoryMgrImpl::LoadPlaylistFile(const char* path, BOOL play, BOOL replace) {
     try {
-        std::wstring file = (path && *path) ? base::ToWide(path) : CPlaylistLoader::AutomaticPlaylistPath();
+        return LoadPlaylistFileUnicode((path && *path) ? base::ToWide(path).c_str() : L"", play, replace);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CUnitFactoryMgrImpl::LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) {
+    try {
+        std::wstring file = (path && *path) ? std::wstring(path) : CPlaylistLoader::AutomaticPlaylistPath();
         if (file.empty() || !IsPlaylistFile(file)) return FALSE;
         DWORD attributes = ::GetFileAttributesW(file.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
