@@ -194,10 +194,12 @@ protected:
     ~CUnitFactoryMgr() = default;
 };
 
-// Playback. The stand-in audio object is a clock: Play starts the unit (it becomes the active
-// unit, and 0x844F goes to "playlist"), time advances (the unit's duration, 180 s when unknown),
-// and at the unit's end the advance state becomes 1 and kernel message 0x8453 goes to "playlist".
-// Play and Stop may be called from any thread.
+// Playback. Play starts the unit (it becomes the active unit, and 0x844F goes to "playlist"):
+// the unit is decoded and played on the sound device, or, without a device, timed by a clock
+// (its duration, 180 s when unknown). At the unit's end the advance state becomes non-zero and
+// kernel message 0x8453 goes to "playlist" on the user-interface thread: 1 asks the playlist to
+// choose the next unit; 2 means the host follows the shuffled play order itself (0x8531).
+// Play and Stop may be called from any thread and never wait for the device or the decoder.
 class CAudio {
 public:
     virtual BOOL Play(FACTORY_UNIT_INFO* unit) = 0;
@@ -206,10 +208,38 @@ public:
     virtual std::string GetCurrentTitle() = 0;
     virtual BOOL GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) = 0;
     virtual void SetAttemptToLogin(BOOL attempt) = 0;
-    virtual int GetAdvanceState() = 0;  // 1: move on to the next unit at the end of this one
+    virtual int GetAdvanceState() = 0;  // non-zero: the end of this unit moves on by itself
 
 protected:
     ~CAudio() = default;
+};
+
+// The player's transport (its main window; plug-ins use CAudio).
+enum AudioPlayState { kAudioStopped = 0, kAudioPlaying = 1, kAudioPaused = 2 };
+
+struct AUDIO_STATUS {
+    int state = kAudioStopped;
+    UINT unitId = 0;
+    UINT positionMs = 0;
+    UINT durationMs = 0;  // 0: not known (a live stream)
+    BOOL seekable = FALSE;
+    BOOL clock = FALSE;   // no sound device: time passes without sound
+};
+
+class CAudioTransport {
+public:
+    virtual BOOL Pause() = 0;
+    virtual BOOL Resume() = 0;
+    virtual BOOL Seek(UINT positionMs) = 0;
+    virtual void SetVolume(int percent) = 0;  // 0..100, kept in the configuration
+    virtual int GetVolume() = 0;
+    virtual BOOL GetStatus(AUDIO_STATUS* status) = 0;
+    // What the user should be told about playback, "" when nothing; `serial` changes with each
+    // new notice.
+    virtual std::string GetNotice(UINT* serial) = 0;
+
+protected:
+    ~CAudioTransport() = default;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -240,6 +270,7 @@ constexpr const char* kPlaylistFontFace = "PlaylistFontFace";  // string
 constexpr const char* kPlaylistFontHeight = "PlaylistFontHeight";  // int
 constexpr const char* kStartupHandled = "StartupHandled";      // int 0/1
 constexpr const char* kAlertSuppressed = "AlertSuppressed";    // int 0/1
+constexpr const char* kVolume = "Volume";                    // int 0..100
 }  // namespace mavrin_config
 
 class CConfig {
@@ -332,6 +363,7 @@ RODIVUZI_API CMagneticEffect* GetMagnetic(HWND window);
 RODIVUZI_API CUnitFactory* GetUnitFactory();
 RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
 RODIVUZI_API CAudio* GetAudio();
+RODIVUZI_API CAudioTransport* GetAudioTransport();
 RODIVUZI_API BOOL IsGeneratorWorking();
 
 }  // extern "C"

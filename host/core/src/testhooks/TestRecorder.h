@@ -34,6 +34,11 @@ public:
     // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
     std::optional<std::string> SelectDirectoryAnswer();
 
+    // Every unit Play started, by unit ID, in order.
+    void RecordPlayedUnit(UINT unitId);
+    std::vector<UINT> PlayedUnits();
+    void ClearPlayedUnits();
+
     void SetOsVersion(int version) { osVersion_ = version; }
     int OsVersion() const { return osVersion_; }
 
@@ -50,6 +55,7 @@ private:
     base::CriticalSection lock_;
     std::vector<KernelMessageRecord> kernelMessages_;
     std::vector<MsgBoxRecord> msgBoxes_;
+    std::vector<UINT> playedUnits_;
     std::deque<int> answers_;
     bool scripted_ = false;
     int defaultAnswer_ = 1;
