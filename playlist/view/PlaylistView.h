@@ -18,6 +18,7 @@
 #include "ViewShared.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
+#include "system/RecycleBin.h"
 #include "tree/HeaderTreeWnd.h"
 #include "tree/PlaylistTreeOwner.h"
 #include "window/CSkinItem.h"
@@ -111,16 +112,37 @@ public:
     void CollectAllUnits(std::vector<FACTORY_UNIT_INFO*>& units);
     void CollectSelectedPaths(const std::function<void(const std::string&)>& receiver);
     size_t UnitCount();
-    // The display-order list as last published (every file unit in tree pre-order).
-    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> DisplayOrder();
+    // The display-order list as last published (every file unit in tree pre-order). A removal
+    // publishes it again without the removed units; a load's new rows join with the next
+    // numbering pass.
+    std::shared_ptr<const UNIT_LIST> DisplayOrder();
+    // The file units of the rows as they are now, in pre-order (user-interface thread): what
+    // saving and the tag batch dialog read, so that they never lag behind the rows.
+    UNIT_LIST CurrentFileUnits();
     // The visible-row map as last published: index i holds the row shown at i.
     std::shared_ptr<const std::vector<HTREEITEM>> VisibleRows();
     HTREEITEM LastRowItem() const { return lastRowItem_.load(); }
     unsigned TotalSeconds() const { return totalSeconds_.load(); }
 
-    // Busy rule.
+    // The busy rule, which every entry point obeys. The list is changing (busy) while a load
+    // runs or is still to come (deferred, or units wait in the host for one), while a removal
+    // runs, and while the host's generator works. Then:
+    //  - commands and requests that change the list do nothing (the host's get 0): removals,
+    //    remove-and-play, moves, sorting, replacing the list, the open and save dialogs; the
+    //    context menu does not open and the cursor is the wait cursor;
+    //  - adds and loads are never refused: the host queues adds, and a load asked for during a
+    //    removal starts when the removal has ended;
+    //  - whatever waited for the user (a message box, a file dialog, the alert) tests again
+    //    before it changes anything, and the start-up step comes back later instead of acting
+    //    on a list in motion;
+    //  - readers of the whole list read the rows as they are now (CurrentFileUnits); the tag
+    //    batch import does nothing and the automatic save waits (bounded) for the list to settle;
+    //  - the numbering pass is skipped (whatever made the list busy ends with its own).
+    // A change never dispatches messages while it is half done: removals do not pump, and show
+    // their boxes and delete files once the list is whole again.
     bool IsBusy() override;
-    // No load, reindex, refresh or removal is running or waiting to run.
+    // No load, reindex, refresh or removal is running or waiting to run (a deferred load
+    // included).
     bool WorkersIdle() const;
 
     // Deletes rows with fn (DeleteRow, DeleteAllRows): a running numbering pass is stopped first
@@ -212,8 +234,15 @@ public:
     void DropPosition(const TREE_DRAG_STATE& drop, HTREEITEM* parent, HTREEITEM* insertAfter);
 
     // Search (PlaylistViewSearch.cpp). SearchUnits returns at once; a worker walks the rows.
-    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;  // wParam: the row found
+    // The worker posts its outcome (lParam: the search's token); the user-interface thread
+    // checks a found row again before it selects it, and reports "no results" itself.
+    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;     // wParam: the row found
+    static constexpr UINT kMsgSearchNotFound = WM_APP + 0x3D;
     void SearchUnits(const char* text);
+    // No search is walking or waiting for its outcome to be handled.
+    static bool SearchIdle();
+    // The running search stops at its next row and its outcome is dropped.
+    static void CancelSearch();
     // The search bar's edit box, brought to the foreground after "no results".
     void SetSearchEdit(HWND edit) { searchEdit_ = edit; }
     void ClearSearchState();
@@ -238,10 +267,17 @@ public:
     int ActivateSelected();
     // Commands 36009 / 36010: asks for a selection first.
     void RemoveSelectedFromMenu(int deleteFiles);
-    void RemoveSelected(int deleteFiles);
-    void RemoveOthers();
-    void RemoveAll(int clearTree);
-    void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // The removal commands: 1 when they changed the list, 0 when they did nothing (busy, nothing
+    // selected, confirmation refused).
+    int RemoveSelected(int deleteFiles);
+    int RemoveOthers();
+    // 1 when the list was emptied, 0 when busy or without a factory.
+    int RemoveAll(int clearTree);
+    int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // Sends files (absolute paths) to the recycle bin; asks once before deleting for good the
+    // ones no bin takes (answer no: they stay), and shows 4039 for each one that could be
+    // neither moved nor deleted. One result per path.
+    std::vector<Disposal> SendFilesToBin(const std::vector<std::wstring>& paths);
     void SelectCurrent();
     void SelectAll();
     // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
@@ -255,10 +291,13 @@ public:
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
-    // The walk of one search; stops early when its token is no longer current.
-    void FindNextUnit(const std::string& query, unsigned token);
-    bool UnitTitleMatches(const std::string& lowerQuery, HTREEITEM item);
+    void StartSearch(const std::string& text, int retries);
+    // The walk of one search; stops early when its token is no longer current. True when it
+    // posted an outcome.
+    bool FindNextUnit(const std::string& query, unsigned token);
     LRESULT OnSearchFound(WPARAM, LPARAM);
+    LRESULT OnSearchNotFound(WPARAM, LPARAM);
+    void ReportNoSearchResult();
 
     struct LoadBlock;
     struct ReindexBlock;
@@ -273,12 +312,17 @@ private:
     LRESULT OnSysKeyDown(WPARAM, LPARAM);
     LRESULT OnViewNotify(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnViewTimer(WPARAM, LPARAM);
 
     // Workers.
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
     void RunLoad(int source, int resume);
+    // A load asked for while a removal holds the list starts after it (a rebuild covers an
+    // append; resume requests add up).
+    void DeferLoad(int source, int resume);
+    static constexpr UINT_PTR kDeferredLoadTimer = 0x7101;
     void OpenDeferredList();
     // walking() is called once the numbering pass is about to read the rows.
     void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
@@ -301,16 +345,25 @@ private:
     LRESULT OnCommand(WPARAM, LPARAM);
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     void RouteCommand(UINT id);
-    // Commands whose operations are not built yet land here and do nothing.
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
-    void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
+    // A unit file to delete once a removal is complete (empty path: only playback stops).
+    struct FileToDelete {
+        std::wstring path;
+        bool stopPlayback = false;
+    };
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
+    // The path of a unit's own file: empty for units without one.
+    static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
+    // Stops playback if asked, then sends the files to the bin (SendFilesToBin).
+    void DeleteFiles(const std::vector<FileToDelete>& files);
+    bool AskDeleteForGood(const std::vector<std::wstring>& paths);
+    bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
     void StopPassesForRemoval();
     void ClearListState();
     // RemoveAll's body, without the busy test; the caller holds the removing flag.
     void RemoveEverything(bool clearTree);
-    struct KeepBlock;
-    static void RemoveOthersWorker(KeepBlock& block);
+    // After rows and units went: the published lists again, without what was removed.
+    void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
@@ -324,18 +377,17 @@ private:
     std::atomic<unsigned> totalSeconds_{0};
     HTREEITEM lastFoundItem_ = nullptr;
     std::string lastQuery_;
-    int selectAll_ = 0;
+    std::atomic<int> selectAll_{0};
     std::atomic<bool> expandingAll_{false};  // ExpandAll's walk: the folder notifications leave the refresh to it
     int userActivation_ = 0;
     int dialogOpen_ = 0;
-    FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
     std::shared_ptr<CTagBatchDlg> tagBatchDialog_;  // made on first use; freed at teardown
-    UINT unitToPlayAfterRemovalId_ = 0;  // looked up again before it is played
+    UINT unitToPlayAfterRemovalId_ = 0;  // the unit to play after a removal, looked up by ID
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};
     base::CriticalSection publishLock_;  // guards the two published containers below
     std::shared_ptr<const std::vector<HTREEITEM>> visibleRows_;
-    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> displayOrder_;
+    std::shared_ptr<const UNIT_LIST> displayOrder_;
     std::atomic<HTREEITEM> lastRowItem_{nullptr};
     SRWLOCK rowWriteLock_ = SRWLOCK_INIT;  // shared: numbering writes; exclusive: row deletion
     base::CriticalSection removalLock_;
@@ -350,7 +402,7 @@ private:
     std::atomic<bool> deferredPending_{false};
     int deferredAddKind_ = 1;
     std::atomic<bool> resumeRequest_{false};
-    std::atomic<FACTORY_UNIT_INFO*> resumeUnit_{nullptr};
+    std::atomic<UINT> resumeUnitId_{0};
     std::atomic<bool> playFirstNewUnit_{false};
     std::atomic<int> numberColumnWidth_{18};
     std::atomic<int> appliedNumberWidth_{18};
@@ -360,6 +412,8 @@ private:
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
+    std::atomic<int> deferredLoadSource_{-1};  // -1: none waits
+    int deferredLoadResume_ = 0;
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};
     SaveResult lastSave_ = SaveResult::kSaved;
@@ -368,7 +422,10 @@ private:
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;
     bool tagParserInitialized_ = false;
-    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker.
+    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker; the text of the
+    // search in progress and how often it was tried again.
     base::CriticalSection searchLock_;
+    std::string searchText_;
+    int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
 };

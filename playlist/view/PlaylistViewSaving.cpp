@@ -79,7 +79,7 @@ std::string TempFolder() {
 // The exclusions that apply to every format; online units are judged by the caller.
 bool LeftOut(const FACTORY_UNIT_INFO& unit, const std::string& tempFolder) {
     if (unit.sourceKind == kSourceArchive) {
-        const std::string extension(base::ExtensionPart(unit.title));
+        const std::string extension(base::ExtensionPart(unit.title.get()));
         if (extension.empty()) return true;
         std::string lowerList = kArchiveExtensions;
         std::string probe = "*." + extension + ";";
@@ -119,8 +119,8 @@ private:
 
     void WriteFolderChain(FACTORY_UNIT_INFO* unit, int depth) {
         if (!factory_ || !unit->parentId || depth > kMaxFolderDepth) return;
-        FACTORY_UNIT_INFO* folder = factory_->FindUnit(unit->parentId);
-        if (!folder || folder == unit) return;
+        const UnitRef folder = factory_->FindUnitRef(unit->parentId);
+        if (!folder || folder.get() == unit) return;
         WriteFolderChain(folder, depth + 1);
         if (!written_.insert(folder->unitId).second) return;
         Entry(*folder);
@@ -128,12 +128,17 @@ private:
 
     void Entry(FACTORY_UNIT_INFO& unit) {
         std::string pattern;
+        std::string title;
+        UINT seconds = 0;
         {
+            // One reading of the texts, as a tag refresh may be rewriting them.
             base::ScopedCriticalSection hold(&unit.lock);
             pattern = unit.pattern;
+            title = unit.title;
+            seconds = unit.duration;
         }
         // A title built with another pattern is rebuilt after loading; its time is read again then.
-        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(unit.duration) : 0;
+        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(seconds) : 0;
         const int kindSum = unit.sourceKind + unit.nodeKind;
         // Without a duration the title is kept all the same: a stream or a missing file has no
         // tags to rebuild it from after loading.
@@ -144,10 +149,10 @@ private:
                                             unit.online[5].c_str());
             file_.WriteOnlineEntry(info, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum, unit.sourceKind);
         } else if (unit.hasWidePath && !unit.widePath.empty()) {
-            file_.WriteWideEntry(duration, unit.title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum,
+            file_.WriteWideEntry(duration, title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum,
                                  keepTitle);
         } else {
-            file_.WriteFileEntry(duration, unit.title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
+            file_.WriteFileEntry(duration, title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
                                  IsFavourite(unit) ? 5 : 0, keepTitle);
         }
     }
@@ -174,10 +179,8 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
     bool complete = false;
     DWORD error = 0;
     try {
-        // Published in one step by the numbering pass: a complete list, old or new.
-        auto order = DisplayOrder();
-        static const std::vector<FACTORY_UNIT_INFO*> kNone;
-        const std::vector<FACTORY_UNIT_INFO*>& units = order ? *order : kNone;
+        // The rows as they are now (not the last published list, which may lag behind a load).
+        const UNIT_LIST units = CurrentFileUnits();
         const std::string tempFolder = TempFolder();
         CConfig* config = GetConfig();
         const std::string hostPattern = config ? config->GetString(mavrin_config::kTitlePattern, "") : std::string();
@@ -195,7 +198,7 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
                     }
                 }
                 if (CUnitFactory* factory = GetUnitFactory()) {
-                    for (FACTORY_UNIT_INFO* unit : factory->GetAllUnits()) {
+                    for (FACTORY_UNIT_INFO* unit : factory->GetAllUnitRefs()) {
                         try {
                             save.EmptyFavourite(unit);
                         } catch (...) {
@@ -211,7 +214,8 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
             for (FACTORY_UNIT_INFO* unit : units)
                 if (unit && !IsOnline(*unit) && !LeftOut(*unit, tempFolder)) written.push_back(unit);
             auto lengthOf = [](const FACTORY_UNIT_INFO& unit) {
-                return unit.duration > 0 && unit.duration <= INT_MAX ? static_cast<int>(unit.duration) : -1;
+                const UINT seconds = unit.duration;
+                return seconds > 0 && seconds <= INT_MAX ? static_cast<int>(seconds) : -1;
             };
             if (format == PlaylistFormat::kM3u &&
                 std::any_of(written.begin(), written.end(), [](const FACTORY_UNIT_INFO* unit) {
@@ -226,7 +230,7 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
                 int number = 0;
                 for (FACTORY_UNIT_INFO* unit : written) {
                     try {
-                        file.WriteEntry(number + 1, WidePathOf(*unit), unit->title, lengthOf(*unit));
+                        file.WriteEntry(number + 1, WidePathOf(*unit), unit->title.get(), lengthOf(*unit));
                         ++number;
                     } catch (...) {
                     }
@@ -242,9 +246,9 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
                         try {
                             // .m3u as it always was: duration 0 and the 8-bit path.
                             if (!utf8 && !unit->hasWidePath)
-                                file.WriteEntry(0, unit->title, unit->path);
+                                file.WriteEntry(0, unit->title.get(), unit->path);
                             else
-                                file.WriteEntry(utf8 ? lengthOf(*unit) : 0, unit->title, WidePathOf(*unit));
+                                file.WriteEntry(utf8 ? lengthOf(*unit) : 0, unit->title.get(), WidePathOf(*unit));
                         } catch (...) {
                         }
                     }
@@ -376,7 +380,8 @@ void CPlaylistView::OpenPlaylistDialog() {
             } else {
                 for (; *next; next += wcslen(next) + 1) files.push_back(base::JoinPath(first, next));
             }
-            RemoveAll(1);
+            // The dialog ran a message loop: a list that began to change meanwhile is left alone.
+            if (!files.empty() && RemoveAll(1) == 0) files.clear();
             if (CUnitFactoryMgr* manager = GetUnitFactoryMgr())
                 for (const std::wstring& file : files) manager->LoadPlaylistFileUnicode(file.c_str(), TRUE, FALSE);
             if (!files.empty() && config) {

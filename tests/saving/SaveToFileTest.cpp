@@ -156,7 +156,7 @@ TEST_F(SaveToFile, M3uAndPlsGetOnlyFilesThatCanBePlayedAgainNumberedFromOne) {
     for (UINT id : kept) {
         FACTORY_UNIT_INFO* unit = Unit(id);
         paths.push_back(unit->hasWidePath ? unit->widePath : base::ToWide(unit->path));
-        titles.push_back(base::ToWide(unit->title));
+        titles.push_back(base::ToWide(unit->title.get()));
     }
 
     // .m3u cannot hold the wide name: nothing is written, and the caller is told.
@@ -172,7 +172,7 @@ TEST_F(SaveToFile, M3uAndPlsGetOnlyFilesThatCanBePlayedAgainNumberedFromOne) {
     Unit(ids.wide)->hasWidePath = TRUE;
     EXPECT_TRUE(host_.view.LastSaveSucceeded());
     const std::string narrowBytes = ReadWholeFile(narrow);
-    EXPECT_EQ(narrowBytes.rfind("#EXTM3U\r\n#EXTINF:0," + Unit(ids.a)->title + "\r\n" + Unit(ids.a)->path + "\r\n", 0), 0u)
+    EXPECT_EQ(narrowBytes.rfind("#EXTM3U\r\n#EXTINF:0," + Unit(ids.a)->title.get() + "\r\n" + Unit(ids.a)->path + "\r\n", 0), 0u)
         << "an extension in capitals is still M3U";
     EXPECT_NE(narrowBytes.find("\r\n" + Unit(ids.wide)->path + "\r\n"), std::string::npos);
 

@@ -61,4 +61,14 @@ RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, 
 // defaults), so that a test needs no folder of 20,000 files.
 RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names);
 
+// Checking mode of the unit lifetime: while on, a unit whose last reference goes is poisoned
+// (life kUnitFreed) and kept in a quarantine instead of being freed, and every access to it
+// through a reference counts as a violation. Switching resets the count.
+RODIVUZI_API void TestSetUnitChecking(BOOL on);
+RODIVUZI_API size_t TestUnitViolations();
+RODIVUZI_API std::string TestFirstUnitViolation();
+// Frees the quarantined units (only when nothing can reach them any more); the number freed.
+RODIVUZI_API size_t TestReleaseQuarantine();
+RODIVUZI_API size_t TestQuarantineSize();
+
 }  // extern "C"

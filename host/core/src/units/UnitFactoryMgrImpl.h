@@ -19,6 +19,7 @@ public:
     BOOL LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) override;
     BOOL FindUnitPlayUnit(const char* first, const char* second) override;
     FACTORY_UNIT_INFO* GetActiveUnit(BOOL fallback) override;
+    UnitRef GetActiveUnitRef(BOOL fallback) override;
     BOOL IsGeneratorWorking() override;
     BOOL InsertData(const FACTORY_GENERATOR_INFO& info) override;
     BOOL OpenForceUnits(const char* name, int nodeKind) override;
