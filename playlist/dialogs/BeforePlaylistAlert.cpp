@@ -1,21 +1,10 @@
 #include "dialogs/BeforePlaylistAlert.h"
 
+#include "dialogs/CDialogBase.h"
 #include "roDivuzi.h"
 
-namespace {
-
-// The module that holds this code holds its template as well (the plug-in, or a test program).
-HINSTANCE OwnModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&OwnModule), &module);
-    return module;
-}
-
-}  // namespace
-
 INT_PTR CBeforePlaylistAlert::DoModal() {
-    return ::DialogBoxParamW(OwnModule(), MAKEINTRESOURCEW(kTemplateId), nullptr, &DialogProc,
+    return ::DialogBoxParamW(CDialogBase::OwnModule(), MAKEINTRESOURCEW(kTemplateId), nullptr, &DialogProc,
                              reinterpret_cast<LPARAM>(this));
 }
 

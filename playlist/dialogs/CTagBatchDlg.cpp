@@ -120,13 +120,6 @@ bool CommonOpenFiles(HWND owner, const std::string& filter, std::vector<std::str
     return true;
 }
 
-HINSTANCE OwnModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&OwnModule), &module);
-    return module;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_TABLE(CTagBatchDlg, CDialogBase)
@@ -149,6 +142,8 @@ CTagBatchDlg::~CTagBatchDlg() {
 
 CTagBatchDlg* CTagBatchDlg::Open(CPlaylistView& view) {
     auto& slot = view.TagBatchDialog();
+    // A dialog whose window has gone (destroyed with an owner) is made again.
+    if (slot && !slot->IsWindow()) slot.reset();
     if (!slot) {
         auto dialog = std::make_shared<CTagBatchDlg>(&view);
         if (!dialog->Create(view.hwnd())) return nullptr;
@@ -335,18 +330,23 @@ void CTagBatchDlg::RemoveSelected() {
     if (Busy() || !list_) return;
     std::vector<int> removed;
     for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
-         row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
+         row = ListView_GetNextItem(list_, row, LVNI_SELECTED))
+        removed.push_back(row);
+    RemoveRows(removed);
+    // The fields stay as the user typed and ticked them.
+    ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void CTagBatchDlg::RemoveRows(const std::vector<int>& rows) {
+    for (int row : rows) {
         delete RecordAt(row);
         LVITEMA item{};
         item.mask = LVIF_PARAM;
         item.iItem = row;
         item.lParam = 0;
         ::SendMessageA(list_, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        removed.push_back(row);
     }
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it) ::SendMessageA(list_, LVM_DELETEITEM, *it, 0);
-    ListView_SetItemState(list_, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    PushFields();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) ::SendMessageA(list_, LVM_DELETEITEM, *it, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,12 +466,50 @@ LRESULT CTagBatchDlg::OnDestroy(WPARAM, LPARAM) {
     return Default();
 }
 
-LRESULT CTagBatchDlg::OnJobEnded(WPARAM, LPARAM) {
-    ClearRows();
-    ResetFields();
-    PushFields();
-    ::ShowWindow(hwnd(), SW_HIDE);
+LRESULT CTagBatchDlg::OnJobEnded(WPARAM wp, LPARAM) {
+    // A job a cancel has closed already says nothing more.
+    if (!runningJob_ || static_cast<unsigned>(wp) != runningJob_) return 0;
+    if (confirmingCancel_) {
+        jobEndPending_ = true;  // told once the question is answered
+        return 0;
+    }
+    FinishJob();
     return 0;
+}
+
+void CTagBatchDlg::FinishJob() {
+    // The worker's last word has been posted; only the end of its thread is left.
+    WaitForWorker();
+    runningJob_ = 0;
+    jobEndPending_ = false;
+    busy_.store(0);
+    const JobOutcome outcome = std::move(outcome_);
+    outcome_ = JobOutcome();
+    // Rows written go. Rows that failed stay, with their status, so the user sees which and can
+    // try again with the same fields; rows a broken job never reached stay too, a cancel's go.
+    std::vector<int> dropped;
+    const int rows = RowCount();
+    for (int row = 0; row < rows; ++row) {
+        const bool reached = row < static_cast<int>(outcome.rows.size());
+        if (reached ? outcome.rows[row] == kRowDone : outcome.cancelled) dropped.push_back(row);
+    }
+    const int failed = rows - static_cast<int>(dropped.size());
+    if (failed == 0) {
+        ClearRows();
+        ResetFields();
+        PushFields();
+        ::ShowWindow(hwnd(), SW_HIDE);
+        if (!outcome.cancelled) MavrinMsgBox(hwnd(), kMsgIconInfo, PluginString(IDS_TAGGING_DONE).c_str(), 1);
+        return;
+    }
+    RemoveRows(dropped);
+    ::ShowWindow(hwnd(), SW_SHOW);
+    const std::string text = base::Format(PluginString(IDS_TAGGING_FAILED).c_str(), failed);
+    MavrinMsgBox(hwnd(), kMsgIconWarning, text.c_str(), 1);
+}
+
+bool CTagBatchDlg::WorkerRunning() const {
+    return worker_ && ::WaitForSingleObject(worker_.get(), 0) == WAIT_TIMEOUT;
 }
 
 void CTagBatchDlg::StartJob() {
@@ -497,16 +535,34 @@ void CTagBatchDlg::StartJob() {
         jobValues_.texts[i] = texts_[i];
     }
     busy_.store(1);
+    runningJob_ = ++jobNumber_ ? jobNumber_ : ++jobNumber_;  // never 0
+    outcome_ = JobOutcome();
     worker_.reset(::CreateThread(nullptr, 0, &CTagBatchDlg::WorkerEntry, this, 0, nullptr));
-    if (!worker_) busy_.store(0);
+    if (!worker_) {
+        runningJob_ = 0;
+        busy_.store(0);
+    }
 }
 
 void CTagBatchDlg::CancelJob() {
-    if (Busy()) {
-        if (MavrinMsgBox(nullptr, kMsgIconError, PluginString(IDS_CONFIRM_CANCEL_JOB).c_str(), 2) != 1) return;
+    if (confirmingCancel_) return;
+    if (runningJob_) {
+        // While the question stands the job may end; its end waits for the answer. The box is the
+        // dialog's, so the dialog takes no second cancel meanwhile.
+        confirmingCancel_ = true;
+        const int answer = MavrinMsgBox(hwnd(), kMsgIconError, PluginString(IDS_CONFIRM_CANCEL_JOB).c_str(), 2);
+        confirmingCancel_ = false;
+        if (jobEndPending_) {
+            FinishJob();  // nothing was left to cancel: the job is told as it went
+            return;
+        }
+        if (answer != 1 || !runningJob_) return;
+        busy_.store(0);
+        // The worker leaves the row in hand first; only then are the records freed.
+        FinishJob();
+        return;
     }
     busy_.store(0);
-    // The worker leaves the row in hand first; only then are the records freed.
     WaitForWorker();
     ClearRows();
     ResetFields();

@@ -22,6 +22,7 @@ class CTagBatchDlg : public CDialogBase {
     DECLARE_MESSAGE_TABLE()
 
 public:
+    // Posted by the worker as its last word, with the job's number.
     static constexpr UINT kMsgJobEnded = WM_USER + 1;
     // Field slots, in the order of the check flags.
     enum Field { kTrack, kArtist, kAlbum, kYear, kComment, kGenre, kComposer, kOriginalArtist, kCopyright, kUrl,
@@ -57,6 +58,8 @@ public:
     void CancelJob();
 
     bool Busy() const { return busy_.load() != 0; }
+    // The worker thread of the last job has not ended yet.
+    bool WorkerRunning() const;
     IDropTarget* DropTarget() const { return dropTarget_.get(); }
     int RowCount() const;
     std::string CellText(int row, int column) const;
@@ -76,11 +79,21 @@ private:
         int flags[kFieldCount] = {};
         std::string texts[kFieldCount];  // kTrack unused
     };
+    enum RowResult { kRowDone, kRowNotOpened, kRowNotSaved };
+    // What the worker did, row by row from the top; read by this thread once the worker ended.
+    struct JobOutcome {
+        std::vector<RowResult> rows;
+        bool cancelled = false;
+    };
 
     BOOL OnInitDialog() override;
     LRESULT OnCommand(WPARAM, LPARAM);
     LRESULT OnActivate(WPARAM, LPARAM);
     LRESULT OnJobEnded(WPARAM, LPARAM);
+    // The job is over (ended, cancelled or broken): rows written go, rows that failed stay with
+    // their status, and the user is told how it went.
+    void FinishJob();
+    void RemoveRows(const std::vector<int>& rows);
     LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
 
@@ -96,8 +109,10 @@ private:
     void WaitForWorker();
 
     static DWORD WINAPI WorkerEntry(void* param);
-    void RunJob(const JobValues& values);
-    void WriteRow(int row, const JobValues& values, bool& openError);
+    void RunJob(const JobValues& values, JobOutcome& outcome);
+    // Writes one row's file and shows how it went in its status column.
+    RowResult WriteRow(int row, const JobValues& values);
+    RowResult WriteFile(const std::string& path, int row, const JobValues& values);
 
     base::ComPtr<CTagBatchDropTarget> dropTarget_;
     bool oleInitialized_ = false;
@@ -111,4 +126,9 @@ private:
     HINSTANCE module_ = nullptr;
     base::UniqueHandle worker_;
     JobValues jobValues_;
+    JobOutcome outcome_;
+    unsigned jobNumber_ = 0;   // the last job started
+    unsigned runningJob_ = 0;  // its number until this thread has closed it, else 0
+    bool confirmingCancel_ = false;
+    bool jobEndPending_ = false;  // the job ended while the cancel question stood
 };

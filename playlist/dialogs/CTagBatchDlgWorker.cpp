@@ -53,42 +53,46 @@ std::string FileNamePart(const std::string& path) { return std::string(base::Fil
 
 DWORD WINAPI CTagBatchDlg::WorkerEntry(void* param) {
     auto* self = static_cast<CTagBatchDlg*>(param);
+    const unsigned job = self->runningJob_;
+    JobOutcome outcome;
     try {
         const JobValues values = self->jobValues_;
-        self->RunJob(values);
+        self->RunJob(values, outcome);
     } catch (...) {
-        self->Send(kMsgJobEnded);
-        self->busy_.store(0);
+        // Rows not reached count as not written.
     }
+    // The dialog's thread reads the outcome once this thread has ended, and shows the boxes:
+    // a box shown here could stand behind a wait of that thread.
+    self->outcome_ = std::move(outcome);
+    self->Post(kMsgJobEnded, job, 0);
     return 0;
 }
 
-void CTagBatchDlg::RunJob(const JobValues& values) {
-    bool openError = false;
+void CTagBatchDlg::RunJob(const JobValues& values, JobOutcome& outcome) {
     for (int row = 0; row < RowCount(); ++row) {
-        WriteRow(row, values, openError);
+        outcome.rows.push_back(WriteRow(row, values));
         if (!Busy()) {
-            // Cancelled: the file in hand is done; the dialog empties itself.
-            SendCallFunction("playlist", 0x8522, 0, 0);
-            return;
+            outcome.cancelled = true;  // the file in hand is done
+            break;
         }
     }
-    if (openError) MavrinMsgBox(hwnd(), kMsgIconWarning, PluginString(IDS_OPEN_FAILED).c_str(), 1);
     SendCallFunction("playlist", 0x8522, 0, 0);
-    Send(kMsgJobEnded);
-    busy_.store(0);
-    MavrinMsgBox(hwnd(), kMsgIconInfo, PluginString(IDS_TAGGING_DONE).c_str(), 1);
 }
 
-void CTagBatchDlg::WriteRow(int row, const JobValues& values, bool& openError) {
+CTagBatchDlg::RowResult CTagBatchDlg::WriteRow(int row, const JobValues& values) {
     const std::string path = RowPath(row);
-    if (path.empty()) return;
-    if (!CanOpenForWriting(path) && !IsHeldByPlayer(path)) {
-        openError = true;
-        return;
-    }
+    RowResult result = kRowNotOpened;
+    if (!path.empty() && (CanOpenForWriting(path) || IsHeldByPlayer(path))) result = WriteFile(path, row, values);
+    SetCell(row, 2, PluginString(result == kRowDone ? IDS_DONE : result == kRowNotSaved ? IDS_STATUS_NOT_SAVED
+                                                                                         : IDS_STATUS_NOT_OPENED));
+    ::SendMessageA(list_, LVM_ENSUREVISIBLE, row, FALSE);
+    if (result == kRowDone && view_) view_->AddRetaggedFileName(FileNamePart(path));
+    return result;
+}
+
+CTagBatchDlg::RowResult CTagBatchDlg::WriteFile(const std::string& path, int row, const JobValues& values) {
     ParserFile file;
-    if (!file.Open(path)) return;
+    if (!file.Open(path)) return kRowNotOpened;
     const std::string track = std::to_string(row + 1);
     auto text = [&](Field field) -> const char* {
         return field == kTrack ? track.c_str() : values.texts[field].c_str();
@@ -120,14 +124,10 @@ void CTagBatchDlg::WriteRow(int row, const JobValues& values, bool& openError) {
         for (const auto& [field, number] : kMp3)
             if (values.flags[field]) TagParserSetData(file.get(), number, text(field));
     }
-    if (!TagParserApplyFile(file.get())) {
-        // The player lets go of the file for the second try.
-        SendCallFunction("_kernel", 0x83F8, 0, 0);
-        TagParserApplyFile(file.get());
-        SendCallFunction("_kernel", 0x83F7, 0, 0);
-    }
-    file.Close();
-    SetCell(row, 2, PluginString(IDS_DONE));
-    ::SendMessageA(list_, LVM_ENSUREVISIBLE, row, FALSE);
-    if (view_) view_->AddRetaggedFileName(FileNamePart(path));
+    if (TagParserApplyFile(file.get())) return kRowDone;
+    // The player lets go of the file for the second try.
+    SendCallFunction("_kernel", 0x83F8, 0, 0);
+    const bool saved = TagParserApplyFile(file.get()) != 0;
+    SendCallFunction("_kernel", 0x83F7, 0, 0);
+    return saved ? kRowDone : kRowNotSaved;
 }

@@ -38,10 +38,17 @@
 #define IDS_FILE_IN_USE           4039
 #define IDS_ARCHIVE_LABEL_2       4040
 #define IDS_ARCHIVE_LABEL_3       4041
+#define IDS_STATUS_NOT_OPENED     4042
+#define IDS_STATUS_NOT_SAVED      4043
+#define IDS_TAGGING_FAILED        4044
 
 // Before-playlist alert
 #define IDD_BEFORE_PLAYLIST_ALERT 4004
 #define IDC_DONT_SHOW_AGAIN       1026
+
+// Favourite folder dialog (its icon is the tag batch dialog's)
+#define IDD_VIRTUAL_FOLDER        4003
+#define IDC_VF_NAME               4034
 
 // Tag batch edit dialog
 #define IDI_TAG_BATCH             4001

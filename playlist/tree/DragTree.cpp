@@ -136,7 +136,7 @@ DWORD CDragTree::DragOverRows(int kind, POINT screen) {
     if (kind != CTreeDropTarget::kExternal) above = above || (top <= y && y < top + kAboveBand);
     dragState_.mark = above ? 1 : (nodeKind == kFolderNode ? 2 : 3);
     Invalidate(false);
-    return DROPEFFECT_MOVE;
+    return CTreeDropTarget::EffectFor(kind);
 }
 
 void CDragTree::LeaveRows(int kind) {

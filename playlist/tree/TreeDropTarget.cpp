@@ -47,20 +47,28 @@ int CTreeDropTarget::KindOf(IDataObject* data) const {
     return kNone;
 }
 
+DWORD CTreeDropTarget::EffectFor(int kind) {
+    // Files dropped from outside are copied into the list: a move would let their source delete
+    // the originals once the drop is done.
+    return kind == kFileList ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+}
+
 STDMETHODIMP CTreeDropTarget::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
     if (!effect) return E_INVALIDARG;
+    const DWORD allowed = *effect;
     dragKind_ = KindOf(data);
     *effect = DROPEFFECT_NONE;
     if (!tree_ || dragKind_ == kNone) return S_OK;
     if (dragKind_ != kInternal) tree_->SetDragging(true);
-    *effect = tree_->DragOverRows(dragKind_, POINT{point.x, point.y});
+    *effect = tree_->DragOverRows(dragKind_, POINT{point.x, point.y}) & allowed;
     return S_OK;
 }
 
 STDMETHODIMP CTreeDropTarget::DragOver(DWORD, POINTL point, DWORD* effect) {
     if (!effect) return E_INVALIDARG;
+    const DWORD allowed = *effect;
     *effect = DROPEFFECT_NONE;
-    if (tree_ && dragKind_ != kNone) *effect = tree_->DragOverRows(dragKind_, POINT{point.x, point.y});
+    if (tree_ && dragKind_ != kNone) *effect = tree_->DragOverRows(dragKind_, POINT{point.x, point.y}) & allowed;
     return S_OK;
 }
 
@@ -73,9 +81,11 @@ STDMETHODIMP CTreeDropTarget::DragLeave() {
 STDMETHODIMP CTreeDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
     if (!effect) return E_INVALIDARG;
     const int kind = KindOf(data);
+    // Only an effect the source allows: without it the drop does nothing.
+    const DWORD answer = EffectFor(kind) & *effect;
     int done = 0;
-    if (tree_ && kind != kNone) done = tree_->DropRows(kind, data, *effect, POINT{point.x, point.y});
+    if (tree_ && kind != kNone) done = tree_->DropRows(kind, data, answer, POINT{point.x, point.y});
     dragKind_ = kNone;
-    *effect = done ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+    *effect = done ? answer : DROPEFFECT_NONE;
     return S_OK;
 }

@@ -24,10 +24,10 @@ std::string LowerAscii(std::string_view text) {
 
 std::string AlbumTargetFolder(std::string_view tempFolder, std::string_view albumPath) {
     std::string_view name = base::FileNamePart(albumPath);
-    std::string_view title = name.substr(0, std::min(name.rfind('.'), name.size()));
-    std::string folder = base::JoinPath(base::JoinPath(tempFolder, "MavrinAlbum"), title);
-    folder.erase(std::remove(folder.begin(), folder.end(), ' '), folder.end());
-    return folder;
+    std::string title(name.substr(0, std::min(name.rfind('.'), name.size())));
+    // Only the album's own name loses its spaces: the temporary folder is where it is.
+    title.erase(std::remove(title.begin(), title.end(), ' '), title.end());
+    return base::JoinPath(base::JoinPath(tempFolder, "MavrinAlbum"), title);
 }
 
 std::vector<std::string> AlbumPageEntries(std::string_view listing) {

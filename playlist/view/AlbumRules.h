@@ -7,8 +7,8 @@
 
 namespace playlist_view {
 
-// The temporary folder joined with "MavrinAlbum\" and the album's file title, spaces removed
-// from the whole path.
+// The temporary folder joined with "MavrinAlbum\" and the album's file title without its
+// spaces.
 std::string AlbumTargetFolder(std::string_view tempFolder, std::string_view albumPath);
 
 // The entries to extract from a listing of "|"-terminated names: each name cut at its first

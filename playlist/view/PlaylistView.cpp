@@ -280,26 +280,28 @@ int CPlaylistView::OnTreeItemExpanded(const NMTREEVIEWA* info, LRESULT*) {
 
 int CPlaylistView::OnTreeGetDispInfo(NMTVDISPINFOA*, LRESULT*) { return 0; }
 
-void CPlaylistView::ApplyFolderState(HTREEITEM row, bool open) {
+void CPlaylistView::SetFolderImage(FACTORY_UNIT_INFO* unit, bool open) {
     CUnitFactory* factory = GetUnitFactory();
-    if (!factory || !row) return;
-    FACTORY_UNIT_INFO* unit = Tree().RowUnit(row);
-    if (unit) {
-        unit->expanded = open ? TRUE : FALSE;
-        if (unit->nodeKind == kNodeFolder && unit->sourceKind == kSourceLocal) {
-            const int image = factory->GetUnitImageIndex(unit);
-            if (image == kImageFolderOpen || image == kImageFolderClosed)
-                factory->SetUnitImageIndex(unit, open ? kImageFolderOpen : kImageFolderClosed);
-            else if (image == kImageFavouriteOpen || image == kImageFavouriteClosed)
-                factory->SetUnitImageIndex(unit, open ? kImageFavouriteOpen : kImageFavouriteClosed);
-        }
-    }
+    if (!factory || !unit) return;
+    unit->expanded = open ? TRUE : FALSE;
+    if (unit->nodeKind != kNodeFolder || unit->sourceKind != kSourceLocal) return;
+    const int image = factory->GetUnitImageIndex(unit);
+    if (image == kImageFolderOpen || image == kImageFolderClosed)
+        factory->SetUnitImageIndex(unit, open ? kImageFolderOpen : kImageFolderClosed);
+    else if (image == kImageFavouriteOpen || image == kImageFavouriteClosed)
+        factory->SetUnitImageIndex(unit, open ? kImageFavouriteOpen : kImageFavouriteClosed);
+}
+
+void CPlaylistView::ApplyFolderState(HTREEITEM row, bool open) {
+    if (!GetUnitFactory() || !row) return;
+    SetFolderImage(Tree().RowUnit(row), open);
     // The tree draws unit images itself.
     TVITEMA item{};
     item.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     item.hItem = row;
     Tree().Send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    if (!Shared().loading.load()) {
+    // ExpandAll refreshes once for all its folders.
+    if (!Shared().loading.load() && !expandingAll_.load()) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         RequestReindex(1, 0, 0);
     }

@@ -150,7 +150,8 @@ public:
     void RequestSort(int key);
     // 0 folder view, 1 file view: stored in the view and the host, then the tree is rebuilt.
     void SetViewMode(int mode);
-    // Opens or closes every folder row, setting the units' expanded flags.
+    // Opens or closes every folder row; the units' expanded flags and folder images follow the
+    // rows, then (unless a load runs) the slider range and the row index are renewed.
     void ExpandAll(bool open);
     // --- end play order ---
 
@@ -189,6 +190,10 @@ public:
     // The folder row rule: expanded flag and folder images follow the row; then the slider
     // range and a row pass, unless a load runs.
     void ApplyFolderState(HTREEITEM row, bool open);
+    // The expanded flag and the open or closed image of a local folder unit.
+    void SetFolderImage(FACTORY_UNIT_INFO* unit, bool open);
+    // Opens the folder rows wantOpen chooses and closes the others; flags and icons follow.
+    void SetFolderRows(const std::function<bool(const FACTORY_UNIT_INFO&)>& wantOpen);
 
     // Drag and drop (PlaylistViewDrop.cpp).
     int CanDropOn(HTREEITEM target, int checkSelection) override;
@@ -217,6 +222,8 @@ public:
     void OpenAlbum(FACTORY_UNIT_INFO* unit);
     // The album page for album rows, the host's information dialog for the others.
     void ShowFileInfo();
+    // Command 36037 in folder view: asks for a name, then has the host make the favourite folder.
+    void AddFavouriteFolder();
 
     // --- Unit commands, menus and keys (PlaylistViewCommands.cpp, PlaylistViewMenu.cpp) ---
     void PlaySelected();
@@ -288,7 +295,6 @@ private:
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     void RouteCommand(UINT id);
     // Commands whose operations are not built yet land here and do nothing.
-    void UnbuiltCommand(UINT id);
     void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
     void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
     // Stops running numbering and tag passes before units go away.
@@ -312,6 +318,7 @@ private:
     HTREEITEM lastFoundItem_ = nullptr;
     std::string lastQuery_;
     int selectAll_ = 0;
+    std::atomic<bool> expandingAll_{false};  // ExpandAll's walk: the folder notifications leave the refresh to it
     int userActivation_ = 0;
     int dialogOpen_ = 0;
     FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;

@@ -1,10 +1,12 @@
-// Albums and file information: an album's pages go to a temporary folder and the album plug-in
-// shows its index page; other units get the host's information dialog.
+// Albums, file information and favourite folders: an album's pages go to a temporary folder
+// and the album plug-in shows its index page; other units get the host's information dialog;
+// a favourite folder is named by the user and made by the host.
 #include <objbase.h>
 
 #include "AlbumRules.h"
 #include "PlaylistView.h"
 #include "base/Text.h"
+#include "dialogs/CVirtualFolderDlg.h"
 #include "formats/QzpArchive.h"
 
 namespace {
@@ -38,6 +40,15 @@ std::string TempFolder() {
 void CPlaylistView::RequestAlbum() {
     if (IsBusy()) return;
     SendCallFunction("album", kMsgMakeAlbum, 0, 0);
+}
+
+void CPlaylistView::AddFavouriteFolder() {
+    // Folders exist only in folder view; the list does not change while it is busy.
+    if (viewMode_.load() == 1 || IsBusy()) return;
+    CVirtualFolderDlg dialog;
+    if (dialog.DoModal() != IDOK || dialog.folderName().empty()) return;
+    // The host makes the folder unit; it comes back through the normal load.
+    if (CUnitFactoryMgr* manager = GetUnitFactoryMgr()) manager->OpenForceUnits(dialog.folderName().c_str(), kNodeFolder);
 }
 
 void CPlaylistView::OpenAlbum(FACTORY_UNIT_INFO* unit) {

@@ -304,12 +304,8 @@ void CPlaylistView::RemoveOthersWorker(KeepBlock& block) {
             for (auto& [id, copy] : block.kept) {
                 if (!copy || copy->nodeKind != kind) continue;
                 if (copy->parentId && !factory->FindUnit(copy->parentId)) copy->parentId = 0;
-                const int image = copy->imageKind;
-                const UINT pushed = factory->PushUnit(*copy);
-                if (pushed && kind == kNodeFolder && copy->sourceKind == kSourceLocal &&
-                    (image == kImageFavouriteClosed || image == kImageFavouriteOpen))
-                    if (FACTORY_UNIT_INFO* unit = factory->FindUnit(pushed))
-                        factory->SetUnitImageIndex(unit, kImageFavouriteOpen);
+                // The copy carries its image kind: a favourite folder stays one, open or closed.
+                factory->PushUnit(*copy);
                 copy.reset();
             }
         }

@@ -216,9 +216,14 @@ void CPlaylistView::RunLoad(int source, int resume) {
     } else {
         factory->ClearWaitUnits(units);
         CConfig* config = GetConfig();
-        if (!fileView && config && config->GetInt(mavrin_config::kExpandAfterLoad, 0)) {
+        if (!fileView) {
+            // Every folder opens when the host says so; otherwise each opens as it was left.
+            const bool openAll = config && config->GetInt(mavrin_config::kExpandAfterLoad, 0);
             HTREEITEM first = tree.GetFirstVisibleItem();
-            ExpandAll(true);
+            if (openAll)
+                ExpandAll(true);
+            else
+                SetFolderRows([](const FACTORY_UNIT_INFO& unit) { return unit.expanded != FALSE; });
             if (first) tree.Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(first));
         }
         // After redrawing is on again: until then the tree keeps its old scroll range.
@@ -262,11 +267,30 @@ void CPlaylistView::OpenDeferredList() {
 }
 
 void CPlaylistView::ExpandAll(bool open) {
+    SetFolderRows([open](const FACTORY_UNIT_INFO&) { return open; });
+    // A load renumbers and announces the range itself when it ends.
+    if (!Shared().loading.load()) {
+        RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        RequestReindex(1, 0, 0);
+    }
+}
+
+void CPlaylistView::SetFolderRows(const std::function<bool(const FACTORY_UNIT_INFO&)>& wantOpen) {
     CPlaylistTree& tree = Tree();
+    struct Walk {
+        std::atomic<bool>& flag;
+        ~Walk() { flag.store(false); }
+    } walk{expandingAll_};
+    expandingAll_.store(true);
     for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows()) {
         FACTORY_UNIT_INFO* unit = row.unit;
         if (!unit || unit->nodeKind != kNodeFolder) continue;
-        tree.Send(TVM_EXPAND, open ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(row.item));
-        unit->expanded = open ? TRUE : FALSE;
+        // A folder without rows does not open.
+        const bool open = wantOpen(*unit) && row.hasChildren;
+        if (open != row.expanded)
+            tree.Send(TVM_EXPAND, open ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(row.item));
+        // The icon and the flag follow the row, also where the row was left as it was.
+        SetFolderImage(unit, open);
     }
+    tree.Invalidate(false);
 }

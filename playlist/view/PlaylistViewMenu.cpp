@@ -142,17 +142,10 @@ void CPlaylistView::RouteCommand(UINT id) {
         // window opens it for the view, as it does for the host's request.
         if (owner_ && owner_->hwnd()) ::SendMessageW(owner_->hwnd(), 0x852C, 0, 0);
         break;
-    case ID_ADD_FAVOURITE_FOLDER:    // favourite folder dialog
-        UnbuiltCommand(id);
-        break;
+    case ID_ADD_FAVOURITE_FOLDER: AddFavouriteFolder(); break;
     default:
         break;
     }
-}
-
-void CPlaylistView::UnbuiltCommand(UINT) {
-    // SLOT: the operations of these commands are not part of this build yet; each command is
-    // routed here until its operation exists.
 }
 
 // ---------------------------------------------------------------------------------------------

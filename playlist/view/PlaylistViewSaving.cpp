@@ -97,7 +97,19 @@ public:
         Entry(*unit);
     }
 
+    // A favourite folder that holds no file yet is the user's all the same: it is written after
+    // the files, with the folders around it.
+    void EmptyFavourite(FACTORY_UNIT_INFO* unit) {
+        if (unit->nodeKind != kNodeFolder || !IsFavourite(*unit) || written_.count(unit->unitId)) return;
+        WriteFolderChain(unit, 0);
+        if (written_.insert(unit->unitId).second) Entry(*unit);
+    }
+
 private:
+    static bool IsFavourite(const FACTORY_UNIT_INFO& unit) {
+        return unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen;
+    }
+
     void WriteFolderChain(FACTORY_UNIT_INFO* unit, int depth) {
         if (!factory_ || !unit->parentId || depth > kMaxFolderDepth) return;
         FACTORY_UNIT_INFO* folder = factory_->FindUnit(unit->parentId);
@@ -124,9 +136,8 @@ private:
         } else if (unit.hasWidePath && !unit.widePath.empty()) {
             file_.WriteWideEntry(duration, unit.title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum);
         } else {
-            const bool favourite = unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen;
             file_.WriteFileEntry(duration, unit.title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
-                                 favourite ? 5 : 0);
+                                 IsFavourite(unit) ? 5 : 0);
         }
     }
 
@@ -141,7 +152,8 @@ private:
 
 int CPlaylistView::SaveToFile(const std::string& path) {
     lastSaveOk_ = false;
-    if (path.empty()) return 0;
+    // A torn-down view has let its list go: what it would write is an empty list over the user's.
+    if (path.empty() || tornDown_) return 0;
     const PlaylistFormat format = FormatOf(path);
     if (format == PlaylistFormat::kNone) return 0;
     bool complete = false;
@@ -164,6 +176,14 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                     try {
                         save.Unit(unit);
                     } catch (...) {
+                    }
+                }
+                if (CUnitFactory* factory = GetUnitFactory()) {
+                    for (FACTORY_UNIT_INFO* unit : factory->GetAllUnits()) {
+                        try {
+                            save.EmptyFavourite(unit);
+                        } catch (...) {
+                        }
                     }
                 }
             }

@@ -16,6 +16,7 @@ constexpr DWORD kWindowStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 // Window messages and the kernel messages addressed to "playlist".
 BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+    ON_MESSAGE(WM_ENDSESSION, OnEndSession)
     ON_MESSAGE(0x8515, OnUnitsReady)
     ON_MESSAGE(0x8520, OnRefreshRows)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
@@ -112,8 +113,15 @@ void CPlaylistWnd::ApplyViewMode() {
 
 LRESULT CPlaylistWnd::OnQueryEndSession(WPARAM, LPARAM) {
     if (!Default()) return 0;
-    view_.TeardownView();
+    // Another program may still cancel the end of the session, so the view lives on; the list
+    // is saved now in case the session ends without the host's own save.
+    SaveAutomaticPlaylist();
     return 1;
+}
+
+LRESULT CPlaylistWnd::OnEndSession(WPARAM wp, LPARAM) {
+    if (wp) view_.TeardownView();  // the session really ends
+    return 0;
 }
 
 void CPlaylistWnd::PrepareAppDataFolder() {

@@ -77,6 +77,7 @@ private:
     LRESULT OnInsertDropped(WPARAM wp, LPARAM lp);
     LRESULT OnPlaySelected(WPARAM wp, LPARAM lp);
     LRESULT OnQueryEndSession(WPARAM wp, LPARAM lp);
+    LRESULT OnEndSession(WPARAM wp, LPARAM lp);
     // Search bar: the shown flag, the toggle item and the bar follow value.
     void SetSearchShown(int value, bool focus);
     LRESULT OnToggleSearchBar(WPARAM wp, LPARAM lp);
@@ -127,6 +128,7 @@ public:
     static constexpr UINT_PTR kStartupTimer = 0xF001;
     // The automatic playlist, "Mavrin.mvl" in the application-data folder.
     std::string AutomaticPlaylistPath() const;
+    void SaveAutomaticPlaylist();
     // The start-up step; also what the timer runs.
     void RunStartupStep();
     bool StartupParamsPending() const { return startupParamsPending_ != 0; }

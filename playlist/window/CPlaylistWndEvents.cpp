@@ -62,15 +62,16 @@ void CPlaylistWnd::UpdateSliderRange() {
     SCROLLINFO info{sizeof(info), SIF_RANGE};
     tree.GetTreeScrollInfo(SB_VERT, &info);
     const int visible = static_cast<int>(tree.GetVisibleCount());
-    // A tree whose rows fit keeps the range it had when they did not: count the rows shown, up
-    // to one more than fit.
+    // Wine leaves the old range in place once the rows fit again, so the rows shown decide that
+    // case, counted up to one more than fit: a list that fits has the range 0..1.
     int shown = 0;
     for (HTREEITEM row = tree.GetRootItem(); row && shown <= visible; row = tree.GetNextVisibleItem(row)) ++shown;
-    const int maximum = shown > visible ? info.nMax : 0;
-    if (maximum <= 0)
+    if (shown == 0)
         sliderItem_.SetRange(0, 0);
+    else if (shown <= visible || info.nMax <= 0)
+        sliderItem_.SetRange(0, 1);
     else
-        sliderItem_.SetRange(0, std::max(1, maximum - visible + 1));
+        sliderItem_.SetRange(0, std::max(1, info.nMax - visible + 1));
 }
 
 void CPlaylistWnd::ScrollFromSlider(int position, int dragging) {

@@ -69,9 +69,16 @@ int CPlaylistWnd::OnKernel8453(WPARAM, LPARAM) {
         MSG msg;
         if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_DESTROY || msg.message == WM_CLOSE || msg.message == WM_QUIT) {
-                if (msg.message == WM_QUIT) ::PostQuitMessage(static_cast<int>(msg.wParam));  // the loop's, not ours
                 if (CAudio* audio = GetAudio()) audio->Stop();
                 SendCallFunction("_kernel", 0x83ED, kCmdStopAtExit, 0);
+                // The close is the loop's and its window's, not ours: it goes back to be carried
+                // out once this handler has returned.
+                if (msg.message == WM_QUIT)
+                    ::PostQuitMessage(static_cast<int>(msg.wParam));
+                else if (msg.hwnd)
+                    ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+                else
+                    ::PostThreadMessageW(::GetCurrentThreadId(), msg.message, msg.wParam, msg.lParam);
                 return 0;
             }
             ::TranslateMessage(&msg);

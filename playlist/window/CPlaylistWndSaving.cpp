@@ -45,9 +45,13 @@ LRESULT CPlaylistWnd::OnSavePlaylistDialog(WPARAM, LPARAM) {
 }
 
 LRESULT CPlaylistWnd::OnAutomaticSave(WPARAM, LPARAM) {
+    SaveAutomaticPlaylist();
+    return 1;
+}
+
+void CPlaylistWnd::SaveAutomaticPlaylist() {
     // Saving a list that is still loading would put a part of it in place of the whole.
     WaitForSettledList(view_);
     const std::string path = AutomaticPlaylistPath();
     if (!path.empty()) view_.SaveToFile(path);
-    return 1;
 }

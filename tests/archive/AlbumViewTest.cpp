@@ -71,7 +71,10 @@ TEST(AlbumRules, ListingEntriesAndTargetFolder) {
     EXPECT_TRUE(AlbumPageEntries("no bar at all").empty());
 
     EXPECT_EQ("C:\\temp\\MavrinAlbum\\MyAlbum", playlist_view::AlbumTargetFolder("C:\\temp\\", "D:\\m\\My Album.sab"));
-    EXPECT_EQ("C:\\MyTemp\\MavrinAlbum\\a.b", playlist_view::AlbumTargetFolder("C:\\My Temp", "a.b.sab"));
+    // The temporary folder keeps its spaces: it is a folder that exists, not a name to make.
+    EXPECT_EQ("C:\\My Temp\\MavrinAlbum\\a.b", playlist_view::AlbumTargetFolder("C:\\My Temp", "a.b.sab"));
+    EXPECT_EQ("C:\\My Temp\\MavrinAlbum\\MyAlbum",
+              playlist_view::AlbumTargetFolder("C:\\My Temp\\", "E:\\My Music\\ My  Album .sab"));
 }
 
 class AlbumViewTest : public ::testing::Test {
@@ -93,16 +96,40 @@ protected:
     Receiver kernel_;
 };
 
+// The process's temporary folder for one test: the platform reads it from TMP.
+class TempFolderOverride {
+public:
+    explicit TempFolderOverride(const std::string& folder) {
+        char old[MAX_PATH + 1] = {};
+        DWORD length = ::GetEnvironmentVariableA("TMP", old, MAX_PATH);
+        had_ = length > 0 && length <= MAX_PATH;
+        old_ = had_ ? std::string(old, length) : std::string();
+        ::SetEnvironmentVariableA("TMP", folder.c_str());
+    }
+    ~TempFolderOverride() { ::SetEnvironmentVariableA("TMP", had_ ? old_.c_str() : nullptr); }
+    TempFolderOverride(const TempFolderOverride&) = delete;
+    TempFolderOverride& operator=(const TempFolderOverride&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 TEST_F(AlbumViewTest, OpensAnAlbumsPagesAndLeavesItsSongsInside) {
     ScratchFolder source;
     std::string albumPath = source.Sub("첫 번째 앨범.sab");
     ASSERT_TRUE(::CopyFileW(base::ToWide(Fixture("album.sab")).c_str(), base::ToWide(albumPath).c_str(), FALSE));
-    std::string target = base::JoinPath(TempPath(), Ansi("MavrinAlbum\\첫번째앨범"));
-    RemoveTree(base::ToWide(target));
+    // A temporary folder with a space in its name, as many users have.
+    const std::string temp = source.Sub("My Temp");
+    ASSERT_TRUE(::CreateDirectoryA(temp.c_str(), nullptr));
+    TempFolderOverride useTemp(temp);
+    ASSERT_EQ(base::JoinPath(temp, ""), TempPath());
+    std::string target = base::JoinPath(temp, Ansi("MavrinAlbum\\첫번째앨범"));
 
     FACTORY_UNIT_INFO unit;
     unit.path = albumPath;
     view_.OpenAlbum(&unit);
+    EXPECT_FALSE((::GetFileAttributesA(source.Sub("MyTemp").c_str()) != INVALID_FILE_ATTRIBUTES)) << "pages went to a folder made up from the temporary one";
 
     ASSERT_EQ(1u, album_.received.size());
     EXPECT_EQ(0x870Au, album_.received[0].message);
@@ -113,8 +140,8 @@ TEST_F(AlbumViewTest, OpensAnAlbumsPagesAndLeavesItsSongsInside) {
     CollectFiles(base::ToWide(target), L"", files);
     std::sort(files.begin(), files.end());
     EXPECT_EQ((std::vector<std::string>{"dovidid.ini", "empty.txt", "index.htm", Ansi("그림/사진.bmp")}), files);
-    EXPECT_EQ(ReadBytes(Fixture("orig\\index.htm")), ReadBytes(base::JoinPath(target, "index.htm")));
-    RemoveTree(base::ToWide(target));
+    EXPECT_TRUE(ReadBytes(Fixture("orig\\index.htm")) == ReadBytes(base::JoinPath(target, "index.htm")))
+        << "the index page came out changed";
 }
 
 TEST_F(AlbumViewTest, AnArchiveWithoutTheMarkerGetsTheHostsInformation) {

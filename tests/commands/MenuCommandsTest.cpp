@@ -360,4 +360,38 @@ TEST_F(CommandsTest, DroppingAboveTheFirstRowOfAFolderPlacesFirstInIt) {
     ExpectConsistent();
 }
 
+TEST_F(CommandsTest, ClosingAndOpeningAllFoldersRenewsIconsTheRowIndexAndTheSlider) {
+    Open(0);
+    Load({MakeLibrary()});
+    // Each pass: every folder's icon, the rows the index maps, and a new slider range.
+    struct Case {
+        const char* what;
+        UINT command;
+        int folderImage;
+        Strings visible;
+    } cases[] = {
+        {"closed", 36033, kImageFolderClosed, {"Lib"}},
+        {"open", 36034, kImageFolderOpen, {"Lib", "A", "a0", "a1", "a2", "B", "b0", "b1", "loose"}},
+        {"closed again", 36033, kImageFolderClosed, {"Lib"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_.events.clear();
+        Command(c.command);
+        WaitSettled();
+        for (const char* folder : {"Lib", "A", "B"}) {
+            FACTORY_UNIT_INFO* unit = Tree().RowUnit(Row(folder));
+            ASSERT_NE(unit, nullptr);
+            EXPECT_EQ(GetUnitFactory()->GetUnitImageIndex(unit), c.folderImage) << folder;
+            EXPECT_EQ(unit->expanded != FALSE, c.folderImage == kImageFolderOpen) << folder;
+        }
+        Strings mapped;
+        for (int row = 0; HTREEITEM item = View().ItemAtRow(row); ++row) mapped.push_back(Name(Tree().RowUnit(item)));
+        EXPECT_EQ(mapped, c.visible);
+        int ranges = 0;
+        for (const view_test::SkinEvent& e : host_.events) ranges += e.event == "OnRecalcSliderRange";
+        EXPECT_GE(ranges, 1);
+    }
+}
+
 }  // namespace

@@ -52,18 +52,18 @@ base::ComPtr<IDataObject> ExternalData(DWORD value) {
     return AsData(data);
 }
 
-DWORD DragTo(IDropTarget* target, IDataObject* data, HWND hwnd, const std::vector<POINT>& points) {
-    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+DWORD DragTo(IDropTarget* target, IDataObject* data, HWND hwnd, const std::vector<POINT>& points, DWORD allowed) {
+    DWORD effect = allowed;
     target->DragEnter(data, MK_LBUTTON, Screen(hwnd, points.front()), &effect);
     for (size_t i = 1; i < points.size(); ++i) {
-        effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        effect = allowed;
         target->DragOver(MK_LBUTTON, Screen(hwnd, points[i]), &effect);
     }
     return effect;
 }
 
 DWORD DropAt(IDropTarget* target, IDataObject* data, HWND hwnd, POINT point, DWORD allowed) {
-    DragTo(target, data, hwnd, {point});
+    DragTo(target, data, hwnd, {point}, allowed);
     DWORD effect = allowed;
     target->Drop(data, 0, Screen(hwnd, point), &effect);
     return effect;

@@ -18,8 +18,10 @@ base::ComPtr<IDataObject> FileListData(const std::vector<std::string>& paths);
 // Another plug-in's item carrying the 32-bit value.
 base::ComPtr<IDataObject> ExternalData(DWORD value);
 
-// Enter, then over at each point (client coordinates of hwnd); returns the last effect.
-DWORD DragTo(IDropTarget* target, IDataObject* data, HWND hwnd, const std::vector<POINT>& points);
+// Enter, then over at each point (client coordinates of hwnd), the source allowing these
+// effects; returns the last effect.
+DWORD DragTo(IDropTarget* target, IDataObject* data, HWND hwnd, const std::vector<POINT>& points,
+             DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE);
 // Enter and over at the point, then drop; returns the drop's effect.
 DWORD DropAt(IDropTarget* target, IDataObject* data, HWND hwnd, POINT point, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE);
 

@@ -146,7 +146,10 @@ TEST_F(TreeDropTest, InternalDropMovesOnlyWhereAccepted) {
 
 TEST_F(TreeDropTest, FileListReachesInsertDroppedWithThePosition) {
     auto data = FileListData({"C:\\music\\one.mp3", "C:\\music\\two.mp3"});
-    EXPECT_EQ(DropAt(target(), data.get(), tree().hwnd(), At(fileB_, 1)), DWORD{DROPEFFECT_MOVE});
+    // Always a copy: a move would let the file manager delete the dropped files.
+    EXPECT_EQ(DragTo(target(), data.get(), tree().hwnd(), {At(fileB_, 1)}), DWORD{DROPEFFECT_COPY});
+    target()->DragLeave();
+    EXPECT_EQ(DropAt(target(), data.get(), tree().hwnd(), At(fileB_, 1)), DWORD{DROPEFFECT_COPY});
     ASSERT_EQ(view_.inserted.size(), 1u);
     EXPECT_EQ(view_.inserted[0].first, (std::vector<std::string>{"C:\\music\\one.mp3", "C:\\music\\two.mp3"}));
     EXPECT_EQ(view_.inserted[0].second.target, fileB_);
@@ -160,10 +163,21 @@ TEST_F(TreeDropTest, FileListReachesInsertDroppedWithThePosition) {
     EXPECT_EQ(view_.inserted[1].second.target, nullptr);
     EXPECT_EQ(view_.inserted[1].second.mark, 3);
 
+    // A source that allows only a copy can drop; one that allows only a move cannot.
+    EXPECT_EQ(DragTo(target(), data.get(), tree().hwnd(), {At(fileA_, 8)}, DROPEFFECT_COPY), DWORD{DROPEFFECT_COPY});
+    target()->DragLeave();
+    EXPECT_EQ(DropAt(target(), data.get(), tree().hwnd(), At(fileA_, 8), DROPEFFECT_COPY), DWORD{DROPEFFECT_COPY});
+    ASSERT_EQ(view_.inserted.size(), 3u);
+    EXPECT_EQ(view_.inserted[2].second.target, fileA_);
+    EXPECT_EQ(DragTo(target(), data.get(), tree().hwnd(), {At(fileA_, 8)}, DROPEFFECT_MOVE), DWORD{DROPEFFECT_NONE});
+    target()->DragLeave();
+    EXPECT_EQ(DropAt(target(), data.get(), tree().hwnd(), At(fileA_, 8), DROPEFFECT_MOVE), DWORD{DROPEFFECT_NONE});
+    EXPECT_EQ(view_.inserted.size(), 3u);
+
     // Refused while the view loads.
     view_.busy = true;
     EXPECT_EQ(DropAt(target(), data.get(), tree().hwnd(), At(fileA_, 8)), DWORD{DROPEFFECT_NONE});
-    EXPECT_EQ(view_.inserted.size(), 2u);
+    EXPECT_EQ(view_.inserted.size(), 3u);
 }
 
 TEST_F(TreeDropTest, ExternalItemsGoBackWithTheirValue) {

@@ -99,4 +99,11 @@ TEST(NoticeClient, CopiesShareTheSessionAndOutliveTheOriginal) {
     EXPECT_EQ(assigned.GetNotice()[kNoticeId], "9");
 }
 
+TEST(NoticeClient, TheLibraryExportsTheCopyTheAssignmentAndTheInitialisedTest) {
+    HMODULE library = ::GetModuleHandleW(L"mvSOAP.dll");
+    ASSERT_NE(library, nullptr);
+    for (const char* name : {"_ZN7CMVsoapC1ERKS_", "_ZN7CMVsoapaSERKS_", "_ZNK7CMVsoap13IsInitializedEv"})
+        EXPECT_NE(reinterpret_cast<void*>(::GetProcAddress(library, name)), nullptr) << name;
+}
+
 }  // namespace

@@ -281,14 +281,19 @@ TEST_F(Playback, TheEndOfAUnitPlaysTheNextUnlessACloseIsQueued) {
     SetPlayMode(0, 0);
     CUnitFactory* factory = GetUnitFactory();
 
-    // A close waiting in the queue: the audio stops and nothing new plays.
+    // A close waiting in the queue, as the player's Exit posts to its own window: the audio
+    // stops, nothing new plays, and the close is still carried out after the handler.
+    playlist_test::RecorderWindow closing;
+    ASSERT_TRUE(closing.Create(nullptr, RECT{0, 0, 10, 10}, WS_POPUP, L"PlaybackCloseTarget"));
     ASSERT_TRUE(GetAudio()->Play(UnitTitled("t0")));
-    ::PostMessageW(wnd().hwnd(), WM_CLOSE, 0, 0);
+    ::PostMessageW(closing.hwnd(), WM_CLOSE, 0, 0);
     EXPECT_EQ(wnd().Send(0x8453), 0);
     EXPECT_EQ(KernelCount("_kernel", 0x83ED, 0x10), 1u);
     EXPECT_EQ(factory->GetActiveUnit(), UnitTitled("t0"));
     EXPECT_EQ(GetAudio()->GetAdvanceState(), 0);
-    EXPECT_TRUE(::IsWindow(wnd().hwnd())) << "the close was taken, not carried out";
+    playlist_test::Pump();
+    EXPECT_EQ(closing.Count(WM_CLOSE), 1u) << "the close was dropped";
+    EXPECT_FALSE(::IsWindow(closing.hwnd())) << "the close was not carried out";
 
     // The clock's own end: the next unit in display order plays, to the end of the list,
     // where playback stops with the advance state set.
@@ -406,7 +411,9 @@ TEST_F(Playback, SortRequestReordersEachFolderThroughTheHost) {
 
 TEST_F(Playback, SkinEventsButtonsAndTheSearchToggle) {
     Start(1);
-    // An empty tree gives the slider 0..0, a short list at least 0..1.
+    // An empty tree gives the slider 0..0 and a list that fits, however short, 0..1; a longer
+    // list one position per row beyond those that fit, and going back to fewer rows must not
+    // keep the longer list's range.
     auto range = [&] {
         int low = -1, high = -1;
         wnd().sliderItem().Command("GetRange", reinterpret_cast<INT_PTR>(&low), reinterpret_cast<INT_PTR>(&high));
@@ -414,17 +421,31 @@ TEST_F(Playback, SkinEventsButtonsAndTheSearchToggle) {
     };
     SkinEvent("Playlist", "OnRecalcSliderRange");
     EXPECT_EQ(range(), std::make_pair(0, 0));
-    Load(Tracks(lib_, "t", 2), 2);
-    SkinEvent("PLAYLIST", "onrecalcsliderrange");
-    EXPECT_EQ(range(), std::make_pair(0, 0)) << "two rows need no scrolling";
-    // One row more than fit: the slider has two positions.
     const int fit = static_cast<int>(view().Tree().GetVisibleCount());
     ASSERT_GT(fit, 2);
-    Load(Tracks(lib_, "u", fit - 1), static_cast<size_t>(fit + 1));
-    const auto announced = range();
-    SkinEvent("Playlist", "OnRecalcSliderRange");
-    EXPECT_EQ(range(), std::make_pair(0, 1));
-    EXPECT_EQ(announced, range()) << "as the view announced it after the load";
+    struct Case {
+        const char* what;
+        int rows;
+        int high;
+    } cases[] = {
+        {"one row", 1, 1},
+        {"two rows", 2, 1},
+        {"as many rows as fit", fit, 1},
+        {"one more than fit", fit + 1, 1},
+        {"three more than fit", fit + 3, 3},
+        {"back to two rows", 2, 1},
+        {"empty again", 0, 0},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view().RemoveAll(1);
+        if (c.rows > 0) Load(Tracks(lib_, base::Format("r%d_", serial++).c_str(), c.rows), static_cast<size_t>(c.rows));
+        const auto announced = range();
+        SkinEvent("PLAYLIST", "onrecalcsliderrange");
+        EXPECT_EQ(range(), std::make_pair(0, c.high));
+        EXPECT_EQ(announced, range()) << "as the view announced it after the change";
+    }
 
     // Transport buttons go to the kernel.
     EXPECT_EQ(SkinEvent("button_next", "ONCLICK"), 1);

@@ -120,6 +120,20 @@ protected:
         EXPECT_FALSE(ShellKeyExists()) << "a request is used once";
     }
 
+    // The player's exit (the automatic playlist saved, the plug-in finalised, the units gone)
+    // and its next start, with its start-up step.
+    void ExitAndStartAgain() {
+        SendCallFunction("playlist", 0x8527, 0, 0);
+        ASSERT_TRUE(saving_test::FileExists(automatic_));
+        plugin_->Finalize();
+        initialised_ = false;
+        playlist_test::Pump();
+        plugin_.reset();
+        GetUnitFactory()->RemoveAllUnits();
+        Initialise();
+        StartUp(1);
+    }
+
     // Waits until the view shows exactly these files (in this order unless anyOrder).
     void ExpectList(std::vector<std::string> expected, bool anyOrder = false) {
         if (anyOrder) std::sort(expected.begin(), expected.end());
@@ -213,20 +227,92 @@ TEST_F(StartupFlow, ListSavedAtExitComesBackAtTheNextStart) {
     const std::vector<std::string> before = Paths();
     ASSERT_EQ(before.front(), base::JoinPath(sub, "e.wav"));
 
-    SendCallFunction("playlist", 0x8527, 0, 0);
-    ASSERT_TRUE(saving_test::FileExists(automatic_));
-
-    plugin_->Finalize();
-    initialised_ = false;
-    playlist_test::Pump();
-    plugin_.reset();
-    GetUnitFactory()->RemoveAllUnits();
-    Initialise();
-    StartUp(1);
+    ExitAndStartAgain();
     ExpectList(before);
     int folders = 0;
     for (FACTORY_UNIT_INFO* unit : Units()) folders += unit->nodeKind == kNodeFolder;
     EXPECT_EQ(folders, 1) << "the folder comes back with its file";
+}
+
+TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart) {
+    StartUp(1);
+    ExpectNothingMore();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1], files_[2]}, FALSE, 0, 0));
+    ExpectList({files_[0], files_[1], files_[2]});
+    HWND window = playlist_test::FindPlaylistWindow();
+    ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    playlist_test::Pump();
+
+    // The menu command asks for a name; the host makes the folder and the view shows it.
+    const std::string name = base::ToAnsi(L"내 즐겨듣기");
+    auto favourite = [&]() -> FACTORY_UNIT_INFO* {
+        for (FACTORY_UNIT_INFO* unit : Units())
+            if (unit->nodeKind == kNodeFolder && unit->title == name) return unit;
+        return nullptr;
+    };
+    {
+        saving_test::DialogAnswerer answerer("즐겨듣기 폴더추가", [](HWND dialog) {
+            ::SetDlgItemTextW(dialog, 4034, L"내 즐겨듣기");
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ::SendMessageW(::GetParent(tree_), WM_COMMAND, MAKEWPARAM(36037, 0), 0);
+        EXPECT_EQ(answerer.answered(), 1);
+    }
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && favourite() && favourite()->hItem; })) << State();
+    EXPECT_EQ(GetUnitFactory()->GetUnitImageIndex(favourite()), kImageFavouriteClosed);
+
+    // Click the first row, Ctrl+click the second, and drag them onto the folder.
+    auto rowOf = [&](const std::string& path) -> HTREEITEM {
+        for (FACTORY_UNIT_INFO* unit : Units())
+            if (unit->path == path) return unit->hItem;
+        return nullptr;
+    };
+    auto middle = [&](HTREEITEM row) {
+        RECT r{};
+        TreeView_GetItemRect(tree_, row, &r, TRUE);
+        return POINT{r.left + 4, (r.top + r.bottom) / 2};
+    };
+    auto click = [&](HTREEITEM row, WPARAM keys) {
+        const POINT p = middle(row);
+        ::PostMessageW(tree_, WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(tree_, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
+        playlist_test::Pump();
+    };
+    click(rowOf(files_[0]), 0);
+    click(rowOf(files_[1]), MK_CONTROL);
+    const POINT from = middle(rowOf(files_[1]));
+    const POINT to = middle(favourite()->hItem);
+    POINT screen = to;
+    ::ClientToScreen(tree_, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    ::PostMessageW(tree_, WM_MOUSEMOVE, MK_LBUTTON,
+                   MAKELPARAM(from.x + 2 * ::GetSystemMetrics(SM_CXDRAG) + 4, from.y - 12));
+    ::PostMessageW(tree_, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    ::SendMessageW(tree_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    auto members = [&] {
+        std::vector<std::string> paths;
+        FACTORY_UNIT_INFO* folder = favourite();
+        for (FACTORY_UNIT_INFO* unit : Units())
+            if (folder && unit->parentId == folder->unitId) paths.push_back(unit->path);
+        return paths;
+    };
+    const std::vector<std::string> inside{files_[0], files_[1]};
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && members() == inside; }))
+        << ::testing::PrintToString(members()) << "; " << State();
+    ExpectList({files_[2], files_[0], files_[1]});
+
+    // Exit and start again: the folder is there with its two rows.
+    ExitAndStartAgain();
+    ExpectList({files_[2], files_[0], files_[1]});
+    ASSERT_NE(favourite(), nullptr);
+    EXPECT_EQ(members(), inside);
+    const int image = GetUnitFactory()->GetUnitImageIndex(favourite());
+    EXPECT_TRUE(image == kImageFavouriteClosed || image == kImageFavouriteOpen) << image;
+    ASSERT_NE(favourite()->hItem, nullptr);
+    HTREEITEM child = TreeView_GetChild(tree_, favourite()->hItem);
+    int rows = 0;
+    for (; child; child = TreeView_GetNextSibling(tree_, child)) ++rows;
+    EXPECT_EQ(rows, 2);
 }
 
 TEST_F(StartupFlow, AddInCapitalsWaitsForTheLastPlaylistAndLaterAddsAtOnceWithoutPlaying) {
@@ -396,6 +482,44 @@ TEST_F(StartupFlow, SaveAtExitWhileTheListStillLoadsWaitsForTheWholeList) {
     MVL_ENTRY_INFO entry;
     while (file.ReadEntry(entry)) online += entry.formMarker == kSourceOnlineMusic;
     EXPECT_EQ(online, records.size());
+}
+
+// Another program cancels the end of the session after the query: the player runs on, so the
+// list stays alive and the next exit saves it whole. Only a session that really ends tears the
+// view down, and a torn-down view never writes over the saved list.
+TEST_F(StartupFlow, CancelledLogOffKeepsTheListAndOnlyARealEndTearsTheViewDown) {
+    StartUp(1);
+    ExpectNothingMore();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; })) << State();
+    auto savedFiles = [&] {
+        std::vector<std::string> paths;
+        CMvlFile file;
+        if (file.OpenForRead(automatic_) != 1) return paths;
+        MVL_ENTRY_INFO entry;
+        while (file.ReadEntry(entry))
+            if (!entry.text.empty() && entry.text != kMarker) paths.push_back(entry.text);
+        return paths;
+    };
+    const HWND window = playlist_test::FindPlaylistWindow();
+
+    // The query saves at once: a session may end without the host's own save.
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_EQ(savedFiles(), (std::vector<std::string>{files_[0], files_[1]}));
+    ::SendMessageW(window, WM_ENDSESSION, FALSE, 0);  // cancelled by another program
+
+    // The player runs on: the list still takes new files and the exit saves all of them.
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[2]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 3; })) << State();
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    const std::vector<std::string> whole{files_[0], files_[1], files_[2]};
+    EXPECT_EQ(savedFiles(), whole);
+
+    // The session really ends: the view goes, and a late save leaves the file as it was.
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 1);
+    ::SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    EXPECT_EQ(savedFiles(), whole);
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ TEST_F(Lifecycle, TheHostsRequestOpensTheOneTagBatchDialog) {
     EXPECT_EQ(TagBatchDialog(), dialog);
     EXPECT_TRUE(::IsWindowVisible(dialog));
 
+    // A dialog whose window has gone is made again; the request answers 1 only with a dialog
+    // on the screen.
+    ::DestroyWindow(dialog);
+    EXPECT_EQ(SendCallFunction("playlist", kTagBatchDialog, 0, 0), 1);
+    dialog = TagBatchDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+
     plugin.Finalize();
     Pump();
     EXPECT_FALSE(::IsWindow(dialog));

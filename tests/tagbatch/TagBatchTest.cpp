@@ -97,6 +97,7 @@ protected:
         probe_.Open(host_.hwnd());
     }
     void TearDown() override {
+        TestSetMsgBoxOpenHook(nullptr, nullptr);
         probe_.Close();
         CTagBatchDlg::SetOpenFilesDialog(nullptr);
         TestScriptSelectDirectory(FALSE, "");
@@ -167,12 +168,6 @@ TEST_F(TagBatchTest, TickedFieldsAreWrittenAndTracksFollowListPosition) {
     dialog_->AddPaths(paths);
     ASSERT_EQ(dialog_->RowCount(), 4);
     EXPECT_EQ(dialog_->CellText(1, 2), PluginString(IDS_READY));
-    // "two" goes: the others keep their "#" text but are numbered by position.
-    ListView_SetItemState(::GetDlgItem(dialog_->hwnd(), IDC_TB_LIST), 1, LVIS_SELECTED, LVIS_SELECTED);
-    Press(IDC_TB_REMOVE);
-    ASSERT_EQ(dialog_->RowCount(), 3);
-    EXPECT_EQ(dialog_->CellText(2, 0), "4");
-
     Type(IDC_TB_EDIT_ARTIST, Utf8("가수 이름"));
     Type(IDC_TB_EDIT_COMPOSER, "Composer X");
     Type(IDC_TB_EDIT_YEAR, "2024");
@@ -180,6 +175,19 @@ TEST_F(TagBatchTest, TickedFieldsAreWrittenAndTracksFollowListPosition) {
     EXPECT_FALSE(Ticked(IDC_TB_CHECK_ALBUM));
     ::CheckDlgButton(dialog_->hwnd(), IDC_TB_CHECK_YEAR, BST_UNCHECKED);  // typed, then unticked: not written
     Tick(IDC_TB_CHECK_TRACK);
+
+    // "two" goes: the others keep their "#" text but are numbered by position, and what the
+    // user typed and ticked stays.
+    ListView_SetItemState(::GetDlgItem(dialog_->hwnd(), IDC_TB_LIST), 1, LVIS_SELECTED, LVIS_SELECTED);
+    Press(IDC_TB_REMOVE);
+    ASSERT_EQ(dialog_->RowCount(), 3);
+    EXPECT_EQ(dialog_->CellText(2, 0), "4");
+    char typed[64] = {};
+    ::GetDlgItemTextA(dialog_->hwnd(), IDC_TB_EDIT_COMPOSER, typed, sizeof(typed));
+    EXPECT_STREQ(typed, "Composer X");
+    EXPECT_TRUE(Ticked(IDC_TB_CHECK_ARTIST));
+    EXPECT_TRUE(Ticked(IDC_TB_CHECK_TRACK));
+    EXPECT_FALSE(Ticked(IDC_TB_CHECK_YEAR));
     HWND genre = ::GetDlgItem(dialog_->hwnd(), IDC_TB_COMBO_GENRE);
     EXPECT_EQ(::SendMessageA(genre, CB_GETCOUNT, 0, 0), 148);
     ::SendMessageA(genre, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Jazz"));
@@ -244,9 +252,14 @@ TEST_F(TagBatchTest, OggKeepsItsTitleAndUntickedFields) {
     EXPECT_EQ(ReadField(ogg, kId3Composer), "");
 }
 
-TEST_F(TagBatchTest, AFailedWriteAsksTheHostToLetGoAndStillMarksTheRowDone) {
+// A write that fails twice and a file the parser cannot open are told as failures: they stay in
+// the list with their status and the same fields, and the closing box says how many failed.
+TEST_F(TagBatchTest, FailedFilesStayListedAndTheSummarySaysHowMany) {
     const std::string path = Copy("plain.mp3", "held.mp3");
-    dialog_->AddPaths({path});
+    const std::string gone = Copy("plain.mp3", "gone.mp3");
+    const std::string good = Copy("plain.mp3", "good.mp3");
+    dialog_->AddPaths({path, gone, good});
+    ASSERT_TRUE(::DeleteFileA(gone.c_str()));  // removed after it was listed
     Type(IDC_TB_EDIT_ALBUM, "Album");
     // Held open without sharing deletion: the parser cannot move its new file over it.
     HANDLE held = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -259,8 +272,36 @@ TEST_F(TagBatchTest, AFailedWriteAsksTheHostToLetGoAndStillMarksTheRowDone) {
         if (record.target == "_kernel" && (record.message == 0x83F8 || record.message == 0x83F7))
             kernel.push_back(record.message);
     EXPECT_EQ(kernel, (std::vector<UINT>{0x83F8, 0x83F7}));
-    EXPECT_EQ(probe_.statusAtRefresh, std::vector<std::string>{PluginString(IDS_DONE)});
+    const std::string notSaved = PluginString(IDS_STATUS_NOT_SAVED);
+    const std::string notOpened = PluginString(IDS_STATUS_NOT_OPENED);
+    EXPECT_EQ(probe_.statusAtRefresh, (std::vector<std::string>{notSaved, notOpened, PluginString(IDS_DONE)}));
     EXPECT_EQ(ReadField(path, kTagAlbum), "");
+    EXPECT_EQ(ReadField(good, kTagAlbum), "Album");
+    EXPECT_FALSE(host_.view.IsRetagged("held.mp3"));
+    EXPECT_TRUE(host_.view.IsRetagged("good.mp3"));
+
+    // The written file went; the failed ones stay, shown, with the fields to try again.
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1|held|" + notSaved, "2|gone|" + notOpened}));
+    EXPECT_TRUE(::IsWindowVisible(dialog_->hwnd()));
+    EXPECT_TRUE(Ticked(IDC_TB_CHECK_ALBUM));
+    const std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, base::Format(PluginString(IDS_TAGGING_FAILED).c_str(), 2));
+    EXPECT_EQ(boxes[0].iconKind, kMsgIconWarning);
+    EXPECT_EQ(boxes[0].owner, dialog_->hwnd());
+    EXPECT_EQ(boxes[0].threadId, ::GetCurrentThreadId()) << "a worker showed the box";
+
+    // Once the file is free, the same fields written again: all done, the dialog empties.
+    TestClearMsgBoxes();
+    probe_.statusAtRefresh.clear();
+    ListView_SetItemState(::GetDlgItem(dialog_->hwnd(), IDC_TB_LIST), 1, LVIS_SELECTED, LVIS_SELECTED);
+    Press(IDC_TB_REMOVE);
+    boxesBefore_ = 0;
+    RunJob();
+    EXPECT_EQ(ReadField(path, kTagAlbum), "Album");
+    EXPECT_EQ(dialog_->RowCount(), 0);
+    EXPECT_FALSE(::IsWindowVisible(dialog_->hwnd()));
+    EXPECT_EQ(MsgBoxTexts(), std::vector<std::string>{PluginString(IDS_TAGGING_DONE)});
 }
 
 TEST_F(TagBatchTest, FilesComeFromTheFileDialogAFolderWalkAndThePlaylist) {
@@ -372,16 +413,17 @@ TEST_F(TagBatchTest, AFileThatCannotBeOpenedIsSkippedUnlessItIsTheOnePlaying) {
     for (const KernelMessageRecord& record : TestGetKernelMessages())
         letGo += record.target == "_kernel" && record.message == 0x83F8 ? 1 : 0;
     EXPECT_EQ(letGo, 1);
-    EXPECT_EQ(probe_.statusAtRefresh,
-              (std::vector<std::string>{PluginString(IDS_READY), PluginString(IDS_DONE), PluginString(IDS_DONE)}));
+    // The file playing is tried, and fails only because the stand-in host does not let go.
+    EXPECT_EQ(probe_.statusAtRefresh, (std::vector<std::string>{PluginString(IDS_STATUS_NOT_OPENED), PluginString(IDS_DONE),
+                                                                PluginString(IDS_STATUS_NOT_SAVED)}));
     EXPECT_EQ(ReadField(locked, kTagAlbum), "");
     EXPECT_EQ(ReadField(free, kTagAlbum), "Album");
-    EXPECT_EQ(ReadField(playing, kTagAlbum), "");  // the stand-in host does not let go
+    EXPECT_EQ(ReadField(playing, kTagAlbum), "");
     const std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, PluginString(IDS_OPEN_FAILED));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, base::Format(PluginString(IDS_TAGGING_FAILED).c_str(), 2));
     EXPECT_EQ(boxes[0].iconKind, kMsgIconWarning);
-    EXPECT_EQ(boxes[1].text, PluginString(IDS_TAGGING_DONE));
+    EXPECT_EQ(dialog_->RowCount(), 2);
 }
 
 TEST_F(TagBatchTest, ConfirmedCancelStopsAfterTheFileInHand) {
@@ -419,6 +461,56 @@ TEST_F(TagBatchTest, ConfirmedCancelStopsAfterTheFileInHand) {
     EXPECT_GE(written, 1);
     EXPECT_LT(written, 20);
     EXPECT_FALSE(::IsWindowVisible(dialog_->hwnd()));
+}
+
+// The user asks to cancel just as the job ends: the end waits for the answer and is told as it
+// went, and no box comes from the worker (the dialog's thread may be waiting on that thread).
+TEST_F(TagBatchTest, ACancelAnsweredAfterTheJobEndedTellsTheEndAndNoWorkerShowsABox) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) paths.push_back(Copy("plain.mp3", base::Format("c%d.mp3", i)));
+    dialog_->AddPaths(paths);
+    Type(IDC_TB_EDIT_ARTIST, "Someone");
+    // While the question stands the job runs to its end, as a real box's loop would let it.
+    struct Context {
+        CTagBatchDlg* dialog = nullptr;
+        std::string question;
+        bool ended = false;
+    };
+    static Context context;
+    context = Context{dialog_, PluginString(IDS_CONFIRM_CANCEL_JOB), false};
+    TestSetMsgBoxOpenHook(
+        [](void* raw) {
+            auto* c = static_cast<Context*>(raw);
+            const std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
+            if (boxes.empty() || boxes.back().text != c->question) return;
+            c->ended = PumpUntil([&] { return !c->dialog->WorkerRunning(); }, 30000);
+            PumpUntil([] { return true; });  // its last word, posted before it ended
+        },
+        &context);
+    Press(IDOK);
+    Press(IDCANCEL);
+    TestSetMsgBoxOpenHook(nullptr, nullptr);
+    EXPECT_TRUE(context.ended);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog_->Busy(); }, 30000));
+
+    for (const std::string& path : paths) EXPECT_EQ(ReadField(path, kTagArtist), "Someone") << path;
+    EXPECT_EQ(dialog_->RowCount(), 0);
+    EXPECT_FALSE(::IsWindowVisible(dialog_->hwnd()));
+    const std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, PluginString(IDS_CONFIRM_CANCEL_JOB));
+    EXPECT_EQ(boxes[1].text, PluginString(IDS_TAGGING_DONE));
+    for (const MsgBoxRecord& box : boxes) {
+        EXPECT_EQ(box.threadId, ::GetCurrentThreadId()) << box.text;
+        EXPECT_EQ(box.owner, dialog_->hwnd()) << box.text;
+    }
+    // A later job starts and ends as usual.
+    dialog_->AddPaths({paths[0]});
+    Type(IDC_TB_EDIT_ARTIST, "Again");
+    boxesBefore_ = boxes.size();
+    RunJob();
+    EXPECT_EQ(MsgBoxTexts().back(), PluginString(IDS_TAGGING_DONE));
+    EXPECT_EQ(ReadField(paths[0], kTagArtist), "Again");
 }
 
 }  // namespace

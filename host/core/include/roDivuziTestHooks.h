@@ -15,6 +15,8 @@ struct MsgBoxRecord {
     std::string caption;  // system message boxes only
     int iconKind = 0;     // MavrinMsgBox icon kind, or the MB_ICON* bits of a system message box
     int buttons = 0;
+    HWND owner = nullptr;
+    DWORD threadId = 0;  // the thread that asked for the box
 };
 
 extern "C" {
@@ -29,6 +31,9 @@ RODIVUZI_API void TestScriptMsgBoxes(BOOL on, int defaultAnswer);
 RODIVUZI_API void TestQueueMsgBoxAnswer(int answer);
 RODIVUZI_API std::vector<MsgBoxRecord> TestGetMsgBoxes();
 RODIVUZI_API void TestClearMsgBoxes();
+// Runs on the asking thread while a scripted box stands open, before it answers: what a
+// real box's own message loop would let happen meanwhile (null removes it).
+RODIVUZI_API void TestSetMsgBoxOpenHook(void (*hook)(void* context), void* context);
 
 // SelectDirectory answers with the folder while on, without showing a dialog ("" cancels).
 RODIVUZI_API void TestScriptSelectDirectory(BOOL on, const char* folder);

@@ -66,22 +66,11 @@ class MVSOAP_API CMVsoap {
 public:
     CMVsoap();
     ~CMVsoap();
-    // Member-wise: copies share the one session, which closes with the last of them.
-    CMVsoap(const CMVsoap& other)
-        : session_(other.session_),
-          initialized_(other.initialized_),
-          notices_(other.notices_),
-          services_(other.services_),
-          headers_(other.headers_) {}
-    CMVsoap& operator=(const CMVsoap& other) {
-        session_ = other.session_;
-        initialized_ = other.initialized_;
-        notices_ = other.notices_;
-        services_ = other.services_;
-        headers_ = other.headers_;
-        return *this;
-    }
-    BOOL IsInitialized() const { return initialized_; }
+    // Member-wise: copies share the one session, which closes with the last of them. These
+    // three are exports of the library, not inline.
+    CMVsoap(const CMVsoap& other);
+    CMVsoap& operator=(const CMVsoap& other);
+    BOOL IsInitialized() const;
 
     // Opens the session for the service address (null: the setting). FALSE when the address is
     // not a web address or WinHTTP cannot start; GetNotice then gives the empty record.

@@ -27,6 +27,42 @@ std::string ConfiguredService() {
 CMVsoap::CMVsoap() = default;
 CMVsoap::~CMVsoap() = default;
 
+// No exception leaves the library: a copy that cannot be made is a client without a session
+// (it gives the empty record), and a failed assignment leaves the target as it was.
+CMVsoap::CMVsoap(const CMVsoap& other) {
+    try {
+        notices_ = other.notices_;
+        services_ = other.services_;
+        headers_ = other.headers_;
+    } catch (...) {
+        notices_.clear();
+        services_.clear();
+        headers_.clear();
+        return;
+    }
+    session_ = other.session_;
+    initialized_ = other.initialized_;
+}
+
+CMVsoap& CMVsoap::operator=(const CMVsoap& other) {
+    if (this == &other) return *this;
+    try {
+        std::vector<GET_NOTICE> notices = other.notices_;
+        std::vector<std::string> services = other.services_;
+        std::vector<std::wstring> headers = other.headers_;
+        notices_.swap(notices);
+        services_.swap(services);
+        headers_.swap(headers);
+    } catch (...) {
+        return *this;
+    }
+    session_ = other.session_;
+    initialized_ = other.initialized_;
+    return *this;
+}
+
+BOOL CMVsoap::IsInitialized() const { return initialized_; }
+
 BOOL CMVsoap::Initialize(const char* serviceUrl) {
     Finalize();
     try {

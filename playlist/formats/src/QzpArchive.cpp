@@ -6,14 +6,15 @@ using InitFn = int (*)(const QZP_CALLBACKS*);
 
 // No progress window is attached: every question gets its default answer.
 int NoNotice(void*, INT_PTR, INT_PTR, INT_PTR) { return 0; }
-INT_PTR DefaultAnswer(void*, INT_PTR, INT_PTR question, INT_PTR answer) {
-    return question == 25235 || question == 26519 ? 0 : answer;
-}
+// The fourth argument comes back, except that 25235 and 26519 are answered with 0.
+INT_PTR DefaultAnswer(void*, INT_PTR, INT_PTR, INT_PTR answer) { return answer == 25235 || answer == 26519 ? 0 : answer; }
 void NoProgress(void*) {}
 void KeepAnswer(void*, INT_PTR, DWORD*) {}
 int NotIdle(void*) { return 0; }
 
-const QZP_CALLBACKS& Callbacks() {
+}  // namespace
+
+const QZP_CALLBACKS& CQzpArchive::Callbacks() {
     static const QZP_CALLBACKS callbacks = [] {
         QZP_CALLBACKS record{};
         record.size = sizeof record;
@@ -26,6 +27,8 @@ const QZP_CALLBACKS& Callbacks() {
     }();
     return callbacks;
 }
+
+namespace {
 
 template <typename Fn>
 Fn Export(HMODULE library, const char* name) {

@@ -1,11 +1,9 @@
-// The audio object as the core library exports it, and its test hook.
+// The audio object as the core library exports it.
 #include "audio/AudioClock.h"
-#include "roDivuziTestHooks.h"
+#include "roDivuzi.h"
 
 extern "C" {
 
 CAudio* GetAudio() { return &rodivuzi::CAudioClock::Instance(); }
-
-void TestSetAudioSpeed(double factor) { rodivuzi::CAudioClock::Instance().SetSpeed(factor); }
 
 }  // extern "C"

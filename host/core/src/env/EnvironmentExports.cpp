@@ -11,7 +11,7 @@
 #include "env/Monitor.h"
 #include "env/SkinPath.h"
 #include "roDivuzi.h"
-#include "testhooks/TestRecorder.h"
+#include "hooks/HookPoints.h"
 
 using namespace rodivuzi;
 
@@ -84,7 +84,7 @@ int MavrinSystemMsgBox(HWND owner, const char* text, const char* caption, UINT t
 }
 
 int MavrinGetOsVersion() {
-    int overridden = TestRecorder::Instance().OsVersion();
+    int overridden = hooks::OsVersionOverride();
     return overridden ? overridden : RealOsVersion();
 }
 
@@ -119,7 +119,7 @@ std::string GetLongPathNameEx(const char* path) {
 BOOL SelectDirectory(HWND owner, const char* title, std::string* folder) {
     try {
         if (!folder) return FALSE;
-        if (auto scripted = TestRecorder::Instance().SelectDirectoryAnswer()) {
+        if (auto scripted = hooks::ScriptedDirectory()) {
             if (scripted->empty()) return FALSE;
             *folder = *scripted;
             return TRUE;

@@ -7,7 +7,7 @@
 
 #include "env/HostStrings.h"
 #include "roDivuzi.h"
-#include "testhooks/TestRecorder.h"
+#include "hooks/HookPoints.h"
 
 namespace rodivuzi {
 namespace {
@@ -48,7 +48,7 @@ bool Headless() {
 
 // The scripted answer, or "not confirmed" where no box can be shown.
 std::optional<int> TakeAnswer() {
-    std::optional<int> answer = TestRecorder::Instance().TakeMsgBoxAnswer();
+    std::optional<int> answer = hooks::ScriptedMsgBoxAnswer();
     if (!answer && Headless()) answer = 0;
     return answer;
 }
@@ -56,9 +56,11 @@ std::optional<int> TakeAnswer() {
 }  // namespace
 
 int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCount) {
-    TestRecorder& recorder = TestRecorder::Instance();
-    recorder.RecordMsgBox({text ? text : "", "", iconKind, buttonCount});
-    if (auto answer = TakeAnswer()) return *answer == 1 ? 1 : 0;
+    hooks::RecordMsgBox(text, "", iconKind, buttonCount, owner);
+    if (auto answer = TakeAnswer()) {
+        hooks::MsgBoxStandsOpen();
+        return *answer == 1 ? 1 : 0;
+    }
     UINT buttons = MB_OK;
     if (buttonCount >= 2) buttons = iconKind == kMsgIconQuestion ? MB_YESNO : MB_OKCANCEL;
     std::string caption = HostString(kHostStringAppTitle);
@@ -67,10 +69,11 @@ int ShowHostMessageBox(HWND owner, int iconKind, const char* text, int buttonCou
 }
 
 int ShowSystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    TestRecorder& recorder = TestRecorder::Instance();
-    recorder.RecordMsgBox({text ? text : "", caption ? caption : "", static_cast<int>(type & MB_ICONMASK),
-                           static_cast<int>(type & MB_TYPEMASK)});
-    if (auto answer = TakeAnswer()) return ScriptedSystemAnswer(type, *answer);
+    hooks::RecordMsgBox(text, caption, static_cast<int>(type & MB_ICONMASK), static_cast<int>(type & MB_TYPEMASK), owner);
+    if (auto answer = TakeAnswer()) {
+        hooks::MsgBoxStandsOpen();
+        return ScriptedSystemAnswer(type, *answer);
+    }
     return ::MessageBoxA(owner, text ? text : "", caption ? caption : "", type);
 }
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "testhooks/TestRecorder.h"
+#include "hooks/HookPoints.h"
 
 namespace rodivuzi {
 namespace {
@@ -57,7 +57,7 @@ HWND PluginRouter::Find(const char* name) {
 
 void PluginRouter::Record(const char* target, UINT message, WPARAM wParam, LPARAM lParam, BOOL posted) {
     if (Key(target) == kPlaylistName) return;
-    TestRecorder::Instance().RecordKernelMessage({target ? target : "", message, wParam, lParam, posted});
+    hooks::RecordKernelMessage(target, message, wParam, lParam, posted);
 }
 
 LRESULT PluginRouter::Send(const char* target, UINT message, WPARAM wParam, LPARAM lParam) {

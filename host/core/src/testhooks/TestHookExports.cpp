@@ -1,4 +1,5 @@
-// Exported test hooks.
+// The test build's exports (roDivuziTestHooks.h); the shipped library has none of them.
+#include "audio/AudioClock.h"
 #include "config/RegistryConfig.h"
 #include "roDivuziTestHooks.h"
 #include "testhooks/TestRecorder.h"
@@ -36,6 +37,10 @@ std::vector<MsgBoxRecord> TestGetMsgBoxes() {
 
 void TestClearMsgBoxes() { TestRecorder::Instance().ClearMsgBoxes(); }
 
+void TestSetMsgBoxOpenHook(void (*hook)(void* context), void* context) {
+    TestRecorder::Instance().SetMsgBoxOpenHook(hook, context);
+}
+
 void TestScriptSelectDirectory(BOOL on, const char* folder) {
     try {
         TestRecorder::Instance().ScriptSelectDirectory(on != FALSE, folder ? folder : "");
@@ -51,5 +56,7 @@ void TestResetConfig() {
 }
 
 void TestSetOsVersion(int version) { TestRecorder::Instance().SetOsVersion(version); }
+
+void TestSetAudioSpeed(double factor) { rodivuzi::CAudioClock::Instance().SetSpeed(factor); }
 
 }  // extern "C"

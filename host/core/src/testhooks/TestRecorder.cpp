@@ -62,6 +62,23 @@ void TestRecorder::ClearMsgBoxes() {
     msgBoxes_.clear();
 }
 
+void TestRecorder::SetMsgBoxOpenHook(void (*hook)(void*), void* context) {
+    std::lock_guard hold(lock_);
+    openHook_ = hook;
+    openHookContext_ = context;
+}
+
+void TestRecorder::RunMsgBoxOpenHook() {
+    void (*hook)(void*) = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard hold(lock_);
+        hook = openHook_;
+        context = openHookContext_;
+    }
+    if (hook) hook(context);
+}
+
 void TestRecorder::ScriptSelectDirectory(bool on, const std::string& folder) {
     std::lock_guard hold(lock_);
     directoryScripted_ = on;

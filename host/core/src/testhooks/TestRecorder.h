@@ -26,6 +26,9 @@ public:
     std::optional<int> TakeMsgBoxAnswer();
     std::vector<MsgBoxRecord> MsgBoxes();
     void ClearMsgBoxes();
+    void SetMsgBoxOpenHook(void (*hook)(void*), void* context);
+    // Runs the hook, if any, outside the recorder's lock.
+    void RunMsgBoxOpenHook();
 
     void ScriptSelectDirectory(bool on, const std::string& folder);
     // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
@@ -43,6 +46,8 @@ private:
     std::deque<int> answers_;
     bool scripted_ = false;
     int defaultAnswer_ = 1;
+    void (*openHook_)(void*) = nullptr;
+    void* openHookContext_ = nullptr;
     bool directoryScripted_ = false;
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;

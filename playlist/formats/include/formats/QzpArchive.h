@@ -26,6 +26,9 @@ public:
     int ExtractEntry(std::string_view archivePath, std::string_view targetFolder, DWORD option, const char* entryName);
     void Unload();
 
+    // The record every Load hands to the library's initialisation.
+    static const QZP_CALLBACKS& Callbacks();
+
 private:
     using ExtractFn = int (*)(const QZP_EXTRACT_REQUEST*);
     using ListFn = const char* (*)(const char*);

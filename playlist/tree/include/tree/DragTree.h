@@ -43,7 +43,7 @@ public:
 
     // The drop target's handlers, by drag kind (CTreeDropTarget::DragKind); screen points.
     // Over returns the drop effect; drop returns nonzero when the drop was carried out.
-    DWORD DragOverRows(int kind, POINT screen);
+    DWORD DragOverRows(int kind, POINT screen);  // CTreeDropTarget::EffectFor(kind) when accepted
     int DropRows(int kind, IDataObject* data, DWORD effect, POINT screen);
     void LeaveRows(int kind);
     // Scrolls one line when y (client) is near the top or bottom edge.

@@ -14,6 +14,8 @@ public:
     enum DragKind { kNone = 0, kInternal = 1, kFileList = 2, kExternal = 3 };
 
     static CTreeDropTarget* New();  // reference count 1
+    // The effect an accepted drop of this kind answers: copy for a file list, move otherwise.
+    static DWORD EffectFor(int kind);
 
     // Given once the target is registered on the tree window.
     void SetOwner(CDragTree* tree, UINT unitFormat, UINT internalFormat, UINT externalFormat);

@@ -1,0 +1,23 @@
+#pragma once
+// The points where a test build of the core library watches and steers it. The shipped build
+// links hooks/NoHooks.cpp, so it records nothing and every answer is the real one; the test
+// build links testhooks/, which backs them with the recorder of roDivuziTestHooks.h.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace rodivuzi::hooks {
+
+void RecordKernelMessage(const char* target, UINT message, WPARAM wParam, LPARAM lParam, BOOL posted);
+void RecordMsgBox(const char* text, const char* caption, int iconKind, int buttons, HWND owner);
+// A scripted box stands open: what a real box's loop would let happen meanwhile.
+void MsgBoxStandsOpen();
+// The scripted answer of the next box, or nothing when a real box is to be shown.
+std::optional<int> ScriptedMsgBoxAnswer();
+// The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
+std::optional<std::string> ScriptedDirectory();
+// An OS version to report instead of the real one, or 0.
+int OsVersionOverride();
+
+}  // namespace rodivuzi::hooks

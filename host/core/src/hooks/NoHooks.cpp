@@ -1,0 +1,13 @@
+// The shipped core library: no hook records or answers anything.
+#include "hooks/HookPoints.h"
+
+namespace rodivuzi::hooks {
+
+void RecordKernelMessage(const char*, UINT, WPARAM, LPARAM, BOOL) {}
+void RecordMsgBox(const char*, const char*, int, int, HWND) {}
+void MsgBoxStandsOpen() {}
+std::optional<int> ScriptedMsgBoxAnswer() { return std::nullopt; }
+std::optional<std::string> ScriptedDirectory() { return std::nullopt; }
+int OsVersionOverride() { return 0; }
+
+}  // namespace rodivuzi::hooks
