@@ -3,12 +3,48 @@
 #include <shlwapi.h>
 
 namespace base {
+namespace {
+
+// What Wine's reader is known to abort on (an assertion, which ends the process): a NUL
+// character anywhere, and a document that ends inside or right after a declaration at its
+// start. Neither is a well-formed document, so nothing is lost by refusing them first. Only
+// 8-bit documents (UTF-8 or a declared code page) and UTF-16 with its byte-order mark are
+// looked at; anything else is refused.
+bool SafeToParse(std::string_view document) {
+    size_t at = 0, width = 1;
+    bool bigEndian = false;
+    auto startsWith = [&](std::string_view prefix) { return document.substr(0, prefix.size()) == prefix; };
+    if (startsWith("\xEF\xBB\xBF")) {
+        at = 3;
+    } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+        at = 2;
+        width = 2;
+        bigEndian = document[0] == '\xFE';
+    }
+    if ((document.size() - at) % width) return false;
+    const size_t count = (document.size() - at) / width;
+    auto unit = [&](size_t i) -> unsigned {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(document[at + i * width + k]); };
+        return width == 1 ? byte(0) : bigEndian ? (byte(0) << 8 | byte(1)) : (byte(1) << 8 | byte(0));
+    };
+    if (count < 4) return false;  // "<a/>" is the shortest document
+    for (size_t i = 0; i < count; ++i)
+        if (unit(i) == 0) return false;
+    if (unit(0) == '<' && unit(1) == '?') {
+        size_t end = 2;
+        while (end + 1 < count && !(unit(end) == '?' && unit(end + 1) == '>')) ++end;
+        if (end + 2 >= count) return false;  // the declaration never ends, or nothing follows it
+    }
+    return true;
+}
+
+}  // namespace
 
 bool BoundedXmlReader::Open(std::string_view document, const XmlLimits& limits) {
     reader_.reset();
     done_ = true;
     failed_ = true;
-    if (document.empty() || document.size() > limits.maxBytes || document.size() > 0x7FFFFFFF) return false;
+    if (document.size() > limits.maxBytes || document.size() > 0x7FFFFFFF || !SafeToParse(document)) return false;
     // The stream holds its own copy of the bytes.
     ComPtr<IStream> stream = ComPtr<IStream>::Attach(
         ::SHCreateMemStream(reinterpret_cast<const BYTE*>(document.data()), static_cast<UINT>(document.size())));

@@ -39,6 +39,8 @@ TEST(NoticeCases, EveryHostileAnswerGivesNoNoticeInBoundedTime) {
         {"download interrupted", Head(sound.size()) + sound.substr(0, 40), {}},
         {"NUL after the notice", NoticeServer::Response(sound.substr(0, sound.find("</Notices>")) + std::string(1, '\0')), {}},
         {"unterminated comment", NoticeServer::Response("<Notices><!-- " + std::string(2000, 'x')), {}},
+        {"ends right after its declaration", NoticeServer::Response("<?xml version=\"1.0\" encoding=\"utf-8\"?>"), {}},
+        {"ends inside its declaration", NoticeServer::Response("<?xml"), {}},
         {"over the size limit", NoticeServer::Response(sound + std::string(kMaxNoticeBody, ' ')), {}},
         {"accepts and stays silent", NoticeServer::Response(sound), silent},
         {"one byte every 0.8 s", NoticeServer::Response(sound), drip},

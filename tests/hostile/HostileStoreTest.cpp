@@ -7,14 +7,7 @@
 
 namespace {
 
-DWORD ValueCount() {
-    base::UniqueRegKey key;
-    DWORD count = 0;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CShellParam::kKeyPath, 0, KEY_READ, key.put()) == ERROR_SUCCESS)
-        ::RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                           nullptr, nullptr);
-    return count;
-}
+DWORD ValueCount() { return test_support::RegistryValueCount(HKEY_CURRENT_USER, CShellParam::kKeyPath); }
 
 TEST(StoreCases, ClearLeavesNoValueWhateverItsName) {
     const struct {

@@ -3,8 +3,8 @@
 // document holds: a document over its size limit is refused before it is parsed, DTDs are
 // refused, nesting is limited, and the reading stops with a failure once it stops moving on or
 // has read more nodes than the document has bytes. Wine's reader, given a document cut off
-// inside a node, reports the same node again for ever; a long unterminated comment can bring
-// it down.
+// inside a node, reports the same node again for ever; a long unterminated comment, a NUL, or
+// a document that ends at its declaration brings it down, so those are refused unread.
 #include <windows.h>
 #include <xmllite.h>
 
