@@ -4,8 +4,11 @@
 # case names itself in the output). SERIAL keeps it from running beside other SERIAL
 # programs: they share the prefix's registry, desktop and clipboard. OWN_MAIN: the program
 # brings its own main() (for example to initialise OLE first).
+# Tests never reach the machine's sound device: Wine's audio drivers are off, so playback
+# falls back to the clock. ALSA_CAPTURE FILE turns Wine's ALSA driver on with the ALSA
+# configuration FILE (a capture inside the build folder) for the one test of the device path.
 function(add_wine_gtest name)
-  cmake_parse_arguments(T "SERIAL;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;OWN_MAIN" "ALSA_CAPTURE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock)
   if(NOT T_OWN_MAIN)
@@ -13,11 +16,17 @@ function(add_wine_gtest name)
   endif()
   target_compile_definitions(${name} PRIVATE TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(props ENVIRONMENT "WINEDEBUG=-all")
+  if(T_ALSA_CAPTURE)
+    set(sound "WINEDLLOVERRIDES=string_append:\;winepulse.drv,wineoss.drv=" "ALSA_CONFIG_PATH=set:${T_ALSA_CAPTURE}")
+  else()
+    set(sound "WINEDLLOVERRIDES=string_append:\;winealsa.drv,winepulse.drv,wineoss.drv=")
+  endif()
   if(T_SERIAL)
     list(APPEND props RESOURCE_LOCK wine_desktop)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES ${props} TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "${sound}")
 endfunction()
 
 # add_shell_fixtures(TARGET COMMENT WINDOWS_DIR_VAR)

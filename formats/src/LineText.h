@@ -1,6 +1,8 @@
 #pragma once
 // Number and line helpers shared by the playlist writers and parsers.
+#include <climits>
 #include <cstdint>
+#include <cwctype>
 #include <string>
 #include <string_view>
 
@@ -34,11 +36,46 @@ inline bool IsDecimal(std::string_view text) {
 }
 
 // A title or path kept on one line: a line break inside it would start a bogus entry.
-inline std::string OneLine(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
+template <typename Char>
+std::basic_string<Char> OneLine(std::basic_string_view<Char> text) {
+    std::basic_string<Char> out(text);
+    for (Char& c : out)
         if (c == '\r' || c == '\n') c = ' ';
     return out;
+}
+inline std::string OneLine(std::string_view text) { return OneLine<char>(text); }
+
+// Spaces and tabs around a line's text or a value.
+inline std::wstring_view TrimBlanks(std::wstring_view text) {
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+inline bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    return true;
+}
+
+inline bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A length in seconds as lists write it ("215", "215.4", "-1"): -1 for unknown or anything
+// else, capped at INT_MAX.
+inline int ParseSeconds(std::wstring_view text) {
+    text = TrimBlanks(text);
+    const bool negative = !text.empty() && text.front() == L'-';
+    if (negative || (!text.empty() && text.front() == L'+')) text.remove_prefix(1);
+    long long value = 0;
+    size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9'; ++digits)
+        if (value < INT_MAX) value = value * 10 + (text[digits] - L'0');
+    if (digits == 0 || (negative && value != 0)) return -1;
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
 }  // namespace formats_detail

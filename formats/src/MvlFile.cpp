@@ -24,12 +24,31 @@ size_t WidePathEnd(std::string_view bytes, size_t start) {
     }
 }
 
+constexpr wchar_t kEscape = 0xFDD0;
+constexpr wchar_t kEscapedLineEnd = 0xFDD1;  // stands for U+0A0D
+constexpr wchar_t kLineEndUnit = 0x0A0D;     // little-endian bytes 0D 0A
+
 std::wstring WideFromBytes(std::string_view bytes) {
-    std::wstring path(bytes.size() / 2, L'\0');
-    for (size_t i = 0; i < path.size(); ++i)
-        path[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    std::wstring path;
+    path.reserve(bytes.size() / 2);
+    bool escaped = false;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const wchar_t unit = static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                                  static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (escaped && (unit == kEscape || unit == kEscapedLineEnd)) {
+            path.back() = unit == kEscape ? kEscape : kLineEndUnit;
+            escaped = false;
+            continue;
+        }
+        path.push_back(unit);
+        escaped = unit == kEscape;
+    }
     return path;
+}
+
+void AppendWideBytes(std::string& line, wchar_t unit) {
+    line.push_back(static_cast<char>(unit & 0xFF));
+    line.push_back(static_cast<char>((unit >> 8) & 0xFF));
 }
 
 }  // namespace
@@ -38,11 +57,13 @@ void CMvlFile::Scramble(std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(text[i] ^ kScrambleKey[i & 1]);
 }
 
-int CMvlFile::WriteHeader(std::string_view path) {
+int CMvlFile::WriteHeader(std::string_view path) { return WriteHeader(base::ToWide(path)); }
+
+int CMvlFile::WriteHeader(std::wstring_view path) {
     try {
         Close();
         if (path.empty()) return 0;
-        ::SetFileAttributesA(std::string(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(LongPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!Open(path, Mode::kReplace)) return 0;
         Write(base::Format("%s <VERSION=%s>\r\n", kTag, kVersion));
         return 1;
@@ -51,16 +72,16 @@ int CMvlFile::WriteHeader(std::string_view path) {
     }
 }
 
-void CMvlFile::WriteInfoLine(int duration, std::string_view title) {
-    if (duration == 0) return;
+void CMvlFile::WriteInfoLine(int duration, std::string_view title, bool keepTitle) {
+    if (duration == 0 && (!keepTitle || title.empty())) return;
     Write(base::Format("%s%d,", kInfoTag, duration) + OneLine(title) + "\r\n");
 }
 
 int CMvlFile::WriteFileEntry(int duration, std::string_view title, std::string_view path, int unitId, int parentId,
-                             int expanded, int kindSum, int formMarker) {
+                             int expanded, int kindSum, int formMarker, bool keepTitle) {
     if (path.empty()) return 0;
     try {
-        WriteInfoLine(duration, title);
+        WriteInfoLine(duration, title, keepTitle);
         std::string line = formMarker != 0
                                ? base::Format("%d|%d|%d|%d|%d|", unitId, parentId, expanded, kindSum, formMarker)
                                : base::Format("%d|%d|%d|%d|", unitId, parentId, expanded, kindSum);
@@ -72,14 +93,18 @@ int CMvlFile::WriteFileEntry(int duration, std::string_view title, std::string_v
 }
 
 int CMvlFile::WriteWideEntry(int duration, std::string_view title, std::wstring_view widePath, int unitId,
-                             int parentId, int expanded, int kindSum) {
+                             int parentId, int expanded, int kindSum, bool keepTitle) {
     if (widePath.empty()) return 0;
     try {
-        WriteInfoLine(duration, title);
+        WriteInfoLine(duration, title, keepTitle);
         std::string line = base::Format("%d|%d|%d|%d|%d|", unitId, parentId, expanded, kindSum, 1);
         for (wchar_t unit : widePath) {
-            line.push_back(static_cast<char>(unit & 0xFF));
-            line.push_back(static_cast<char>((unit >> 8) & 0xFF));
+            if (unit == kLineEndUnit || unit == kEscape) {
+                AppendWideBytes(line, kEscape);
+                AppendWideBytes(line, unit == kEscape ? kEscape : kEscapedLineEnd);
+            } else {
+                AppendWideBytes(line, unit);
+            }
         }
         line.append(kLineEnd);
         Write(line);
@@ -102,7 +127,9 @@ void CMvlFile::WriteOnlineEntry(std::string& onlineInfo, std::string_view path, 
     }
 }
 
-int CMvlFile::OpenForRead(std::string_view path) {
+int CMvlFile::OpenForRead(std::string_view path) { return OpenForRead(base::ToWide(path)); }
+
+int CMvlFile::OpenForRead(std::wstring_view path) {
     try {
         Close();
         buffer_.Empty();
@@ -119,6 +146,7 @@ int CMvlFile::OpenForRead(std::string_view path) {
         } else {
             version_ = "1.0";
         }
+        if (matched && Size() > kMaxFileBytes) matched = false;  // no playlist is that large
         if (matched) {
             buffer_.Reserve(static_cast<size_t>(Size()));
             char chunk[CReadBuffer::kStep];

@@ -1,137 +1,237 @@
 #include "formats/PlsFile.h"
 
-#include <windows.h>
-
-#include <atomic>
-#include <cstring>
-#include <vector>
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 #include "LineText.h"
 #include "base/Text.h"
 
+using formats::TextEncoding;
+using formats_detail::EqualsNoCase;
+using formats_detail::TrimBlanks;
+
 namespace {
 
-constexpr char kCountKey[] = "NumberOfEntries";
-// Values are read into a buffer that grows up to this size (a long path is no reason to fail).
-constexpr DWORD kMaxValue = 64 * 1024;
+// One line of the file: its text without the line end, and where it starts and ends.
+struct Line {
+    std::wstring_view text;
+    size_t begin;
+    size_t end;  // after the line end
+};
 
-std::string AsideName(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    return base::Format("%s.~%lx-%x.tmp", target.c_str(), ::GetCurrentProcessId(), counter.fetch_add(1));
+template <typename Visit>
+void ForEachLine(std::wstring_view text, Visit visit) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t stop = text.find_first_of(L"\r\n", at);
+        if (stop == std::wstring_view::npos) stop = text.size();
+        size_t next = stop;
+        if (next < text.size() && text[next] == L'\r') ++next;
+        if (next < text.size() && text[next] == L'\n') ++next;
+        visit(Line{text.substr(at, stop - at), at, next});
+        at = next;
+    }
+}
+
+// The section name when the line starts a section.
+bool SectionName(std::wstring_view line, std::wstring_view& name) {
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() != L'[') return false;
+    size_t close = line.find(L']');
+    name = TrimBlanks(line.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
+    return true;
+}
+
+bool KeyValue(std::wstring_view line, std::wstring_view& key, std::wstring_view& value) {
+    size_t equals = line.find(L'=');
+    if (equals == std::wstring_view::npos) return false;
+    key = TrimBlanks(line.substr(0, equals));
+    value = TrimBlanks(line.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return true;
+}
+
+// "File12" gives 12 for the prefix "file" (lower case); false for other keys. Keys are ASCII.
+bool NumberedKey(std::wstring_view key, std::string_view prefix, unsigned long long& number) {
+    if (key.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if ((key[i] | 0x20) != prefix[i]) return false;
+    number = 0;
+    for (wchar_t c : key.substr(prefix.size())) {
+        if (c < L'0' || c > L'9') return false;
+        if (number < (1ull << 40)) number = number * 10 + static_cast<unsigned>(c - L'0');
+    }
+    return true;
+}
+
+void AppendKey(std::wstring& out, const wchar_t* name, int number, std::wstring_view value) {
+    out.append(name).append(std::to_wstring(number)).append(1, L'=').append(value).append(L"\r\n");
 }
 
 }  // namespace
 
-CPlsFile::~CPlsFile() { DropAside(); }
+void CPlsFile::SetFileName(std::string_view path) { SetFileName(base::ToWide(path)); }
 
-void CPlsFile::SetFileName(std::string_view path) {
-    DropAside();
+void CPlsFile::SetFileName(std::wstring_view path) {
     fileName_ = path;
-}
-
-void CPlsFile::DropAside() {
-    if (aside_.empty()) return;
-    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, aside_.c_str());  // forget cached contents
-    ::DeleteFileA(aside_.c_str());
-    aside_.clear();
-}
-
-bool CPlsFile::BeginWrite() {
-    if (!aside_.empty()) return true;
-    if (fileName_.empty()) return false;
-    failed_ = false;
-    aside_ = AsideName(fileName_);
-    bool ready = false;
-    if (::GetFileAttributesA(fileName_.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        ready = ::CopyFileA(fileName_.c_str(), aside_.c_str(), TRUE) != FALSE;
-    } else {
-        base::UniqueHandle created(::CreateFileA(aside_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        ready = static_cast<bool>(created);
-    }
-    if (ready) {
-        ::SetFileAttributesA(aside_.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ready = ::WritePrivateProfileStringA(kSection, nullptr, nullptr, aside_.c_str()) != FALSE;
-    }
-    if (!ready) failed_ = true;
-    return ready;
-}
-
-void CPlsFile::WriteKey(const std::string& key, const std::string& value) {
-    if (!BeginWrite() || failed_) return;
-    if (!::WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), aside_.c_str())) failed_ = true;
+    pending_.clear();
 }
 
 void CPlsFile::WriteEntry(int number, std::string_view path) {
     try {
-        WriteKey(base::Format("File%d", number), formats_detail::OneLine(path));
+        pending_.push_back({number, base::ToWide(path), {}, -1, false});
     } catch (...) {
-        failed_ = true;
+    }
+}
+
+void CPlsFile::WriteEntry(int number, std::wstring_view path, std::string_view title, int length) {
+    try {
+        pending_.push_back({number, std::wstring(path), std::string(title), length, true});
+    } catch (...) {
     }
 }
 
 bool CPlsFile::WriteCount(int count) {
+    error_ = 0;
     try {
-        WriteKey(kCountKey, base::Format("%d", count));
+        if (fileName_.empty()) return false;
+        // The old file's other sections, in the old file's own encoding when it had one.
+        std::wstring old;
+        TextEncoding oldEncoding = TextEncoding::kSystem;
+        std::string oldBytes;
+        if (::GetFileAttributesW(CPlainFile::LongPath(fileName_).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            if (!CPlainFile::ReadAll(fileName_, CM3uFile::kMaxFileBytes, oldBytes, &error_))
+                return false;  // an old file we cannot read is not overwritten blindly
+            old = formats::DecodeText(oldBytes, formats::TextHint::kGuess, &oldEncoding);
+        }
+        const bool oldBom = oldBytes.starts_with("\xEF\xBB\xBF");
+        oldBytes.clear();
+        // UTF-8 when a name needs it (or the old file's other sections do, or it had the mark).
+        bool utf8 = oldBom || oldEncoding == TextEncoding::kUtf16Le || oldEncoding == TextEncoding::kUtf16Be;
+
+        // Everything but the old "playlist" sections, then the new one.
+        std::wstring text;
+        bool inPlaylist = false;
+        ForEachLine(old, [&](const Line& line) {
+            std::wstring_view name;
+            if (SectionName(line.text, name)) inPlaylist = EqualsNoCase(name, L"playlist");
+            if (!inPlaylist) text.append(old, line.begin, line.end - line.begin);
+        });
+        if (!text.empty() && text.back() != L'\n' && text.back() != L'\r') text += L"\r\n";
+        text += L"[playlist]\r\n";
+        bool version2 = false;
+        for (const Pending& entry : pending_) {
+            AppendKey(text, L"File", entry.number, formats_detail::OneLine(std::wstring_view(entry.path)));
+            if (!entry.version2) continue;
+            version2 = true;
+            if (!entry.title.empty())
+                AppendKey(text, L"Title", entry.number, base::ToWide(formats_detail::OneLine(entry.title)));
+            AppendKey(text, L"Length", entry.number, std::to_wstring(entry.length < 0 ? -1 : entry.length));
+        }
+        text.append(L"NumberOfEntries=").append(std::to_wstring(count)).append(L"\r\n");
+        if (version2) text += L"Version=2\r\n";
+
+        // The system code page when it holds every name and its bytes cannot be taken for UTF-8.
+        bool lossy = false;
+        std::string bytes;
+        if (!utf8) bytes = formats::EncodeText(text, TextEncoding::kSystem, &lossy);
+        if (utf8 || lossy || formats::LooksLikeUtf8(bytes)) {
+            bytes = formats::EncodeText(text, TextEncoding::kUtf8);
+            if (oldBom) bytes.insert(0, "\xEF\xBB\xBF");
+        }
+        CPlainFile file;
+        ::SetFileAttributesW(CPlainFile::LongPath(fileName_).c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!file.Open(fileName_, CPlainFile::Mode::kReplace)) {
+            error_ = file.LastError();
+            return false;
+        }
+        file.Write(bytes);
+        pending_.clear();
+        const bool replaced = file.Close();
+        error_ = file.LastError();
+        return replaced;
     } catch (...) {
-        failed_ = true;
-    }
-    if (aside_.empty()) return false;
-    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, aside_.c_str());  // flush the cache
-    if (!failed_ && ::MoveFileExA(aside_.c_str(), fileName_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        aside_.clear();
-        return true;
-    }
-    DropAside();
-    return false;
-}
-
-std::string CPlsFile::ReadValue(const std::string& key) const {
-    std::vector<char> value(260);
-    for (;;) {
-        DWORD got = ::GetPrivateProfileStringA(kSection, key.c_str(), "", value.data(),
-                                               static_cast<DWORD>(value.size()), fileName_.c_str());
-        if (got + 1 < value.size() || value.size() >= kMaxValue) return std::string(value.data(), got);
-        value.resize(value.size() * 4);
+        return false;
     }
 }
 
-int CPlsFile::ReadCount(std::string_view path) {
+int CPlsFile::ReadCount(std::string_view path) { return ReadCount(base::ToWide(path)); }
+
+int CPlsFile::ReadCount(std::wstring_view path) {
+    entries_.clear();
     try {
-        DropAside();
         fileName_ = path;
-        if (fileName_.empty()) return 0;
-        int count = static_cast<int>(::GetPrivateProfileIntA(kSection, kCountKey, 0, fileName_.c_str()));
-        if (count <= 0) return 0;
-        // A count larger than the section can hold would have a reader ask for entries that are
-        // not there, possibly billions of times.
-        std::vector<char> section(64 * 1024);
-        for (;;) {
-            DWORD got = ::GetPrivateProfileSectionA(kSection, section.data(), static_cast<DWORD>(section.size()),
-                                                    fileName_.c_str());
-            if (got + 2 < section.size() || section.size() >= (64u << 20)) break;
-            section.resize(section.size() * 4);
-        }
-        int highest = 0;
-        for (const char* line = section.data(); *line; line += std::strlen(line) + 1) {
-            std::string_view text(line);
-            if (text.size() > 4 && base::EqualsNoCase(text.substr(0, 4), "File") &&
-                formats_detail::IsDigit(text[4])) {
-                int number = formats_detail::ParseDecimal(text.substr(4));
-                if (number > highest) highest = number;
+        std::string bytes;
+        if (path.empty() || !CPlainFile::ReadAll(path, CM3uFile::kMaxFileBytes, bytes)) return 0;
+        const std::wstring text = formats::DecodeText(bytes, formats::TextHint::kGuess);
+        bytes.clear();
+        // File keys in the order found; a title or length goes with the file key just read (the
+        // usual FileN, TitleN, LengthN), or waits aside for its number.
+        struct Slot {
+            unsigned long long number;
+            M3U_ENTRY_INFO entry;
+            bool titled = false;
+        };
+        std::vector<Slot> slots;
+        std::unordered_map<unsigned long long, std::wstring> titles;
+        std::unordered_map<unsigned long long, int> lengths;
+        bool inPlaylist = false;
+        ForEachLine(text, [&](const Line& line) {
+            std::wstring_view name, key, value;
+            if (SectionName(line.text, name)) {
+                inPlaylist = EqualsNoCase(name, L"playlist");
+                return;
             }
+            if (!inPlaylist || !KeyValue(line.text, key, value)) return;
+            unsigned long long number = 0;
+            Slot* current = nullptr;
+            if (NumberedKey(key, "file", number)) {
+                slots.push_back(Slot{number, {}});
+                slots.back().entry.path = value;
+            } else if (NumberedKey(key, "title", number)) {
+                if (!slots.empty() && slots.back().number == number) current = &slots.back();
+                if (current && !current->titled) {
+                    current->entry.title = value;
+                    current->titled = true;
+                } else if (!current) {
+                    titles.try_emplace(number, value);  // the first of two equal keys wins
+                }
+            } else if (NumberedKey(key, "length", number)) {
+                if (!slots.empty() && slots.back().number == number) current = &slots.back();
+                if (current && current->entry.duration < 0)
+                    current->entry.duration = formats_detail::ParseSeconds(value);
+                else if (!current)
+                    lengths.try_emplace(number, formats_detail::ParseSeconds(value));
+            }
+        });
+        std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.number < b.number; });
+        // Of two file keys with one number the first wins.
+        slots.erase(std::unique(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.number == b.number; }),
+                    slots.end());
+        for (Slot& found : slots) {
+            if (auto title = titles.find(found.number); title != titles.end() && !found.titled)
+                found.entry.title = std::move(title->second);
+            if (auto length = lengths.find(found.number); length != lengths.end() && found.entry.duration < 0)
+                found.entry.duration = length->second;
         }
-        return count < highest ? count : highest;
+        std::vector<M3U_ENTRY_INFO> ordered;
+        ordered.reserve(slots.size());
+        for (Slot& found : slots) ordered.push_back(std::move(found.entry));
+        entries_ = std::move(ordered);
+        return entries_.size() > INT_MAX ? INT_MAX : static_cast<int>(entries_.size());
     } catch (...) {
+        entries_.clear();
         return 0;
     }
 }
 
 int CPlsFile::ReadEntry(int number, M3U_ENTRY_INFO& entry) {
+    entry = M3U_ENTRY_INFO{};
+    if (number < 1 || static_cast<size_t>(number) > entries_.size()) return 1;
     try {
-        entry = M3U_ENTRY_INFO{};
-        entry.path = ReadValue(base::Format("File%d", number));
-        entry.title = ReadValue(base::Format("Title%d", number));
+        entry = entries_[static_cast<size_t>(number) - 1];
         return 1;
     } catch (...) {
         return 0;

@@ -1,5 +1,7 @@
 #include "CTagBatchDlg.h"
 
+#include "base/Thread.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -353,21 +355,22 @@ void CTagBatchDlg::RemoveRows(const std::vector<int>& rows) {
 // Adding files
 
 void CTagBatchDlg::TakeFromPlaylist() {
-    if (!view_) return;
-    const auto order = view_->DisplayOrder();
-    if (!order) return;
+    // The rows as they are now; while the list changes (a load or removal runs) it is not read.
+    if (!view_ || view_->IsBusy()) return;
+    const UNIT_LIST order = view_->CurrentFileUnits();
     char temp[MAX_PATH + 1] = {};
     const DWORD tempLength = ::GetTempPathA(sizeof(temp), temp);
     const std::string tempFolder = tempLength && tempLength < sizeof(temp) ? temp : "";
-    for (FACTORY_UNIT_INFO* unit : *order) {
+    for (FACTORY_UNIT_INFO* unit : order) {
         if (!unit) continue;
         try {
+            const std::string title = unit->title;
             if (unit->sourceKind == kSourceArchive) {
-                if (!IsArchiveName(unit->title)) continue;
+                if (!IsArchiveName(title)) continue;
             } else if (!tempFolder.empty() && unit->path.find(tempFolder) != std::string::npos) {
                 continue;
             }
-            if (IsMusicFile(unit->path)) AddFile(unit->path, unit->title);
+            if (IsMusicFile(unit->path)) AddFile(unit->path, title);
         } catch (...) {
             // One unit that cannot be read does not end the walk.
         }
@@ -537,7 +540,7 @@ void CTagBatchDlg::StartJob() {
     busy_.store(1);
     runningJob_ = ++jobNumber_ ? jobNumber_ : ++jobNumber_;  // never 0
     outcome_ = JobOutcome();
-    worker_.reset(::CreateThread(nullptr, 0, &CTagBatchDlg::WorkerEntry, this, 0, nullptr));
+    worker_.reset(base::StartPinnedThread(&CTagBatchDlg::WorkerEntry, this));
     if (!worker_) {
         runningJob_ = 0;
         busy_.store(0);

@@ -41,6 +41,13 @@
 #define IDS_STATUS_NOT_OPENED     4042
 #define IDS_STATUS_NOT_SAVED      4043
 #define IDS_TAGGING_FAILED        4044
+// Saving and opening playlists
+#define IDS_SAVE_FILTER           4070
+#define IDS_OPEN_FILTER           4071
+#define IDS_SAVE_UNSUPPORTED      4072
+#define IDS_SAVE_FAILED           4073
+#define IDS_SAVE_IN_USE           4074
+#define IDS_SAVE_AS_M3U8          4075
 
 // Before-playlist alert
 #define IDD_BEFORE_PLAYLIST_ALERT 4004

@@ -153,7 +153,7 @@ std::string CPlaylistTree::ImageKindLabel(int imageKind) const {
 
 std::string CPlaylistTree::ToolTipText(FACTORY_UNIT_INFO* unit) const {
     if (!unit) return {};
-    return base::Format("%s\n%s", unit->title.c_str(), ImageKindLabel(ImageKindOf(unit)).c_str());
+    return base::Format("%s\n%s", unit->title.get().c_str(), ImageKindLabel(ImageKindOf(unit)).c_str());
 }
 
 void CPlaylistTree::HideToolTip() {
@@ -170,7 +170,8 @@ bool CPlaylistTree::UpdateToolTip(WPARAM keys, LPARAM point) {
         HideToolTip();
         return false;
     }
-    if (base::EqualsNoCase(unit->title, tooltipKey_)) return true;
+    const std::string title = unit->title;
+    if (base::EqualsNoCase(title, tooltipKey_)) return true;
 
     const std::string text = ToolTipText(unit);
     TTTOOLINFOA tool{};
@@ -183,7 +184,7 @@ bool CPlaylistTree::UpdateToolTip(WPARAM keys, LPARAM point) {
     MSG relay{hwnd(), WM_MOUSEMOVE, keys, point, static_cast<DWORD>(::GetMessageTime()), {}};
     ::GetCursorPos(&relay.pt);
     ::SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
-    tooltipKey_ = unit->title;
+    tooltipKey_ = title;
     return false;
 }
 

@@ -159,7 +159,7 @@ void CPlaylistTree::DrawRows(HDC dc, const RECT& client) {
         if (label.top >= client.bottom) break;
         TREE_ROW_INFO* record = RowRecord(row);
         FACTORY_UNIT_INFO* unit = record ? record->Unit() : nullptr;
-        const int imageKind = unit ? unit->imageKind : 0;
+        const int imageKind = unit ? unit->imageKind.load() : 0;
         const int rowLeft = label.left - paint.indentOffset + w0;
         const bool isPlaying = row == playing;
 

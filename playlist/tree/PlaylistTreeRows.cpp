@@ -39,7 +39,7 @@ HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
     if (!hwnd()) return nullptr;
     auto record = std::make_unique<TREE_ROW_INFO>();
     record->text[0] = row.text;
-    record->unit = row.unit;
+    record->unit = UnitRef(row.unit);
     TVINSERTSTRUCTA insert{};
     insert.hParent = row.parent;
     insert.hInsertAfter = row.insertAfter;
@@ -125,6 +125,14 @@ BOOL CPlaylistTree::SetRowNodeKind(HTREEITEM row, int nodeKind) {
 
 FACTORY_UNIT_INFO* CPlaylistTree::RowUnit(HTREEITEM row) const {
     return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->Unit() : nullptr; });
+}
+
+UnitRef CPlaylistTree::RowUnitHeld(HTREEITEM row) const {
+    return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->UnitHeld() : UnitRef(); });
+}
+
+bool CPlaylistTree::RowExists(HTREEITEM row) const {
+    return WithRecord(row, [](TREE_ROW_INFO* record) { return record != nullptr; });
 }
 
 int CPlaylistTree::RowNodeKind(HTREEITEM row) const {
@@ -323,15 +331,30 @@ std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotRows() {
             int kind = 0;
             WithRecord(item, [&](TREE_ROW_INFO* record) {
                 row.record = record;
-                row.unit = record ? record->Unit() : nullptr;
+                if (record) row.unit = record->UnitHeld();
                 kind = record ? record->NodeKind() : 0;
                 return 0;
             });
             // One message per folder only: files have nothing to expand.
             if (hasChildren || kind == kFolderRow)
                 row.expanded = (ControlState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-            rows.push_back(row);
+            rows.push_back(std::move(row));
         });
+    });
+    return rows;
+}
+
+std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotVisibleRows(size_t limit) {
+    std::vector<TREE_ROW_SNAPSHOT> rows;
+    RunOnUiThread([&] {
+        if (!hwnd()) return;
+        rows.reserve(std::min<size_t>(limit, 4096));
+        for (HTREEITEM item = GetFirstVisibleItem(); item && rows.size() < limit; item = GetNextVisibleItem(item)) {
+            TREE_ROW_SNAPSHOT row;
+            row.item = item;
+            row.unit = RowUnitHeld(item);
+            rows.push_back(std::move(row));
+        }
     });
     return rows;
 }

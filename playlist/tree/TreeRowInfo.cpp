@@ -9,7 +9,7 @@ TREE_ROW_INFO::TREE_ROW_INFO(const TREE_ROW_INFO& other) : TREE_ROW_INFO() {
 TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
     if (this == &other) return *this;
     std::string texts[kColumns];
-    FACTORY_UNIT_INFO* otherUnit;
+    UnitRef otherUnit;
     int otherReserved;
     COLORREF otherColor;
     {
@@ -21,7 +21,7 @@ TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
     }
     base::ScopedCriticalSection hold(lock);
     for (int i = 0; i < kColumns; ++i) text[i] = std::move(texts[i]);
-    unit = otherUnit;
+    unit.swap(otherUnit);  // the old reference goes outside the lock
     reserved = otherReserved;
     textColor = otherColor;
     return *this;
@@ -42,12 +42,21 @@ bool TREE_ROW_INFO::SetText(int column, std::string value) {
 
 FACTORY_UNIT_INFO* TREE_ROW_INFO::Unit() const {
     base::ScopedCriticalSection hold(lock);
+    return unit.get();
+}
+
+UnitRef TREE_ROW_INFO::UnitHeld() const {
+    base::ScopedCriticalSection hold(lock);
     return unit;
 }
 
 void TREE_ROW_INFO::SetUnit(FACTORY_UNIT_INFO* value) {
-    base::ScopedCriticalSection hold(lock);
-    unit = value;
+    UnitRef held(value);
+    {
+        base::ScopedCriticalSection hold(lock);
+        unit.swap(held);
+    }
+    // The old reference goes here, outside the lock.
 }
 
 int TREE_ROW_INFO::NodeKind() const {

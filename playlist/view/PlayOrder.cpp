@@ -22,9 +22,39 @@ void CPlayOrder::Append(FACTORY_UNIT_INFO* unit) {
     source_.push_back(unit);
 }
 
-void CPlayOrder::SetSource(std::vector<FACTORY_UNIT_INFO*> units) {
+void CPlayOrder::SetSource(UNIT_LIST units) {
+    {
+        base::ScopedCriticalSection hold(dataLock_);
+        source_.swap(units);
+    }
+    // The old list's references go outside the lock.
+}
+
+void CPlayOrder::DropRemoved() {
+    UNIT_LIST oldSource, oldFolder, oldShuffled, oldScratch;
+    auto kept = [](const UNIT_LIST& list) {
+        UNIT_LIST out;
+        out.reserve(list.size());
+        for (const UnitRef& unit : list)
+            if (unit && !unit->IsRemoved()) out.push_back(unit);
+        return out;
+    };
     base::ScopedCriticalSection hold(dataLock_);
-    source_.swap(units);
+    int position = position_.load();
+    int removedBefore = 0;
+    for (size_t i = 0; i < shuffled_.size() && static_cast<int>(i) < position; ++i)
+        if (!shuffled_[i] || shuffled_[i]->IsRemoved()) ++removedBefore;
+    UNIT_LIST source = kept(source_), folder = kept(folder_), shuffled = kept(shuffled_);
+    oldSource.swap(source_);
+    oldFolder.swap(folder_);
+    oldShuffled.swap(shuffled_);
+    oldScratch.swap(scratch_);
+    source_.swap(source);
+    folder_.swap(folder);
+    shuffled_.swap(shuffled);
+    position -= removedBefore;
+    if (position < 0 || static_cast<size_t>(position) >= shuffled_.size()) position = 0;
+    position_.store(position);
 }
 
 size_t CPlayOrder::SourceCount() {
@@ -32,12 +62,12 @@ size_t CPlayOrder::SourceCount() {
     return source_.size();
 }
 
-bool CPlayOrder::CollectFolder(std::vector<FACTORY_UNIT_INFO*>& folder, HTREEITEM* folderRow) {
+bool CPlayOrder::CollectFolder(UNIT_LIST& folder, HTREEITEM* folderRow) {
     CUnitFactory* factory = GetUnitFactory();
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
-    FACTORY_UNIT_INFO* active = manager ? manager->GetActiveUnit(TRUE) : nullptr;
+    const UnitRef active = manager ? manager->GetActiveUnitRef(TRUE) : UnitRef();
     if (!factory || !active || !tree_ || !tree_->hwnd()) return false;
-    FACTORY_UNIT_INFO* parent = active->parentId ? factory->FindUnit(active->parentId) : nullptr;
+    const UnitRef parent = active->parentId ? factory->FindUnitRef(active->parentId) : UnitRef();
     HTREEITEM start = nullptr;
     *folderRow = nullptr;
     if (parent && parent->hItem) {
@@ -47,8 +77,8 @@ bool CPlayOrder::CollectFolder(std::vector<FACTORY_UNIT_INFO*>& folder, HTREEITE
     if (!start) start = tree_->GetRootItem();
     // Siblings only: folders at that level are not entered.
     for (HTREEITEM row = start; row; row = tree_->GetNextSiblingItem(row)) {
-        FACTORY_UNIT_INFO* unit = tree_->RowUnit(row);
-        if (unit && unit->nodeKind == kNodeFile) folder.push_back(unit);
+        UnitRef unit = tree_->RowUnitHeld(row);
+        if (unit && unit->nodeKind == kNodeFile) folder.push_back(std::move(unit));
     }
     return true;
 }
@@ -60,16 +90,16 @@ void CPlayOrder::RebuildOrder(int keep) {
         if (!shuffled_.empty()) return;
     }
     playlist_view::FlagScope rebuilding(rebuilding_);
+    UNIT_LIST oldShuffled, oldFolder;
     {
         base::ScopedCriticalSection hold(dataLock_);
-        shuffled_.clear();
-        shuffledIds_.clear();
-        folder_.clear();
+        oldShuffled.swap(shuffled_);
+        oldFolder.swap(folder_);
     }
     // The folder is read from the tree before the lock is taken: the tree answers on its own
     // thread, which may be waiting for this lock in a rebuild of its own.
     const bool folderMode = RepeatMode() == 3;
-    std::vector<FACTORY_UNIT_INFO*> folder;
+    UNIT_LIST folder;
     HTREEITEM folderRow = nullptr;
     try {
         if (folderMode && !CollectFolder(folder, &folderRow)) return;
@@ -78,7 +108,7 @@ void CPlayOrder::RebuildOrder(int keep) {
     }
     base::ScopedCriticalSection rebuild(lock_);
     try {
-        std::vector<FACTORY_UNIT_INFO*> source;
+        UNIT_LIST source;
         {
             base::ScopedCriticalSection hold(dataLock_);
             if (folderMode) {
@@ -94,25 +124,19 @@ void CPlayOrder::RebuildOrder(int keep) {
         std::vector<size_t> indexes(n);
         for (size_t i = 0; i < n; ++i) indexes[i] = i;
         std::srand(static_cast<unsigned>(std::time(nullptr)));
-        std::vector<FACTORY_UNIT_INFO*> scratch(n, nullptr);
+        UNIT_LIST scratch(n);
         for (size_t i = 0; i < n; ++i) {
             const size_t r = static_cast<size_t>(std::rand()) % (n - i);
             const size_t destination = indexes[r];
             indexes.erase(indexes.begin() + static_cast<ptrdiff_t>(r));
             scratch[destination] = source[i];
         }
-        std::vector<FACTORY_UNIT_INFO*> shuffled;
-        std::vector<UINT> ids;
+        UNIT_LIST shuffled;
         shuffled.reserve(n);
-        ids.reserve(n);
-        for (FACTORY_UNIT_INFO* unit : scratch) {
-            if (!unit) continue;
-            shuffled.push_back(unit);
-            ids.push_back(unit->unitId);
-        }
+        for (const UnitRef& unit : scratch)
+            if (unit && !unit->IsRemoved()) shuffled.push_back(unit);
         base::ScopedCriticalSection hold(dataLock_);
         shuffled_.swap(shuffled);
-        shuffledIds_.swap(ids);
         scratch_.swap(scratch);
         position_.store(0);
     } catch (const std::bad_alloc&) {
@@ -143,16 +167,11 @@ bool CPlayOrder::Snapshot(int* position, size_t* count) {
 }
 
 FACTORY_UNIT_INFO* CPlayOrder::UnitAt(size_t i) {
-    CUnitFactory* factory = GetUnitFactory();
-    if (!factory) return nullptr;
-    UINT id = 0;
-    {
-        base::ScopedCriticalSection hold(dataLock_);
-        if (i >= shuffledIds_.size()) return nullptr;
-        id = shuffledIds_[i];
-    }
-    // The unit may have been removed since the rebuild; its ID tells.
-    return factory->FindUnit(id);
+    base::ScopedCriticalSection hold(dataLock_);
+    if (i >= shuffled_.size()) return nullptr;
+    // The list holds the unit; one removed since the rebuild is not given out.
+    FACTORY_UNIT_INFO* unit = shuffled_[i].get();
+    return unit && !unit->IsRemoved() ? unit : nullptr;
 }
 
 FACTORY_UNIT_INFO* CPlayOrder::PeekPrevious(int past) {
@@ -228,16 +247,16 @@ FACTORY_UNIT_INFO* CPlayOrder::CurrentUnit() {
 
 std::vector<FACTORY_UNIT_INFO*> CPlayOrder::ShuffledList() {
     base::ScopedCriticalSection hold(dataLock_);
-    return shuffled_;
+    return std::vector<FACTORY_UNIT_INFO*>(shuffled_.begin(), shuffled_.end());
 }
 
 void CPlayOrder::Clear() {
+    UNIT_LIST source, folder, shuffled, scratch;
     base::ScopedCriticalSection hold(dataLock_);
-    source_ = {};
-    folder_ = {};
-    shuffled_ = {};
-    shuffledIds_ = {};
-    scratch_ = {};
+    source.swap(source_);
+    folder.swap(folder_);
+    shuffled.swap(shuffled_);
+    scratch.swap(scratch_);
     folderRow_.store(nullptr);
     position_.store(0);
 }

@@ -3,7 +3,8 @@
 // order (the source list); RebuildOrder shuffles them, or in repeat-folder mode the files of the
 // active unit's folder. Queries see a complete list or nothing: while *rebuilding* is set they
 // answer nothing, and the lists change only under a short data lock that is never held across
-// a message to the tree (the tree's thread may be the one asking).
+// a message to the tree (the tree's thread may be the one asking). Every list holds its units
+// (UnitRef); a removed unit is skipped until the next rebuild drops it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -29,8 +30,11 @@ public:
     void ClearSource();
     void Append(FACTORY_UNIT_INFO* unit);
     // Replaces the source list in one step (the numbering pass builds it aside).
-    void SetSource(std::vector<FACTORY_UNIT_INFO*> units);
+    void SetSource(UNIT_LIST units);
     size_t SourceCount();
+    // Drops removed units from every list at once (a removal, before the next rebuild); the
+    // position keeps to the unit it was on, or the one after it.
+    void DropRemoved();
 
     // Shuffles the source (repeat folder: the active unit's folder); with keep set and an order
     // present, the order stays.
@@ -57,11 +61,11 @@ public:
 
 private:
     // The files of the active unit's folder level; false when there is no active unit.
-    bool CollectFolder(std::vector<FACTORY_UNIT_INFO*>& folder, HTREEITEM* folderRow);
+    bool CollectFolder(UNIT_LIST& folder, HTREEITEM* folderRow);
     // Reshuffles first when the order no longer fits; false when there is no active unit to
     // decide by.
     bool RebuildCheck(int mode);
-    // The unit at index i, looked up again by ID (null when gone or out of range).
+    // The unit at index i (null when removed or out of range).
     FACTORY_UNIT_INFO* UnitAt(size_t i);
     // Position and size under the data lock, or false when queries answer nothing.
     bool Snapshot(int* position, size_t* count);
@@ -71,11 +75,10 @@ private:
     std::atomic<bool> rebuilding_{false};
     std::atomic<int> builtForMode_{0};
     std::atomic<HTREEITEM> folderRow_{nullptr};
-    std::vector<FACTORY_UNIT_INFO*> source_;
-    std::vector<FACTORY_UNIT_INFO*> folder_;
-    std::vector<FACTORY_UNIT_INFO*> shuffled_;
-    std::vector<UINT> shuffledIds_;  // IDs taken while the units were known to live
-    std::vector<FACTORY_UNIT_INFO*> scratch_;
+    UNIT_LIST source_;
+    UNIT_LIST folder_;
+    UNIT_LIST shuffled_;
+    UNIT_LIST scratch_;
     CPlaylistTree* tree_ = nullptr;
     base::CriticalSection lock_;      // held for the whole of a rebuild
     base::CriticalSection dataLock_;  // the lists; held briefly, never across a message

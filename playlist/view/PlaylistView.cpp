@@ -43,6 +43,8 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
+    ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
+    ON_MESSAGE(WM_TIMER, OnViewTimer)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -312,12 +314,13 @@ void CPlaylistView::ApplyFolderState(HTREEITEM row, bool open) {
 
 void CPlaylistView::OnActiveUnitChanged() {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
-    FACTORY_UNIT_INFO* unit = manager ? manager->GetActiveUnit(TRUE) : nullptr;
+    const UnitRef unit = manager ? manager->GetActiveUnitRef(TRUE) : UnitRef();
     if (!unit) return;
+    const HTREEITEM row = unit->hItem;
     if (userActivation_) {
-        if (unit->hItem) Tree().Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(unit->hItem));
+        if (row) Tree().Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(row));
     } else {
-        CentreOnItem(unit->hItem);
+        CentreOnItem(row);
     }
     userActivation_ = 0;
     if (unit->sourceKind == kSourceStream) {
@@ -331,15 +334,15 @@ void CPlaylistView::OnActiveUnitChanged() {
 
 void CPlaylistView::SetStreamTitle(const char* text) {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
-    FACTORY_UNIT_INFO* unit = manager ? manager->GetActiveUnit(TRUE) : nullptr;
+    const UnitRef unit = manager ? manager->GetActiveUnitRef(TRUE) : UnitRef();
     if (!unit || unit->sourceKind != kSourceStream || !unit->streamInfo) return;
     unit->streamInfo->text[8] = text ? text : "";
     const std::string title = unit->streamInfo->text[8] + "(" + unit->streamInfo->text[2] + ")";
     unit->title = title;
     unit->secondText = "URL";
-    if (unit->hItem) {
-        Tree().SetRowText(unit->hItem, 2, "URL");
-        Tree().SetRowText(unit->hItem, 1, title.c_str());
+    if (const HTREEITEM row = unit->hItem) {
+        Tree().SetRowText(row, 2, "URL");
+        Tree().SetRowText(row, 1, title.c_str());
     }
     if (CAudio* audio = GetAudio()) audio->SetCurrentTitle(title.c_str());
     SendCallFunction("control", 0x84B1, 0, 0);
@@ -386,9 +389,30 @@ size_t CPlaylistView::UnitCount() {
     return order ? order->size() : 0;
 }
 
-std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> CPlaylistView::DisplayOrder() {
+std::shared_ptr<const UNIT_LIST> CPlaylistView::DisplayOrder() {
     base::ScopedCriticalSection hold(publishLock_);
     return displayOrder_;
+}
+
+UNIT_LIST CPlaylistView::CurrentFileUnits() {
+    UNIT_LIST units;
+    if (!Tree().hwnd()) return units;
+    std::vector<TREE_ROW_SNAPSHOT> rows = Tree().SnapshotRows();
+    units.reserve(rows.size());
+    int skipBelow = -1;  // rows being removed are not part of the list, nor is what lies below them
+    const std::set<HTREEITEM> removal = RemovalSetCopy();
+    for (TREE_ROW_SNAPSHOT& row : rows) {
+        if (skipBelow >= 0) {
+            if (row.depth > skipBelow) continue;
+            skipBelow = -1;
+        }
+        if (!removal.empty() && removal.count(row.item)) {
+            skipBelow = row.depth;
+            continue;
+        }
+        if (row.unit && row.unit->nodeKind == kNodeFile && !row.unit->IsRemoved()) units.push_back(std::move(row.unit));
+    }
+    return units;
 }
 
 std::shared_ptr<const std::vector<HTREEITEM>> CPlaylistView::VisibleRows() {
@@ -400,13 +424,19 @@ std::shared_ptr<const std::vector<HTREEITEM>> CPlaylistView::VisibleRows() {
 // Busy rule, removal set, retagged names
 
 bool CPlaylistView::IsBusy() {
-    return Shared().loading.load() || Shared().removing.load() || IsGeneratorWorking();
+    const auto& shared = Shared();
+    if (shared.loading.load() || shared.removing.load() || deferredLoadSource_.load() >= 0 || IsGeneratorWorking())
+        return true;
+    // Units made but not shown yet: their load is on its way (the generator's working flag drops
+    // before it announces them).
+    CUnitFactory* factory = GetUnitFactory();
+    return factory && factory->GetWaitUnitCount() > 0;
 }
 
 bool CPlaylistView::WorkersIdle() const {
     const auto& shared = Shared();
     return shared.runningWorkers.load() == 0 && !shared.loading.load() && !shared.reindexing.load() &&
-           !shared.refreshing.load() && !shared.removing.load();
+           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0 && SearchIdle();
 }
 
 void CPlaylistView::AddToRemovalSet(HTREEITEM row) {
@@ -444,6 +474,9 @@ bool CPlaylistView::IsRetagged(const std::string& fileName) {
 
 void CPlaylistView::TeardownView() {
     if (tornDown_) return;
+    CancelSearch();
+    // A worker still running when the wait below gives up keeps this module loaded until it ends
+    // (its thread pins the module), so the host may unload the library without cutting it off.
     // Keep dispatching while the workers finish (they send to this thread); give up at an empty
     // poll once more than a hundred empty polls have been counted over the whole wait.
     int emptyPolls = 0;

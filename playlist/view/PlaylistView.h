@@ -75,12 +75,19 @@ public:
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
 
     // Saving and opening playlist files. SaveToFile: 1 when the extension named a format
-    // (.mvl, .m3u, .pls; the previous file stays when writing fails), 0 otherwise.
+    // (.mvl, .m3u, .m3u8, .pls; the previous file stays when writing fails), 0 otherwise. An
+    // .m3u (system code page) that could not hold every entry is not written (kNeedsUtf8).
     int SaveToFile(const std::string& path);
-    // Whether the last SaveToFile put a complete file in place.
-    bool LastSaveSucceeded() const { return lastSaveOk_; }
+    int SaveToFile(const std::wstring& path);
+    enum class SaveResult { kSaved, kUnsupported, kFailed, kNeedsUtf8 };
+    // What the last SaveToFile did, and the platform's error when it failed.
+    SaveResult LastSaveResult() const { return lastSave_; }
+    DWORD LastSaveError() const { return lastSaveError_; }
+    bool LastSaveSucceeded() const { return lastSave_ == SaveResult::kSaved; }
     void SavePlaylistDialog();
     void OpenPlaylistDialog();
+    // Saves and tells the user what went wrong, if anything (the save dialog's part).
+    void SaveAndTell(const std::wstring& path);
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
@@ -104,16 +111,37 @@ public:
     void CollectAllUnits(std::vector<FACTORY_UNIT_INFO*>& units);
     void CollectSelectedPaths(const std::function<void(const std::string&)>& receiver);
     size_t UnitCount();
-    // The display-order list as last published (every file unit in tree pre-order).
-    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> DisplayOrder();
+    // The display-order list as last published (every file unit in tree pre-order). A removal
+    // publishes it again without the removed units; a load's new rows join with the next
+    // numbering pass.
+    std::shared_ptr<const UNIT_LIST> DisplayOrder();
+    // The file units of the rows as they are now, in pre-order (user-interface thread): what
+    // saving and the tag batch dialog read, so that they never lag behind the rows.
+    UNIT_LIST CurrentFileUnits();
     // The visible-row map as last published: index i holds the row shown at i.
     std::shared_ptr<const std::vector<HTREEITEM>> VisibleRows();
     HTREEITEM LastRowItem() const { return lastRowItem_.load(); }
     unsigned TotalSeconds() const { return totalSeconds_.load(); }
 
-    // Busy rule.
+    // The busy rule, which every entry point obeys. The list is changing (busy) while a load
+    // runs or is still to come (deferred, or units wait in the host for one), while a removal
+    // runs, and while the host's generator works. Then:
+    //  - commands and requests that change the list do nothing (the host's get 0): removals,
+    //    remove-and-play, moves, sorting, replacing the list, the open and save dialogs; the
+    //    context menu does not open and the cursor is the wait cursor;
+    //  - adds and loads are never refused: the host queues adds, and a load asked for during a
+    //    removal starts when the removal has ended;
+    //  - whatever waited for the user (a message box, a file dialog, the alert) tests again
+    //    before it changes anything, and the start-up step comes back later instead of acting
+    //    on a list in motion;
+    //  - readers of the whole list read the rows as they are now (CurrentFileUnits); the tag
+    //    batch import does nothing and the automatic save waits (bounded) for the list to settle;
+    //  - the numbering pass is skipped (whatever made the list busy ends with its own).
+    // A change never dispatches messages while it is half done: removals do not pump, and show
+    // their boxes and delete files once the list is whole again.
     bool IsBusy() override;
-    // No load, reindex, refresh or removal is running or waiting to run.
+    // No load, reindex, refresh or removal is running or waiting to run (a deferred load
+    // included).
     bool WorkersIdle() const;
 
     // Deletes rows with fn (DeleteRow, DeleteAllRows): a running numbering pass is stopped first
@@ -205,8 +233,15 @@ public:
     void DropPosition(const TREE_DRAG_STATE& drop, HTREEITEM* parent, HTREEITEM* insertAfter);
 
     // Search (PlaylistViewSearch.cpp). SearchUnits returns at once; a worker walks the rows.
-    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;  // wParam: the row found
+    // The worker posts its outcome (lParam: the search's token); the user-interface thread
+    // checks a found row again before it selects it, and reports "no results" itself.
+    static constexpr UINT kMsgSearchFound = WM_APP + 0x3C;     // wParam: the row found
+    static constexpr UINT kMsgSearchNotFound = WM_APP + 0x3D;
     void SearchUnits(const char* text);
+    // No search is walking or waiting for its outcome to be handled.
+    static bool SearchIdle();
+    // The running search stops at its next row and its outcome is dropped.
+    static void CancelSearch();
     // The search bar's edit box, brought to the foreground after "no results".
     void SetSearchEdit(HWND edit) { searchEdit_ = edit; }
     void ClearSearchState();
@@ -231,10 +266,13 @@ public:
     int ActivateSelected();
     // Commands 36009 / 36010: asks for a selection first.
     void RemoveSelectedFromMenu(int deleteFiles);
-    void RemoveSelected(int deleteFiles);
-    void RemoveOthers();
-    void RemoveAll(int clearTree);
-    void RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // The removal commands: 1 when they changed the list, 0 when they did nothing (busy, nothing
+    // selected, confirmation refused).
+    int RemoveSelected(int deleteFiles);
+    int RemoveOthers();
+    // 1 when the list was emptied, 0 when busy or without a factory.
+    int RemoveAll(int clearTree);
+    int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
     void SelectCurrent();
     void SelectAll();
     // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
@@ -248,10 +286,13 @@ public:
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
-    // The walk of one search; stops early when its token is no longer current.
-    void FindNextUnit(const std::string& query, unsigned token);
-    bool UnitTitleMatches(const std::string& lowerQuery, HTREEITEM item);
+    void StartSearch(const std::string& text, int retries);
+    // The walk of one search; stops early when its token is no longer current. True when it
+    // posted an outcome.
+    bool FindNextUnit(const std::string& query, unsigned token);
     LRESULT OnSearchFound(WPARAM, LPARAM);
+    LRESULT OnSearchNotFound(WPARAM, LPARAM);
+    void ReportNoSearchResult();
 
     struct LoadBlock;
     struct ReindexBlock;
@@ -266,12 +307,17 @@ private:
     LRESULT OnSysKeyDown(WPARAM, LPARAM);
     LRESULT OnViewNotify(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
+    LRESULT OnViewTimer(WPARAM, LPARAM);
 
     // Workers.
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
     void RunLoad(int source, int resume);
+    // A load asked for while a removal holds the list starts after it (a rebuild covers an
+    // append; resume requests add up).
+    void DeferLoad(int source, int resume);
+    static constexpr UINT_PTR kDeferredLoadTimer = 0x7101;
     void OpenDeferredList();
     // walking() is called once the numbering pass is about to read the rows.
     void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
@@ -295,15 +341,24 @@ private:
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     void RouteCommand(UINT id);
     // Commands whose operations are not built yet land here and do nothing.
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles);
-    void DeleteUnitFile(FACTORY_UNIT_INFO* unit);
+    // A unit file to delete once a removal is complete (empty path: only playback stops).
+    struct FileToDelete {
+        std::wstring path;
+        bool stopPlayback = false;
+    };
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
+    // The path the shell deletes for a unit: empty for units without a file of their own, "?"
+    // for a path that may not be handed to the shell (it fails as "in use").
+    static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
+    void DeleteFiles(const std::vector<FileToDelete>& files);
+    bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
     void StopPassesForRemoval();
     void ClearListState();
     // RemoveAll's body, without the busy test; the caller holds the removing flag.
     void RemoveEverything(bool clearTree);
-    struct KeepBlock;
-    static void RemoveOthersWorker(KeepBlock& block);
+    // After rows and units went: the published lists again, without what was removed.
+    void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
@@ -317,18 +372,17 @@ private:
     std::atomic<unsigned> totalSeconds_{0};
     HTREEITEM lastFoundItem_ = nullptr;
     std::string lastQuery_;
-    int selectAll_ = 0;
+    std::atomic<int> selectAll_{0};
     std::atomic<bool> expandingAll_{false};  // ExpandAll's walk: the folder notifications leave the refresh to it
     int userActivation_ = 0;
     int dialogOpen_ = 0;
-    FACTORY_UNIT_INFO* unitToPlayAfterRemoval_ = nullptr;
     std::shared_ptr<CTagBatchDlg> tagBatchDialog_;  // made on first use; freed at teardown
-    UINT unitToPlayAfterRemovalId_ = 0;  // looked up again before it is played
+    UINT unitToPlayAfterRemovalId_ = 0;  // the unit to play after a removal, looked up by ID
     std::string archiveLabels_[3];
     std::atomic<int> viewMode_{1};
     base::CriticalSection publishLock_;  // guards the two published containers below
     std::shared_ptr<const std::vector<HTREEITEM>> visibleRows_;
-    std::shared_ptr<const std::vector<FACTORY_UNIT_INFO*>> displayOrder_;
+    std::shared_ptr<const UNIT_LIST> displayOrder_;
     std::atomic<HTREEITEM> lastRowItem_{nullptr};
     SRWLOCK rowWriteLock_ = SRWLOCK_INIT;  // shared: numbering writes; exclusive: row deletion
     base::CriticalSection removalLock_;
@@ -343,7 +397,7 @@ private:
     std::atomic<bool> deferredPending_{false};
     int deferredAddKind_ = 1;
     std::atomic<bool> resumeRequest_{false};
-    std::atomic<FACTORY_UNIT_INFO*> resumeUnit_{nullptr};
+    std::atomic<UINT> resumeUnitId_{0};
     std::atomic<bool> playFirstNewUnit_{false};
     std::atomic<int> numberColumnWidth_{18};
     std::atomic<int> appliedNumberWidth_{18};
@@ -353,14 +407,20 @@ private:
 
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
+    std::atomic<int> deferredLoadSource_{-1};  // -1: none waits
+    int deferredLoadResume_ = 0;
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};
-    bool lastSaveOk_ = true;
+    SaveResult lastSave_ = SaveResult::kSaved;
+    DWORD lastSaveError_ = 0;
     base::CriticalSection totalTextLock_;
     std::string totalTimeText_;
     std::shared_ptr<playlist_view::WorkerLocks> locks_;
     bool tagParserInitialized_ = false;
-    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker.
+    // Search: lastFoundItem_ and lastQuery_ are shared with the search worker; the text of the
+    // search in progress and how often it was tried again.
     base::CriticalSection searchLock_;
+    std::string searchText_;
+    int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
 };

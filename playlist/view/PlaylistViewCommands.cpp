@@ -42,13 +42,6 @@ bool HasAncestorIn(CPlaylistTree& tree, HTREEITEM row, const std::set<HTREEITEM>
 
 }  // namespace
 
-// The private copies of RemoveOthers, by unit ID, and the worker that puts them back.
-struct CPlaylistView::KeepBlock {
-    CPlaylistView* view = nullptr;
-    std::map<UINT, std::unique_ptr<FACTORY_UNIT_INFO>> kept;
-    playlist_view::WorkerScope scope;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Playing
 
@@ -92,27 +85,12 @@ int CPlaylistView::ActivateSelected() {
 // Removing
 
 void CPlaylistView::StopPassesForRemoval() {
+    // Running passes stop after their current row. Nothing waits for them: they hold the units
+    // they read and reach rows only through the tree's record operations, so a removal may go on
+    // at once (and no message is dispatched while it holds a half-done change).
     auto& shared = Shared();
     shared.reindexGeneration.fetch_add(1);
     shared.refreshGeneration.fetch_add(1);
-    // A stopped pass ends after its current row; the user-interface thread keeps serving the
-    // tree messages it sends meanwhile.
-    const bool uiThread = Tree().hwnd() && ::GetWindowThreadProcessId(Tree().hwnd(), nullptr) == ::GetCurrentThreadId();
-    const DWORD start = ::GetTickCount();
-    while ((shared.reindexing.load() || shared.refreshing.load()) && ::GetTickCount() - start < 5000) {
-        if (uiThread) {
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    ::PostQuitMessage(static_cast<int>(msg.wParam));
-                    return;
-                }
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-        }
-        ::Sleep(1);
-    }
 }
 
 void CPlaylistView::RemoveSelectedFromMenu(int deleteFiles) {
@@ -124,11 +102,20 @@ void CPlaylistView::RemoveSelectedFromMenu(int deleteFiles) {
     RemoveSelected(deleteFiles);
 }
 
-void CPlaylistView::RemoveSelected(int deleteFiles) {
+bool CPlaylistView::EveryRowSelected() {
+    // A selected folder takes its subtree with it, so every top-level row selected is the whole
+    // list.
+    CPlaylistTree& tree = Tree();
+    for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row))
+        if (!(tree.GetItemState(row, TVIS_SELECTED) & TVIS_SELECTED)) return false;
+    return true;
+}
+
+int CPlaylistView::RemoveSelected(int deleteFiles) {
     auto& shared = Shared();
     CPlaylistTree& tree = Tree();
     CUnitFactory* factory = GetUnitFactory();
-    if (!factory || !tree.hwnd() || IsBusy() || tree.RowCount() == 0) return;
+    if (!factory || !tree.hwnd() || IsBusy() || tree.RowCount() == 0) return 0;
     const HTREEITEM first = tree.GetFirstSelectedItem();
     if (shared.reindexing.load()) {
         shared.reindexGeneration.fetch_add(1);
@@ -136,15 +123,17 @@ void CPlaylistView::RemoveSelected(int deleteFiles) {
     }
     if (deleteFiles && first &&
         MavrinMsgBox(nullptr, kMsgIconError, HostString(IDS_CONFIRM_DELETE_FILES).c_str(), 2) != 1)
-        return;
+        return 0;
     // The confirmation ran a message loop: the list may have changed meanwhile.
-    if (IsBusy()) return;
-    if (selectAll_ && !deleteFiles) {
+    if (IsBusy()) return 0;
+    // The select-all flag outlives rows added after Ctrl+A; only a list whose rows are all
+    // selected takes the fast path.
+    if (selectAll_ && !deleteFiles && EveryRowSelected()) {
         if (shared.loading.load()) shared.abortLoad.store(true);
-        RemoveAll(1);
-        return;
+        return RemoveAll(1);
     }
 
+    std::vector<FileToDelete> files;
     {
         FlagScope removing(shared.removing);
         ClearRemovalSet();
@@ -159,72 +148,133 @@ void CPlaylistView::RemoveSelected(int deleteFiles) {
         StopPassesForRemoval();
         for (HTREEITEM row : tops) {
             shared.numberingSuppressed.store(true);
-            RemoveItem(row, false, deleteFiles != 0);
+            RemoveItem(row, false, deleteFiles != 0, files);
             DeleteRowsSafely([&] { tree.DeleteRow(row); });
             shared.numberingSuppressed.store(false);
         }
+        RepublishWithoutRemoved();
+        // The rows are gone: their handles may be given to new rows, which no pass may skip.
+        ClearRemovalSet();
     }
+    // Files go once the list is whole again: stopping playback and the shell's file operation
+    // may dispatch messages, and the "in use" box runs a message loop.
+    DeleteFiles(files);
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         RequestReindex(2, 1, 0);
     }
+    return first ? 1 : 0;
 }
 
-void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles) {
+void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files) {
     CPlaylistTree& tree = Tree();
     CUnitFactory* factory = GetUnitFactory();
     if (!factory) return;
+    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     for (HTREEITEM current = row; current; current = withSiblings ? tree.GetNextSiblingItem(current) : nullptr) {
-        if (HTREEITEM child = tree.GetChildItem(current)) RemoveItem(child, true, deleteFiles);
+        if (HTREEITEM child = tree.GetChildItem(current)) RemoveItem(child, true, deleteFiles, files);
         AddToRemovalSet(current);
-        FACTORY_UNIT_INFO* unit = tree.RowUnit(current);
+        const UnitRef unit = tree.RowUnitHeld(current);
         if (!unit || (unit->nodeKind != kNodeFile && unit->nodeKind != kNodeFolder)) continue;
-        if (deleteFiles) DeleteUnitFile(unit);
-        // The row outlives its unit until the row is deleted; it must not point at freed memory.
+        if (deleteFiles) {
+            FileToDelete file;
+            file.stopPlayback = manager && unit.get() == manager->GetActiveUnit(TRUE);
+            file.path = FileToDeleteOf(*unit);
+            if (file.stopPlayback || !file.path.empty()) files.push_back(std::move(file));
+        }
         tree.SetRowUnit(current, nullptr);
         factory->RemoveUnit(unit);
     }
 }
 
-void CPlaylistView::DeleteUnitFile(FACTORY_UNIT_INFO* unit) {
-    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
-    if (manager && unit == manager->GetActiveUnit(TRUE))
-        if (CAudio* audio = GetAudio()) audio->Stop();
+std::wstring CPlaylistView::FileToDeleteOf(const FACTORY_UNIT_INFO& unit) {
     // An album or archive member's path is the archive itself, which stays.
-    if (unit->nodeKind == kNodeFile && unit->sourceKind == kSourceArchive) return;
+    if (unit.nodeKind == kNodeFile && unit.sourceKind == kSourceArchive) return {};
     // Streams and online units have no file of their own.
-    if (unit->sourceKind == kSourceStream || unit->sourceKind == kSourceOnlineMusic ||
-        unit->sourceKind == kSourceOnlineVideo)
-        return;
-    bool deleted = false;
-    if (IsDeletablePath(unit->path)) {
-        std::wstring from = unit->hasWidePath && !unit->widePath.empty() ? unit->widePath : base::ToWide(unit->path);
-        from.push_back(L'\0');  // the list ends with two NULs
-        SHFILEOPSTRUCTW op{};
-        op.hwnd = hwnd();
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-        deleted = ::SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+    if (unit.sourceKind == kSourceStream || unit.sourceKind == kSourceOnlineMusic ||
+        unit.sourceKind == kSourceOnlineVideo)
+        return {};
+    // A path that is not absolute fails like a file in use: it is never handed to the shell.
+    if (!IsDeletablePath(unit.path)) return L"?";
+    return unit.hasWidePath && !unit.widePath.empty() ? unit.widePath : base::ToWide(unit.path);
+}
+
+void CPlaylistView::DeleteFiles(const std::vector<FileToDelete>& files) {
+    // Playback stops before the playing unit's file is deleted.
+    for (const FileToDelete& file : files)
+        if (file.stopPlayback) {
+            if (CAudio* audio = GetAudio()) audio->Stop();
+            break;
+        }
+    for (const FileToDelete& file : files) {
+        if (file.path.empty()) continue;
+        bool deleted = false;
+        if (file.path != L"?") {
+            std::wstring from = file.path;
+            from.push_back(L'\0');  // the list ends with two NULs
+            SHFILEOPSTRUCTW op{};
+            op.hwnd = hwnd();
+            op.wFunc = FO_DELETE;
+            op.pFrom = from.c_str();
+            op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+            deleted = ::SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+        }
+        if (!deleted) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
     }
-    if (!deleted) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
 }
 
 void CPlaylistView::ClearListState() {
+    std::shared_ptr<const std::vector<HTREEITEM>> rows = std::make_shared<const std::vector<HTREEITEM>>();
+    std::shared_ptr<const UNIT_LIST> order = std::make_shared<const UNIT_LIST>();
     {
         base::ScopedCriticalSection hold(publishLock_);
-        visibleRows_ = std::make_shared<const std::vector<HTREEITEM>>();
-        displayOrder_ = std::make_shared<const std::vector<FACTORY_UNIT_INFO*>>();
+        visibleRows_.swap(rows);
+        displayOrder_.swap(order);
     }
     lastRowItem_.store(nullptr);
     playOrder_.Clear();
     totalSeconds_.store(0);
 }
 
-void CPlaylistView::RemoveAll(int clearTree) {
-    if (!GetUnitFactory() || IsBusy()) return;
-    FlagScope removing(Shared().removing);
-    RemoveEverything(clearTree != 0);
+void CPlaylistView::RepublishWithoutRemoved() {
+    ClearSearchState();
+    std::shared_ptr<const UNIT_LIST> order = DisplayOrder();
+    std::shared_ptr<const std::vector<HTREEITEM>> rows = VisibleRows();
+    auto kept = std::make_shared<UNIT_LIST>();
+    auto shown = std::make_shared<std::vector<HTREEITEM>>();
+    unsigned total = 0;
+    if (order) {
+        kept->reserve(order->size());
+        for (const UnitRef& unit : *order)
+            if (unit && !unit->IsRemoved()) {
+                kept->push_back(unit);
+                total += unit->duration;
+            }
+    }
+    if (rows) {
+        shown->reserve(rows->size());
+        for (HTREEITEM row : *rows)
+            if (Tree().RowExists(row)) shown->push_back(row);
+    }
+    lastRowItem_.store(shown->empty() ? nullptr : shown->back());
+    std::shared_ptr<const UNIT_LIST> keptOrder = std::move(kept);
+    std::shared_ptr<const std::vector<HTREEITEM>> shownRows = std::move(shown);
+    {
+        base::ScopedCriticalSection hold(publishLock_);
+        displayOrder_.swap(keptOrder);
+        visibleRows_.swap(shownRows);
+    }
+    totalSeconds_.store(total);
+    playOrder_.DropRemoved();
+}
+
+int CPlaylistView::RemoveAll(int clearTree) {
+    if (!GetUnitFactory() || IsBusy()) return 0;
+    {
+        FlagScope removing(Shared().removing);
+        RemoveEverything(clearTree != 0);
+    }
+    return 1;
 }
 
 void CPlaylistView::RemoveEverything(bool clearTree) {
@@ -233,11 +283,12 @@ void CPlaylistView::RemoveEverything(bool clearTree) {
     if (!factory) return;
     StopPassesForRemoval();
     ClearListState();
+    ClearSearchState();
     if (tree.hwnd()) {
         if (clearTree) {
             DeleteRowsSafely([&] { tree.DeleteAllRows(); });
         } else {
-            // Rows that stay until the next load must not point at freed units.
+            // Rows that stay until the next load no longer show a unit.
             for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows()) tree.SetRowUnit(row.item, nullptr);
         }
     }
@@ -247,21 +298,22 @@ void CPlaylistView::RemoveEverything(bool clearTree) {
     WriteResumeIndex(1, 0);
 }
 
-void CPlaylistView::RemoveOthers() {
+int CPlaylistView::RemoveOthers() {
     CPlaylistTree& tree = Tree();
     if (!tree.hwnd() || !tree.GetFirstSelectedItem()) {
         MavrinMsgBox(hwnd(), kMsgIconInfo, HostString(IDS_SELECT_TO_DELETE).c_str(), 1);
-        return;
+        return 0;
     }
     CUnitFactory* factory = GetUnitFactory();
-    if (!factory || IsBusy()) return;
+    if (!factory || IsBusy()) return 0;
 
-    auto block = std::make_unique<KeepBlock>();
-    block->view = this;
+    // Private copies by unit ID. The whole change runs here on the user-interface thread: units
+    // are freed only where no handler of this thread can be holding one.
+    std::map<UINT, std::unique_ptr<FACTORY_UNIT_INFO>> kept;
     auto keep = [&](FACTORY_UNIT_INFO* unit) {
-        if (!unit || block->kept.count(unit->unitId)) return;
+        if (!unit || kept.count(unit->unitId)) return;
         auto copy = std::make_unique<FACTORY_UNIT_INFO>();
-        if (factory->DeepCopy(unit, copy.get())) block->kept.emplace(unit->unitId, std::move(copy));
+        if (factory->DeepCopy(unit, copy.get())) kept.emplace(unit->unitId, std::move(copy));
     };
     std::vector<HTREEITEM> selected;
     tree.GetSelectedList(selected);
@@ -282,26 +334,14 @@ void CPlaylistView::RemoveOthers() {
         }
     }
 
-    // The list is busy from here until the worker has handed the copies back.
-    Shared().removing.store(true);
-    if (!playlist_view::StartWorker(std::move(block), &CPlaylistView::RemoveOthersWorker))
-        Shared().removing.store(false);
-}
-
-void CPlaylistView::RemoveOthersWorker(KeepBlock& block) {
     auto& shared = Shared();
-    CPlaylistView* view = block.view;
-    CUnitFactory* factory = GetUnitFactory();
     {
-        struct Clear {
-            ~Clear() { Shared().removing.store(false); }
-        } clear;
-        if (!factory || view->tornDown_) return;
-        view->RemoveEverything(true);
+        FlagScope removing(shared.removing);
+        RemoveEverything(true);
         // Folders first, in ascending ID, so that a kept folder exists before its children.
         for (int pass = 0; pass < 2; ++pass) {
             const int kind = pass == 0 ? kNodeFolder : kNodeFile;
-            for (auto& [id, copy] : block.kept) {
+            for (auto& [id, copy] : kept) {
                 if (!copy || copy->nodeKind != kind) continue;
                 if (copy->parentId && !factory->FindUnit(copy->parentId)) copy->parentId = 0;
                 // The copy carries its image kind: a favourite folder stays one, open or closed.
@@ -311,35 +351,37 @@ void CPlaylistView::RemoveOthersWorker(KeepBlock& block) {
         }
     }
     if (shared.loading.load()) shared.abortLoad.store(true);
-    view->StartLoad(1, 0);
+    StartLoad(1, 0);
+    return 1;
 }
 
-void CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next) {
-    if (!unit && !next) return;
+int CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next) {
+    if (!unit && !next) return 0;
     CUnitFactory* factory = GetUnitFactory();
-    if (!factory) return;
-    if (next) {
-        unitToPlayAfterRemoval_ = next;
-        unitToPlayAfterRemovalId_ = next->unitId;
+    if (!factory || IsBusy()) return 0;
+    // The host hands bare pointers: only units in the lists are read.
+    if (next && factory->IsLiveUnit(next)) unitToPlayAfterRemovalId_ = next->unitId;
+    if (!unit) return 1;
+    if (!factory->IsLiveUnit(unit)) return 0;
+    {
+        FlagScope removing(Shared().removing);
+        if (const HTREEITEM row = unit->hItem; row && Tree().hwnd()) {
+            StopPassesForRemoval();
+            DeleteRowsSafely([&] { Tree().DeleteRow(row); });
+        }
+        factory->RemoveUnit(unit);
+        RepublishWithoutRemoved();
     }
-    if (!unit) return;
-    if (unit->hItem && Tree().hwnd()) {
-        HTREEITEM row = unit->hItem;
-        StopPassesForRemoval();
-        DeleteRowsSafely([&] { Tree().DeleteRow(row); });
-    }
-    factory->RemoveUnit(unit);
-    if (unitToPlayAfterRemoval_) {
+    if (unitToPlayAfterRemovalId_) {
         // Looked up again: it may have gone meanwhile (it may even be the unit just removed).
-        FACTORY_UNIT_INFO* play = factory->FindUnit(unitToPlayAfterRemovalId_);
-        if (play == unitToPlayAfterRemoval_)
-            if (CAudio* audio = GetAudio()) audio->Play(play);
-        unitToPlayAfterRemoval_ = nullptr;
+        const UnitRef play = factory->FindUnitRef(unitToPlayAfterRemovalId_);
         unitToPlayAfterRemovalId_ = 0;
+        if (play)
+            if (CAudio* audio = GetAudio()) audio->Play(play);
     }
-    // The indexes still hold the removed unit until they are rebuilt.
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     RequestReindex(2, 0, 0);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,8 +485,7 @@ HTREEITEM CPlaylistView::CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM i
             unit->insertAfter = kInsertLast;
             if (anchor) factory->SetUnitParentID(unit, anchor->parentId);
         }
-        HTREEITEM created = tree.InsertRow(unit->rowMask, " ", 0, 0, unit->rowState, unit->rowStateMask,
-                                           reinterpret_cast<FACTORY_UNIT_INFO*>(unit->rowParam),
+        HTREEITEM created = tree.InsertRow(unit->rowMask, " ", 0, 0, unit->rowState, unit->rowStateMask, unit,
                                            parent ? parent : TVI_ROOT, insertAfter);
         if (!created) continue;
         if (folderView) factory->SetUnitParentID(unit, parentUnit ? parentUnit->unitId : 0);
@@ -452,8 +493,8 @@ HTREEITEM CPlaylistView::CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM i
         factory->SetUnitHandle(unit, created);
         tree.SetRowNodeKind(created, unit->nodeKind);
         tree.SetRowText(created, 0, unit->nodeKind == kNodeFile ? std::to_string(number++).c_str() : " ");
-        tree.SetRowText(created, 1, unit->title.c_str());
-        tree.SetRowText(created, 2, unit->secondText.c_str());
+        tree.SetRowText(created, 1, unit->title.get().c_str());
+        tree.SetRowText(created, 2, unit->secondText.get().c_str());
         factory->WedgeDynamicUnit(unit, anchor);
         if (unit->nodeKind == kNodeFolder) {
             if (HTREEITEM child = tree.GetChildItem(current)) {

@@ -132,16 +132,17 @@ void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, u
     }
     if (resumeRequest_.load() && !playFirstNewUnit_.load()) {
         resumeRequest_.store(false);
-        FACTORY_UNIT_INFO* start = resumeUnit_.load();
+        CUnitFactory* factory = GetUnitFactory();
+        UnitRef start = factory ? factory->FindUnitRef(resumeUnitId_.load()) : UnitRef();
         if (!start) {
             CConfig* config = GetConfig();
             if (config && config->GetInt(mavrin_config::kShuffle, 0)) {
                 start = playOrder_.CurrentUnit();
             } else if (CUnitFactoryMgr* manager = GetUnitFactoryMgr()) {
-                start = manager->GetActiveUnit(TRUE);
+                start = manager->GetActiveUnitRef(TRUE);
             }
         }
-        ::PostMessageW(GetCenterHwnd(), 0x1474, reinterpret_cast<WPARAM>(start), 0);
+        ::PostMessageW(GetCenterHwnd(), 0x1474, reinterpret_cast<WPARAM>(start.get()), 0);
     }
     if (playFirstNewUnit_.exchange(false)) ::PostMessageW(GetCenterHwnd(), 0x86B2, 0, 0);
 }
@@ -151,11 +152,11 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     const std::set<HTREEITEM> removal = RemovalSetCopy();
     const bool resume = resumeRequest_.load();
     const DWORD target = resume ? playlist_view::ReadResumeIndex() : 0;
-    std::vector<FACTORY_UNIT_INFO*> order;
+    UNIT_LIST order;
     order.reserve(rows.size());
     unsigned total = 0;
     DWORD counter = 0;
-    FACTORY_UNIT_INFO* resumeUnit = nullptr;
+    UINT resumeUnit = 0;
     int skipBelow = -1;  // depth of a skipped row whose subtree is skipped too
     for (const TREE_ROW_SNAPSHOT& row : rows) {
         if (skipBelow >= 0) {
@@ -166,8 +167,10 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
             skipBelow = row.depth;
             continue;
         }
-        FACTORY_UNIT_INFO* unit = row.unit;
-        if (unit && unit->nodeKind == kNodeFile) {
+        const UnitRef& unit = row.unit;
+        // A unit removed after the snapshot was taken is not counted (the removal stops this
+        // pass anyway).
+        if (unit && unit->nodeKind == kNodeFile && !unit->IsRemoved()) {
             ++counter;
             // The record is the tree's data: the text is painted from it, no message needed.
             // Rows are deleted only with the generation moved on and this lock held exclusively.
@@ -180,18 +183,18 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
             }
             order.push_back(unit);
             total += unit->duration;
-            if (resume && !resumeUnit && counter == target) resumeUnit = unit;
+            if (resume && !resumeUnit && counter == target) resumeUnit = unit->unitId;
         }
         if (shared.reindexGeneration.load() != generation) return false;
     }
     playOrder_.SetSource(order);
     totalSeconds_.store(total);
-    resumeUnit_.store(resumeUnit);
+    resumeUnitId_.store(resumeUnit);
     {
-        auto published = std::make_shared<const std::vector<FACTORY_UNIT_INFO*>>(std::move(order));
+        std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(std::move(order));
         base::ScopedCriticalSection hold(publishLock_);
-        displayOrder_ = std::move(published);
-    }
+        displayOrder_.swap(published);
+    }  // the list it replaced goes here, outside the lock
     ::InvalidateRect(Tree().hwnd(), nullptr, FALSE);
     AnnounceTotalTime(total);
     return true;
@@ -218,9 +221,9 @@ bool CPlaylistView::RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned
         if (Shared().reindexGeneration.load() != generation) return false;
     }
     lastRowItem_.store(last);
-    auto published = std::make_shared<const std::vector<HTREEITEM>>(std::move(visible));
+    std::shared_ptr<const std::vector<HTREEITEM>> published = std::make_shared<const std::vector<HTREEITEM>>(std::move(visible));
     base::ScopedCriticalSection hold(publishLock_);
-    visibleRows_ = std::move(published);
+    visibleRows_.swap(published);
     return true;
 }
 
@@ -268,17 +271,17 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
         }
     } forget{this, retaggedSeen};
 
-    HTREEITEM row = tree.GetFirstVisibleItem();
+    // The rows on screen in one trip, with their units held: a removal meanwhile deletes rows
+    // (their texts then go nowhere) but frees no unit this pass reads.
     int budget = static_cast<int>(tree.GetVisibleCount());
+    const std::vector<TREE_ROW_SNAPSHOT> rows = tree.SnapshotVisibleRows(static_cast<size_t>(budget) + 1 + removal.size());
     bool reread = false;
-    while (row && budget >= 0) {
+    for (size_t i = 0; i < rows.size() && budget >= 0; ++i) {
         if (changed()) return;
-        if (removal.count(row)) {
-            row = tree.GetNextVisibleItem(row);
-            continue;
-        }
-        FACTORY_UNIT_INFO* unit = tree.RowUnit(row);
-        if (unit && unit->nodeKind == kNodeFile) {
+        const HTREEITEM row = rows[i].item;
+        if (removal.count(row)) continue;
+        FACTORY_UNIT_INFO* unit = rows[i].unit;
+        if (unit && unit->nodeKind == kNodeFile && !unit->IsRemoved()) {
             bool stale = playlist_view::PatternIsStale(*unit, settings.pattern, settings.flags);
             std::string fileName(base::FileNamePart(unit->path));
             if (IsRetagged(fileName)) {
@@ -296,7 +299,6 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
                 }
             }
         }
-        row = tree.GetNextVisibleItem(row);
         --budget;
     }
     if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
@@ -311,17 +313,25 @@ bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACT
     if (!file.get()) return false;
     const std::string description = TagParserGetDescription(file.get(), titleStyle, pattern.c_str(), flags);
     const std::string duration = TagParserGetFileInfo(file.get(), kInfoDuration);
-    unit->infoText = TagParserGetFileInfo(file.get(), kInfoText);
-    unit->duration = static_cast<UINT>(std::strtoul(duration.c_str(), nullptr, 10));
-    unit->secondText = GetUnitTime(unit->duration);
+    const std::string info = TagParserGetFileInfo(file.get(), kInfoText);
+    const UINT seconds = static_cast<UINT>(std::strtoul(duration.c_str(), nullptr, 10));
+    const std::string time = GetUnitTime(seconds);
+    // The unit's texts change together, under its lock (readers on other threads see all of
+    // them old or all of them new).
+    {
+        base::ScopedCriticalSection hold(&unit->lock);
+        unit->infoText = info;
+        unit->duration = seconds;
+        unit->secondText = time;
+        unit->title = description;
+        playlist_view::StorePattern(*unit, pattern, flags);
+    }
     Tree().SetRowText(row, 1, description.c_str());
-    Tree().SetRowText(row, 2, unit->secondText.c_str());
+    Tree().SetRowText(row, 2, time.c_str());
     if (unit == active) {
         if (CAudio* audio = GetAudio()) audio->SetCurrentTitle(description.c_str());
         SendCallFunction("control", 0x84B1, 0, 0);
     }
-    unit->title = description;
-    playlist_view::StorePattern(*unit, pattern, flags);
     return true;
 }
 
@@ -355,7 +365,7 @@ void CPlaylistView::ReadUnitTags(FACTORY_UNIT_INFO* unit) {
     const TitleSettings settings = HostTitleSettings();
     TagFile file(unit->path);
     if (!file.get()) return;
-    unit->title = TagParserGetDescription(file.get(), settings.style, settings.pattern.c_str(), settings.flags);
+    unit->title = std::string(TagParserGetDescription(file.get(), settings.style, settings.pattern.c_str(), settings.flags));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Unit loading: the load worker puts the host's units into the tree in batches, one trip to
 // the user-interface thread per batch, with redrawing off.
+#include <algorithm>
 #include <unordered_set>
 
 #include "PlaylistView.h"
@@ -26,6 +27,12 @@ constexpr size_t kLoadBatch = 1024;
 
 void CPlaylistView::StartLoad(int source, int resume) {
     auto& shared = Shared();
+    // Rows are never inserted into a list a removal is taking apart (a load requested then can
+    // only come from a message dispatched inside it).
+    if (shared.removing.load()) {
+        DeferLoad(source, resume);
+        return;
+    }
     if (shared.loading.load()) shared.abortLoad.store(true);
     if (!locks_) return;
     auto block = std::make_unique<LoadBlock>();
@@ -34,6 +41,23 @@ void CPlaylistView::StartLoad(int source, int resume) {
     block->resume = resume;
     block->locks = locks_;
     playlist_view::StartWorker(std::move(block), &CPlaylistView::LoadUnits);
+}
+
+void CPlaylistView::DeferLoad(int source, int resume) {
+    deferredLoadSource_.store(std::max(deferredLoadSource_.load(), source ? 1 : 0));
+    deferredLoadResume_ |= resume ? 1 : 0;
+    if (hwnd()) ::SetTimer(hwnd(), kDeferredLoadTimer, 15, nullptr);
+}
+
+LRESULT CPlaylistView::OnViewTimer(WPARAM wp, LPARAM) {
+    if (wp != kDeferredLoadTimer) return Default();
+    if (Shared().removing.load()) return 0;  // still held: the timer comes again
+    ::KillTimer(hwnd(), kDeferredLoadTimer);
+    const int source = deferredLoadSource_.exchange(-1);
+    const int resume = deferredLoadResume_;
+    deferredLoadResume_ = 0;
+    if (source >= 0) StartLoad(source, resume);
+    return 0;
 }
 
 void CPlaylistView::SetDeferredList(const std::vector<std::string>* list, int addKind) {
@@ -77,17 +101,19 @@ void CPlaylistView::RunLoad(int source, int resume) {
         Invalidate(erase);
     };
 
-    std::vector<FACTORY_UNIT_INFO*> units;
+    // The walk holds its units: the generator may remove them meanwhile (a replacing load).
+    UNIT_LIST units;
     if (source == 1) {
         DeleteRowsSafely([&] { tree.DeleteAllRows(); });
         if (tree.RowCount() != 0) {
             restoreRedraw(false);
             return;
         }
-        units = factory->GetAllUnits();
+        units = factory->GetAllUnitRefs();
     } else {
-        units = factory->GetWaitUnits();
+        units = factory->GetWaitUnitRefs();
     }
+    const std::vector<FACTORY_UNIT_INFO*> walked(units.begin(), units.end());
     resumeRequest_.store(resume != 0);
     const int viewMode = viewMode_.load();
     const bool fileView = viewMode == 1;
@@ -111,14 +137,14 @@ void CPlaylistView::RunLoad(int source, int resume) {
                 continue;
             }
             factory->SetUnitHandle(unit, item);
-            // A new row's record is written under its lock without a message: redrawing is off
-            // and the whole tree is repainted when the load ends.
+            // A new row's record (which got its unit with the insertion) is written under its
+            // lock without a message: redrawing is off and the whole tree is repainted when the
+            // load ends.
             TREE_ROW_INFO* record = tree.RowRecord(item);
             if (!record) {
                 ok = false;
                 continue;
             }
-            record->SetUnit(unit);
             record->SetNodeKind(unit->nodeKind);
             record->SetText(0, " ");
             record->SetText(1, unit->title);
@@ -127,22 +153,24 @@ void CPlaylistView::RunLoad(int source, int resume) {
         batch.clear();
         batchUnits.clear();
         pendingIds.clear();
+        // New rows are not selected: Ctrl+A no longer holds for the whole list.
+        selectAll_.store(0);
         if (fileView) RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         return ok;
     };
     // Units the generator produced meanwhile keep waiting for their own load.
     auto failed = [&] {
-        factory->ClearWaitUnits(units);
+        factory->ClearWaitUnits(walked);
         restoreRedraw(false);
     };
 
     bool albumChecked = false;
     DWORD album = 0;
     std::string albumUnit;
-    FACTORY_UNIT_INFO* picked = nullptr;
+    UnitRef picked;
     bool aborted = false;
     try {
-        for (FACTORY_UNIT_INFO* unit : units) {
+        for (FACTORY_UNIT_INFO* unit : walked) {
             if (shared.abortLoad.load()) {
                 aborted = true;
                 break;
@@ -159,13 +187,13 @@ void CPlaylistView::RunLoad(int source, int resume) {
                 playlist_view::TakeAlbumHandOver(&album, &albumUnit);
                 CConfig* config = GetConfig();
                 if (config && config->GetInt(mavrin_config::kOpenAlbumPage, 0) && album == 0) {
-                    FACTORY_UNIT_INFO* target = unit;
+                    UnitRef target = unit;
                     if (unit->nodeKind == kNodeFile && unit->parentId)
-                        if (FACTORY_UNIT_INFO* folder = factory->FindUnit(unit->parentId)) target = folder;
+                        if (UnitRef folder = factory->FindUnitRef(unit->parentId)) target = folder;
                     OpenAlbum(target);
                 }
             }
-            if (album && !picked && base::EqualsNoCase(unit->title, albumUnit)) {
+            if (album && !picked && base::EqualsNoCase(unit->title.get(), albumUnit)) {
                 picked = unit;
                 resumeRequest_.store(false);
             }
@@ -173,16 +201,16 @@ void CPlaylistView::RunLoad(int source, int resume) {
             HTREEITEM parent = TVI_ROOT;
             if (!fileView && unit->parentId) {
                 if (pendingIds.count(unit->parentId) && !flush()) throw 0;
-                if (FACTORY_UNIT_INFO* folder = factory->FindUnit(unit->parentId))
-                    if (folder->hItem) parent = folder->hItem;
+                if (UnitRef folder = factory->FindUnitRef(unit->parentId))
+                    if (HTREEITEM row = folder->hItem) parent = row;
             }
             HTREEITEM after = TVI_LAST;
             if (unit->insertAfter == kInsertFirst) {
                 after = TVI_FIRST;
             } else if (unit->insertAfter != kInsertLast && unit->insertAfter != 0) {
                 if (pendingIds.count(unit->insertAfter) && !flush()) throw 0;
-                if (FACTORY_UNIT_INFO* previous = factory->FindUnit(unit->insertAfter))
-                    if (previous->hItem) after = previous->hItem;
+                if (UnitRef previous = factory->FindUnitRef(unit->insertAfter))
+                    if (HTREEITEM row = previous->hItem) after = row;
             }
             if (unit->sourceKind == kSourceStream) unit->secondText = "URL";
             if (shared.abortLoad.load()) {
@@ -194,7 +222,9 @@ void CPlaylistView::RunLoad(int source, int resume) {
             row.text = " ";
             row.state = unit->rowState;
             row.stateMask = unit->rowStateMask;
-            row.unit = reinterpret_cast<FACTORY_UNIT_INFO*>(unit->rowParam);
+            // The record gets the unit itself at once (the host's row value is 0 and the record
+            // would be given the unit right after anyway).
+            row.unit = unit;
             row.parent = parent;
             row.insertAfter = after;
             batch.push_back(std::move(row));
@@ -214,7 +244,7 @@ void CPlaylistView::RunLoad(int source, int resume) {
         if (source == 1) rebuildOwed_.store(true);
         restoreRedraw(false);
     } else {
-        factory->ClearWaitUnits(units);
+        factory->ClearWaitUnits(walked);
         CConfig* config = GetConfig();
         if (!fileView) {
             // Every folder opens when the host says so; otherwise each opens as it was left.

@@ -1,5 +1,6 @@
-// Saving the list to a playlist file (.mvl, .m3u, .pls) and the open and save dialogs.
+// Saving the list to a playlist file (.mvl, .m3u, .m3u8, .pls) and the open and save dialogs.
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include "FileDialog.h"
@@ -34,25 +35,31 @@ BOOL ShowFileDialog(OPENFILENAMEW* info, bool save) { return g_fileDialog(info, 
 
 namespace {
 
-enum class PlaylistFormat { kNone, kMvl, kM3u, kPls };
+enum class PlaylistFormat { kNone, kMvl, kM3u, kM3u8, kPls };
 
 // Archive and album members are written only when they are archives themselves.
 constexpr char kArchiveExtensions[] = "*.qzp;*.zip;*.sab;*.rar;";
 // Folder chains deeper than this are taken as a loop in the parent IDs.
 constexpr int kMaxFolderDepth = 256;
 
-PlaylistFormat FormatOf(const std::string& path) {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
-    const size_t nameAt = lower.find_last_of("\\/");
-    const std::string name = nameAt == std::string::npos ? lower : lower.substr(nameAt + 1);
-    const size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (extension == "mvl") return PlaylistFormat::kMvl;
-    if (extension == "m3u") return PlaylistFormat::kM3u;
-    if (extension == "pls") return PlaylistFormat::kPls;
+// The extension of the file name part, compared on a lower-cased copy.
+PlaylistFormat FormatOf(std::wstring_view path) {
+    const size_t nameAt = path.find_last_of(L"\\/");
+    const std::wstring_view name = nameAt == std::wstring_view::npos ? path : path.substr(nameAt + 1);
+    const size_t dot = name.rfind(L'.');
+    std::wstring extension(dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot + 1));
+    for (wchar_t& c : extension)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (extension == L"mvl") return PlaylistFormat::kMvl;
+    if (extension == L"m3u") return PlaylistFormat::kM3u;
+    if (extension == L"m3u8") return PlaylistFormat::kM3u8;
+    if (extension == L"pls") return PlaylistFormat::kPls;
     return PlaylistFormat::kNone;
+}
+
+// The path exactly: the UTF-16 one where the unit has it.
+std::wstring WidePathOf(const FACTORY_UNIT_INFO& unit) {
+    return unit.hasWidePath && !unit.widePath.empty() ? unit.widePath : base::ToWide(unit.path);
 }
 
 bool IsOnline(const FACTORY_UNIT_INFO& unit) {
@@ -72,7 +79,7 @@ std::string TempFolder() {
 // The exclusions that apply to every format; online units are judged by the caller.
 bool LeftOut(const FACTORY_UNIT_INFO& unit, const std::string& tempFolder) {
     if (unit.sourceKind == kSourceArchive) {
-        const std::string extension(base::ExtensionPart(unit.title));
+        const std::string extension(base::ExtensionPart(unit.title.get()));
         if (extension.empty()) return true;
         std::string lowerList = kArchiveExtensions;
         std::string probe = "*." + extension + ";";
@@ -112,8 +119,8 @@ private:
 
     void WriteFolderChain(FACTORY_UNIT_INFO* unit, int depth) {
         if (!factory_ || !unit->parentId || depth > kMaxFolderDepth) return;
-        FACTORY_UNIT_INFO* folder = factory_->FindUnit(unit->parentId);
-        if (!folder || folder == unit) return;
+        const UnitRef folder = factory_->FindUnitRef(unit->parentId);
+        if (!folder || folder.get() == unit) return;
         WriteFolderChain(folder, depth + 1);
         if (!written_.insert(folder->unitId).second) return;
         Entry(*folder);
@@ -121,23 +128,32 @@ private:
 
     void Entry(FACTORY_UNIT_INFO& unit) {
         std::string pattern;
+        std::string title;
+        UINT seconds = 0;
         {
+            // One reading of the texts, as a tag refresh may be rewriting them.
             base::ScopedCriticalSection hold(&unit.lock);
             pattern = unit.pattern;
+            title = unit.title;
+            seconds = unit.duration;
         }
         // A title built with another pattern is rebuilt after loading; its time is read again then.
-        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(unit.duration) : 0;
+        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(seconds) : 0;
         const int kindSum = unit.sourceKind + unit.nodeKind;
+        // Without a duration the title is kept all the same: a stream or a missing file has no
+        // tags to rebuild it from after loading.
+        const bool keepTitle = unit.nodeKind == kNodeFile;
         if (IsOnline(unit) && HasOnlineInfo(unit)) {
             std::string info = base::Format("%s*%s*%s*%s*%s*%s|", unit.online[0].c_str(), unit.online[1].c_str(),
                                             unit.online[2].c_str(), unit.online[3].c_str(), unit.online[4].c_str(),
                                             unit.online[5].c_str());
             file_.WriteOnlineEntry(info, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum, unit.sourceKind);
         } else if (unit.hasWidePath && !unit.widePath.empty()) {
-            file_.WriteWideEntry(duration, unit.title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum);
+            file_.WriteWideEntry(duration, title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum,
+                                 keepTitle);
         } else {
-            file_.WriteFileEntry(duration, unit.title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
-                                 IsFavourite(unit) ? 5 : 0);
+            file_.WriteFileEntry(duration, title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
+                                 IsFavourite(unit) ? 5 : 0, keepTitle);
         }
     }
 
@@ -150,18 +166,21 @@ private:
 
 }  // namespace
 
-int CPlaylistView::SaveToFile(const std::string& path) {
-    lastSaveOk_ = false;
+int CPlaylistView::SaveToFile(const std::string& path) { return SaveToFile(base::ToWide(path)); }
+
+int CPlaylistView::SaveToFile(const std::wstring& path) {
+    lastSave_ = SaveResult::kUnsupported;
+    lastSaveError_ = 0;
     // A torn-down view has let its list go: what it would write is an empty list over the user's.
     if (path.empty() || tornDown_) return 0;
     const PlaylistFormat format = FormatOf(path);
     if (format == PlaylistFormat::kNone) return 0;
+    lastSave_ = SaveResult::kFailed;
     bool complete = false;
+    DWORD error = 0;
     try {
-        // Published in one step by the numbering pass: a complete list, old or new.
-        auto order = DisplayOrder();
-        static const std::vector<FACTORY_UNIT_INFO*> kNone;
-        const std::vector<FACTORY_UNIT_INFO*>& units = order ? *order : kNone;
+        // The rows as they are now (not the last published list, which may lag behind a load).
+        const UNIT_LIST units = CurrentFileUnits();
         const std::string tempFolder = TempFolder();
         CConfig* config = GetConfig();
         const std::string hostPattern = config ? config->GetString(mavrin_config::kTitlePattern, "") : std::string();
@@ -179,7 +198,7 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                     }
                 }
                 if (CUnitFactory* factory = GetUnitFactory()) {
-                    for (FACTORY_UNIT_INFO* unit : factory->GetAllUnits()) {
+                    for (FACTORY_UNIT_INFO* unit : factory->GetAllUnitRefs()) {
                         try {
                             save.EmptyFavourite(unit);
                         } catch (...) {
@@ -188,51 +207,100 @@ int CPlaylistView::SaveToFile(const std::string& path) {
                 }
             }
             complete = file.Close() && opened;  // the finished file replaces the old one only now
-        } else if (format == PlaylistFormat::kM3u) {
-            CM3uFile file;
-            const bool opened = file.WriteHeader(path) != 0;
-            if (opened) {
-                for (FACTORY_UNIT_INFO* unit : units) {
-                    if (!unit || IsOnline(*unit) || LeftOut(*unit, tempFolder)) continue;
+            error = file.LastError();
+        } else {
+            // M3U and PLS: files and streams that can be opened again.
+            std::vector<FACTORY_UNIT_INFO*> written;
+            for (FACTORY_UNIT_INFO* unit : units)
+                if (unit && !IsOnline(*unit) && !LeftOut(*unit, tempFolder)) written.push_back(unit);
+            auto lengthOf = [](const FACTORY_UNIT_INFO& unit) {
+                const UINT seconds = unit.duration;
+                return seconds > 0 && seconds <= INT_MAX ? static_cast<int>(seconds) : -1;
+            };
+            if (format == PlaylistFormat::kM3u &&
+                std::any_of(written.begin(), written.end(), [](const FACTORY_UNIT_INFO* unit) {
+                    return unit->hasWidePath && !formats::FitsSystemCodePage(unit->widePath);
+                })) {
+                lastSave_ = SaveResult::kNeedsUtf8;  // nothing written: the caller offers .m3u8
+                return 1;
+            }
+            if (format == PlaylistFormat::kPls) {
+                CPlsFile file;
+                file.SetFileName(path);
+                int number = 0;
+                for (FACTORY_UNIT_INFO* unit : written) {
                     try {
-                        file.WriteEntry(0, unit->title, unit->path);
+                        file.WriteEntry(number + 1, WidePathOf(*unit), unit->title.get(), lengthOf(*unit));
+                        ++number;
                     } catch (...) {
                     }
                 }
-            }
-            complete = file.Close() && opened;
-        } else {
-            CPlsFile file;
-            file.SetFileName(path);
-            int written = 0;
-            for (FACTORY_UNIT_INFO* unit : units) {
-                if (!unit || IsOnline(*unit) || LeftOut(*unit, tempFolder)) continue;
-                try {
-                    file.WriteEntry(written + 1, unit->path);
-                    ++written;
-                } catch (...) {
+                complete = file.WriteCount(number);
+                error = file.LastError();
+            } else {
+                const bool utf8 = format == PlaylistFormat::kM3u8;
+                CM3uFile file;
+                const bool opened = file.WriteHeader(path, utf8) != 0;
+                if (opened) {
+                    for (FACTORY_UNIT_INFO* unit : written) {
+                        try {
+                            // .m3u as it always was: duration 0 and the 8-bit path.
+                            if (!utf8 && !unit->hasWidePath)
+                                file.WriteEntry(0, unit->title.get(), unit->path);
+                            else
+                                file.WriteEntry(utf8 ? lengthOf(*unit) : 0, unit->title.get(), WidePathOf(*unit));
+                        } catch (...) {
+                        }
+                    }
                 }
+                complete = file.Close() && opened && file.LostEntries() == 0;
+                error = file.LastError();
             }
-            complete = file.WriteCount(written);
         }
     } catch (...) {
     }
-    lastSaveOk_ = complete;
-    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    lastSave_ = complete ? SaveResult::kSaved : SaveResult::kFailed;
+    lastSaveError_ = complete ? 0 : error;
+    const std::wstring full = CPlainFile::LongPath(path);
+    ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
     CAccessGrant grant;
-    if (grant.Init("everyone", 0xF003F, 3)) grant.GrantFile(path);
+    if (grant.Init("everyone", 0xF003F, 3)) grant.GrantFile(base::ToAnsi(path));
     grant.Release();
     return 1;
 }
 
 namespace {
 
-// String 4011 with its "|" separators as the dialog's zero separators.
+// A "|"-separated filter string with the dialog's zero separators.
 std::wstring DialogFilter(const std::string& text) {
     std::wstring filter = base::ToWide(text);
     std::replace(filter.begin(), filter.end(), L'|', L'\0');
     filter.push_back(L'\0');
     return filter;
+}
+
+// The first extension of the filter the user chose ("*.m3u8" gives "m3u8"); "mvl" by default.
+std::wstring FilterExtension(const std::wstring& filter, DWORD index) {
+    const wchar_t* at = filter.c_str();
+    for (DWORD pair = 1; *at; ++pair) {
+        const wchar_t* pattern = at + wcslen(at) + 1;
+        if (!*pattern) break;
+        if (pair == index) {
+            std::wstring_view text(pattern);
+            text = text.substr(0, text.find(L';'));
+            if (text.starts_with(L"*.") && text.size() > 2 && text.find(L'*', 1) == std::wstring_view::npos)
+                return std::wstring(text.substr(2));
+            break;
+        }
+        at = pattern + wcslen(pattern) + 1;
+    }
+    return L"mvl";
+}
+
+bool HasExtension(const std::wstring& path) {
+    const size_t name = path.find_last_of(L"\\/");
+    const size_t dot = path.rfind(L'.');
+    return dot != std::wstring::npos && (name == std::wstring::npos || dot > name) && dot + 1 < path.size();
 }
 
 }  // namespace
@@ -241,32 +309,54 @@ void CPlaylistView::SavePlaylistDialog() {
     if (IsBusy() || dialogOpen_) return;
     dialogOpen_ = 1;
     try {
-        const std::wstring filter = DialogFilter(HostString(IDS_PLAYLIST_FILTER));
-        std::vector<wchar_t> name(MAX_PATH * 4, L'\0');
+        const std::wstring filter = DialogFilter(HostString(IDS_SAVE_FILTER));
+        std::vector<wchar_t> name(32768, L'\0');
         OPENFILENAMEW info{};
         info.lStructSize = sizeof(info);
         info.hwndOwner = hwnd();
         info.lpstrFilter = filter.c_str();
+        info.nFilterIndex = 1;
         info.lpstrFile = name.data();
         info.nMaxFile = static_cast<DWORD>(name.size());
         // One default extension: the dialog would append the whole text.
         info.lpstrDefExt = L"mvl";
         info.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
         if (playlist_view::ShowFileDialog(&info, true)) {
-            std::string path = base::ToAnsi(name.data());
-            if (base::ExtensionPart(base::FileNamePart(path)).empty()) path += ".mvl";
-            SaveToFile(path);
+            std::wstring path = name.data();
+            if (!HasExtension(path)) path += L"." + FilterExtension(filter, info.nFilterIndex);
+            SaveAndTell(path);
         }
     } catch (...) {
     }
     dialogOpen_ = 0;
 }
 
+// The user's save: every outcome but success is told, and a list that .m3u cannot hold is
+// offered as .m3u8 under the same name.
+void CPlaylistView::SaveAndTell(const std::wstring& path) {
+    SaveToFile(path);
+    if (lastSave_ == SaveResult::kNeedsUtf8) {
+        if (MavrinMsgBox(hwnd(), kMsgIconQuestion, HostString(IDS_SAVE_AS_M3U8).c_str(), 2, 0, 0, 0, 0) != 1) return;
+        SaveToFile(path + L"8");
+    }
+    UINT message = 0;
+    switch (lastSave_) {
+    case SaveResult::kSaved:
+    case SaveResult::kNeedsUtf8: return;
+    case SaveResult::kUnsupported: message = IDS_SAVE_UNSUPPORTED; break;
+    case SaveResult::kFailed:
+        message = lastSaveError_ == ERROR_SHARING_VIOLATION || lastSaveError_ == ERROR_LOCK_VIOLATION ? IDS_SAVE_IN_USE
+                                                                                                      : IDS_SAVE_FAILED;
+        break;
+    }
+    MavrinMsgBox(hwnd(), kMsgIconWarning, HostString(message).c_str(), 1, 0, 0, 0, 0);
+}
+
 void CPlaylistView::OpenPlaylistDialog() {
     if (IsBusy() || dialogOpen_) return;
     dialogOpen_ = 1;
     try {
-        const std::wstring filter = DialogFilter(HostString(IDS_PLAYLIST_FILTER));
+        const std::wstring filter = DialogFilter(HostString(IDS_OPEN_FILTER));
         CConfig* config = GetConfig();
         const std::wstring folder =
             base::ToWide(config ? config->GetString(mavrin_config::kLastPlaylistFolder, "") : std::string());
@@ -282,23 +372,23 @@ void CPlaylistView::OpenPlaylistDialog() {
         info.Flags = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_EXPLORER;
         if (playlist_view::ShowFileDialog(&info, false) && IsWindow()) {
             // One name is the full path; several are the folder, then each name, zero-separated.
-            std::vector<std::string> files;
+            std::vector<std::wstring> files;
             const wchar_t* first = names.data();
             const wchar_t* next = first + wcslen(first) + 1;
             if (*next == L'\0') {
-                files.push_back(base::ToAnsi(first));
+                files.push_back(first);
             } else {
-                for (; *next; next += wcslen(next) + 1)
-                    files.push_back(base::JoinPath(base::ToAnsi(first), base::ToAnsi(next)));
+                for (; *next; next += wcslen(next) + 1) files.push_back(base::JoinPath(first, next));
             }
-            RemoveAll(1);
+            // The dialog ran a message loop: a list that began to change meanwhile is left alone.
+            if (!files.empty() && RemoveAll(1) == 0) files.clear();
             if (CUnitFactoryMgr* manager = GetUnitFactoryMgr())
-                for (const std::string& file : files) manager->LoadPlaylistFile(file.c_str(), TRUE, FALSE);
+                for (const std::wstring& file : files) manager->LoadPlaylistFileUnicode(file.c_str(), TRUE, FALSE);
             if (!files.empty() && config) {
-                const std::string& last = files.back();
-                const size_t cut = last.find_last_of("\\/");
+                const std::wstring& last = files.back();
+                const size_t cut = last.find_last_of(L"\\/");
                 config->SetString(mavrin_config::kLastPlaylistFolder,
-                                  cut == std::string::npos ? "" : last.substr(0, cut).c_str());
+                                  cut == std::wstring::npos ? "" : base::ToAnsi(last.substr(0, cut)).c_str());
             }
         }
     } catch (...) {

@@ -10,9 +10,10 @@
 namespace {
 
 // One search at a time: a new request makes the running walk stop at its next row.
-std::atomic<bool> g_searchRunning{false};
 std::atomic<unsigned> g_searchToken{0};
 std::mutex g_searchWalk;  // held by a walk; the next search waits for the previous one to stop
+// Searches asked for whose outcome the user-interface thread has not handled yet.
+std::atomic<int> g_searchesOutstanding{0};
 
 std::string Lower(std::string text) {
     if (!text.empty()) ::CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
@@ -21,12 +22,16 @@ std::string Lower(std::string text) {
 
 bool Cancelled(unsigned token) { return g_searchToken.load() != token; }
 
+// A search that found its row again this many times without it still matching gives up.
+constexpr int kSearchRetries = 3;
+
 }  // namespace
 
 struct CPlaylistView::SearchBlock {
     CPlaylistView* view = nullptr;
     std::string text;
     unsigned token = 0;
+    int retries = 0;
 };
 
 void CPlaylistView::ClearSearchState() {
@@ -40,90 +45,125 @@ HTREEITEM CPlaylistView::LastFoundItem() {
     return lastFoundItem_;
 }
 
-void CPlaylistView::SearchUnits(const char* text) {
+bool CPlaylistView::SearchIdle() { return g_searchesOutstanding.load() == 0; }
+
+void CPlaylistView::CancelSearch() { g_searchToken.fetch_add(1); }
+
+void CPlaylistView::SearchUnits(const char* text) { StartSearch(text ? text : "", 0); }
+
+void CPlaylistView::StartSearch(const std::string& text, int retries) {
     auto block = std::make_unique<SearchBlock>();
     block->view = this;
-    block->text = text ? text : "";
+    block->text = text;
+    block->retries = retries;
     // Each search has its own token, so the request that cancels the running walk is not
     // cancelled by it.
     block->token = g_searchToken.fetch_add(1) + 1;
-    playlist_view::StartWorker(std::move(block), &CPlaylistView::SearchWorker);
+    {
+        base::ScopedCriticalSection hold(searchLock_);
+        searchText_ = text;
+        searchRetries_ = retries;
+    }
+    g_searchesOutstanding.fetch_add(1);
+    if (!playlist_view::StartWorker(std::move(block), &CPlaylistView::SearchWorker)) g_searchesOutstanding.fetch_sub(1);
 }
 
 void CPlaylistView::SearchWorker(SearchBlock& block) {
     playlist_view::WorkerScope scope;
-    std::lock_guard<std::mutex> walk(g_searchWalk);
-    if (Cancelled(block.token)) return;
-    g_searchRunning.store(true);
-    block.view->FindNextUnit(block.text, block.token);
-    g_searchRunning.store(false);
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> walk(g_searchWalk);
+        if (!Cancelled(block.token)) posted = block.view->FindNextUnit(block.text, block.token);
+    }
+    // An outcome nobody will handle (cancelled, or the window is gone) is settled here.
+    if (!posted) g_searchesOutstanding.fetch_sub(1);
 }
 
-bool CPlaylistView::UnitTitleMatches(const std::string& lowerQuery, HTREEITEM item) {
-    if (!item || !Tree().RowUnit(item)) return false;
-    return Lower(Tree().GetRowText(item, 1)).find(lowerQuery) != std::string::npos;
-}
-
-void CPlaylistView::FindNextUnit(const std::string& query, unsigned token) {
+bool CPlaylistView::FindNextUnit(const std::string& query, unsigned token) {
     CPlaylistTree& tree = Tree();
     const std::string lowerQuery = Lower(query);
-    HTREEITEM item = nullptr;
-    bool skip = false;
+    HTREEITEM after = nullptr;
     {
         base::ScopedCriticalSection hold(searchLock_);
-        if (query.empty() || !base::EqualsNoCase(query.c_str(), lastQuery_.c_str())) {
-            lastFoundItem_ = nullptr;
-            lastQuery_.clear();
-        } else {
-            item = lastFoundItem_;
-            skip = true;
-        }
+        if (!query.empty() && base::EqualsNoCase(query.c_str(), lastQuery_.c_str())) after = lastFoundItem_;
     }
-    if (!item) item = tree.GetRootItem();
-
-    while (item) {
-        if (Cancelled(token)) return;
-        if (!skip && UnitTitleMatches(lowerQuery, item)) {
-            {
-                base::ScopedCriticalSection hold(searchLock_);
-                lastQuery_ = lowerQuery;
-                lastFoundItem_ = item;
+    // The rows in display order (a folder's rows, open or closed, before its next sibling), in
+    // one trip. The walk then reads texts only through the tree's records, which answer nothing
+    // for a row deleted meanwhile; it never hands a tree message a handle that may be stale.
+    const std::vector<TREE_ROW_SNAPSHOT> rows = tree.SnapshotRows();
+    size_t start = 0;
+    if (after) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].item == after) {
+                start = i + 1;
+                break;
             }
-            Send(kMsgSearchFound, reinterpret_cast<WPARAM>(item), 0);
-            return;
+    }
+    auto matches = [&](const TREE_ROW_SNAPSHOT& row) {
+        return row.unit && Lower(tree.GetRowText(row.item, 1)).find(lowerQuery) != std::string::npos;
+    };
+    // From after the last match to the end, then once more from the top.
+    for (size_t pass = 0; pass < 2; ++pass) {
+        const size_t from = pass == 0 ? start : 0;
+        const size_t to = pass == 0 ? rows.size() : start;
+        for (size_t i = from; i < to; ++i) {
+            if (Cancelled(token)) return false;
+            if (matches(rows[i]))
+                return Post(kMsgSearchFound, reinterpret_cast<WPARAM>(rows[i].item), static_cast<LPARAM>(token)) != FALSE;
         }
-        skip = false;
-        // Display order: a folder's rows, collapsed or not, before its next sibling.
-        HTREEITEM next = tree.GetChildItem(item);
-        for (HTREEITEM up = item; !next && up; up = tree.GetParentItem(up)) next = tree.GetNextSiblingItem(up);
-        item = next;
+        if (start == 0) break;
     }
-
-    bool wrap = false;
-    {
-        base::ScopedCriticalSection hold(searchLock_);
-        if (lastFoundItem_) {
-            lastFoundItem_ = nullptr;
-            lastQuery_.clear();
-            wrap = true;
-        }
-    }
-    if (wrap) {
-        FindNextUnit(query, token);
-        return;
-    }
-    MavrinMsgBox(hwnd(), 0, HostString(IDS_NO_SEARCH_RESULT).c_str(), 1);
-    if (searchEdit_) ::SetForegroundWindow(searchEdit_);
+    if (Cancelled(token)) return false;
+    return Post(kMsgSearchNotFound, 0, static_cast<LPARAM>(token)) != FALSE;
 }
 
-LRESULT CPlaylistView::OnSearchFound(WPARAM wp, LPARAM) {
+LRESULT CPlaylistView::OnSearchFound(WPARAM wp, LPARAM lp) {
+    struct Settle {
+        ~Settle() { g_searchesOutstanding.fetch_sub(1); }
+    } settle;
+    if (Cancelled(static_cast<unsigned>(lp))) return 0;  // a newer search replaced it
     const HTREEITEM item = reinterpret_cast<HTREEITEM>(wp);
     CPlaylistTree& tree = Tree();
+    std::string text;
+    int retries = 0;
+    {
+        base::ScopedCriticalSection hold(searchLock_);
+        text = searchText_;
+        retries = searchRetries_;
+    }
+    // The row was found on another thread: it may have been deleted or changed since.
+    if (!tree.RowExists(item) || !tree.RowUnit(item) ||
+        Lower(tree.GetRowText(item, 1)).find(Lower(text)) == std::string::npos) {
+        ClearSearchState();
+        if (retries < kSearchRetries) StartSearch(text, retries + 1);
+        else ReportNoSearchResult();
+        return 0;
+    }
+    {
+        base::ScopedCriticalSection hold(searchLock_);
+        lastQuery_ = Lower(text);
+        lastFoundItem_ = item;
+    }
     tree.SelectAll(FALSE);
     tree.SetItemState(item, TVIS_SELECTED, TVIS_SELECTED);
     tree.FocusItem(item);
     CentreOnItem(item);
     return 1;
+}
+
+LRESULT CPlaylistView::OnSearchNotFound(WPARAM, LPARAM lp) {
+    struct Settle {
+        ~Settle() { g_searchesOutstanding.fetch_sub(1); }
+    } settle;
+    if (Cancelled(static_cast<unsigned>(lp))) return 0;
+    ClearSearchState();
+    ReportNoSearchResult();
+    return 0;
+}
+
+void CPlaylistView::ReportNoSearchResult() {
+    MavrinMsgBox(hwnd(), 0, HostString(IDS_NO_SEARCH_RESULT).c_str(), 1);
+    if (searchEdit_) ::SetForegroundWindow(searchEdit_);
 }
 
 void CPlaylistView::CentreOnItem(HTREEITEM item) {

@@ -25,11 +25,13 @@ std::string OnlineTitle(const FACTORY_UNIT_INFO& unit, int titleStyle) {
 
 bool PatternIsStale(FACTORY_UNIT_INFO& unit, const std::string& pattern, unsigned flags) {
     std::string stored;
+    unsigned storedFlags = 0;
     {
         base::ScopedCriticalSection hold(&unit.lock);
         stored = unit.pattern;
+        storedFlags = unit.patternFlags;
     }
-    return !base::EqualsNoCase(stored, pattern) || unit.patternFlags != flags;
+    return !base::EqualsNoCase(stored, pattern) || storedFlags != flags;
 }
 
 void StorePattern(FACTORY_UNIT_INFO& unit, const std::string& pattern, unsigned flags) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/Lock.h"
+#include "base/Thread.h"
 
 namespace playlist_view {
 
@@ -59,7 +60,8 @@ private:
 };
 
 // Starts fn(block) on a new thread with a heap parameter block that the thread frees; when the
-// thread cannot be created the block is freed here and false is returned.
+// thread cannot be created the block is freed here and false is returned. The thread keeps
+// this module loaded until it has ended (base::StartPinnedThread).
 template <typename Block>
 bool StartWorker(std::unique_ptr<Block> block, void (*body)(Block&)) {
     struct Start {
@@ -76,7 +78,7 @@ bool StartWorker(std::unique_ptr<Block> block, void (*body)(Block&)) {
         }
         return 0;
     };
-    HANDLE thread = ::CreateThread(nullptr, 0, entry, start.get(), 0, nullptr);
+    HANDLE thread = base::StartPinnedThread(entry, start.get());
     if (!thread) return false;
     start.release();
     ::CloseHandle(thread);

@@ -126,6 +126,7 @@ private:
     // Saving and start-up parameters.
 public:
     static constexpr UINT_PTR kStartupTimer = 0xF001;
+    static constexpr UINT kStartupRetryMs = 50;  // the start-up step's next try while the list is busy
     // The automatic playlist, "Mavrin.mvl" in the application-data folder.
     std::string AutomaticPlaylistPath() const;
     void SaveAutomaticPlaylist();

@@ -2,13 +2,12 @@
 #include "window/CPlaylistWnd.h"
 
 LRESULT CPlaylistWnd::OnRemoveUnitAndPlay(WPARAM wp, LPARAM lp) {
-    view_.RemoveUnitAndPlay(reinterpret_cast<FACTORY_UNIT_INFO*>(wp), reinterpret_cast<FACTORY_UNIT_INFO*>(lp));
-    return 1;
+    // 0 when the view was busy (or the unit is not in the list): nothing was removed.
+    return view_.RemoveUnitAndPlay(reinterpret_cast<FACTORY_UNIT_INFO*>(wp), reinterpret_cast<FACTORY_UNIT_INFO*>(lp));
 }
 
 LRESULT CPlaylistWnd::OnRemoveAllUnits(WPARAM, LPARAM) {
-    view_.RemoveAll(1);
-    return 1;
+    return view_.RemoveAll(1);
 }
 
 LRESULT CPlaylistWnd::OnInsertDropped(WPARAM wp, LPARAM) {

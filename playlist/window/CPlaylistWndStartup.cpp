@@ -128,6 +128,11 @@ LRESULT CPlaylistWnd::OnTimer(WPARAM wp, LPARAM) {
 
 void CPlaylistWnd::RunStartupStep() {
     ::KillTimer(hwnd(), kStartupTimer);
+    // The request is acted on once the list has settled (busy rule); until then it waits.
+    if (view_.hwnd() && view_.IsBusy()) {
+        ::SetTimer(hwnd(), kStartupTimer, kStartupRetryMs, nullptr);
+        return;
+    }
     const bool wide = UsesWideReader();
     CConfig* config = GetConfig();
     if (startupParamsPending_) {

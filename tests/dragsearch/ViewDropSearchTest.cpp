@@ -69,9 +69,9 @@ protected:
         const int messages = static_cast<int>(TestGetMsgBoxes().size());
         const HTREEITEM before = host_.view.LastFoundItem();
         host_.view.SearchUnits(text);
-        // The worker either moves the selection, finds the same row again or reports nothing.
-        PumpUntil([&] { return playlist_view::Shared().runningWorkers.load() > 0; }, 2000);
-        ASSERT_TRUE(PumpUntil([&] { return playlist_view::Shared().runningWorkers.load() == 0; }));
+        // The worker either moves the selection, finds the same row again or reports nothing;
+        // its outcome is handled on this thread.
+        ASSERT_TRUE(PumpUntil([&] { return CPlaylistView::SearchIdle(); }));
         (void)messages;
         (void)before;
     }
@@ -173,7 +173,7 @@ TEST_F(ViewDropSearchTest, MatchInsideAClosedFolderIsReachedAndShown) {
     for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows()) {
         if (row.unit->nodeKind == kNodeFolder) {
             tree.Send(TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(row.item));
-        } else if (row.unit->title.find("Gem") != std::string::npos) {
+        } else if (row.unit->title.get().find("Gem") != std::string::npos) {
             gem = row.item;
         }
     }

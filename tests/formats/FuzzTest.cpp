@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "FuzzInput.h"
 #include "TempFolder.h"
 #include "formats/M3uFile.h"
 #include "formats/MvlFile.h"
@@ -12,29 +13,8 @@
 
 namespace {
 
-std::string RandomBytes(std::mt19937& rng, size_t maxLength, const std::string& alphabet = "") {
-    std::string bytes(rng() % (maxLength + 1), '\0');
-    for (char& c : bytes)
-        c = alphabet.empty() ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
-    return bytes;
-}
-
-// Flips, inserts and cuts bytes of a valid file; favours the bytes the parsers look for.
-std::string Mutate(std::mt19937& rng, std::string bytes) {
-    static const char kSpecial[] = {'\r', '\n', '|', ',', '0', '9', '-', '\0', '#', '<', '=', '['};
-    int edits = 1 + static_cast<int>(rng() % 8);
-    for (int i = 0; i < edits && !bytes.empty(); ++i) {
-        size_t at = rng() % bytes.size();
-        char c = rng() % 2 ? kSpecial[rng() % sizeof kSpecial] : static_cast<char>(rng() & 0xFF);
-        switch (rng() % 4) {
-            case 0: bytes[at] = c; break;
-            case 1: bytes.insert(at, 1, c); break;
-            case 2: bytes.erase(at, 1 + rng() % 16); break;
-            default: bytes.resize(at); break;
-        }
-    }
-    return bytes;
-}
+using fuzz_input::Mutate;
+using fuzz_input::RandomBytes;
 
 std::string ValidMvl(const std::string& path) {
     {

@@ -1,7 +1,7 @@
 // Helper of the PLS interoperability check: writes and reads PLS files with our classes so that
 // an INI reader that is not ours can check the other side. Texts cross as UTF-8.
-//   PlsInteropTool write <file.pls> <list.txt>   one path per line of list.txt
-//   PlsInteropTool read <file.pls> <out.txt>     "path<TAB>title" per entry
+//   PlsInteropTool write <file.pls> <list.txt>   "path<TAB>title<TAB>length" per line of list.txt
+//   PlsInteropTool read <file.pls> <out.txt>     "path<TAB>title<TAB>length" per entry
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,10 +19,17 @@ int main(int argc, char** argv) {
         CPlsFile file;
         file.SetFileName(pls);
         int number = 0;
-        for (std::string line; std::getline(list, line);)
-            if (!line.empty()) file.WriteEntry(++number, base::Utf8ToAnsi(line));
-        file.WriteCount(number);
-        return 0;
+        for (std::string line; std::getline(list, line);) {
+            if (line.empty()) continue;
+            std::istringstream fields(line);
+            std::string path, title, length;
+            std::getline(fields, path, '\t');
+            std::getline(fields, title, '\t');
+            std::getline(fields, length, '\t');
+            file.WriteEntry(++number, base::ToWide(path, CP_UTF8), base::Utf8ToAnsi(title),
+                            length.empty() ? -1 : std::stoi(length));
+        }
+        return file.WriteCount(number) ? 0 : 1;
     }
     if (mode == "read") {
         CPlsFile file;
@@ -31,7 +38,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= count; ++i) {
             M3U_ENTRY_INFO entry;
             file.ReadEntry(i, entry);
-            out << base::AnsiToUtf8(entry.path) << '\t' << base::AnsiToUtf8(entry.title) << '\n';
+            out << base::ToAnsi(entry.path, CP_UTF8) << '\t' << base::ToAnsi(entry.title, CP_UTF8) << '\t'
+                << entry.duration << '\n';
         }
         std::ofstream(argv[3], std::ios::binary) << out.str();
         return 0;

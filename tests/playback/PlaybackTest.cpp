@@ -313,6 +313,68 @@ TEST_F(Playback, TheEndOfAUnitPlaysTheNextUnlessACloseIsQueued) {
     EXPECT_EQ(factory->GetActiveUnit(), UnitTitled("t1"));
 }
 
+TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
+    Start(1);
+    Load(Tracks(lib_, "t", 6), 6);
+    CPlayOrder& order = view().PlayOrder();
+    const auto published = view().DisplayOrder();
+    std::vector<FACTORY_UNIT_INFO*> display(published->begin(), published->end());
+    std::vector<FACTORY_UNIT_INFO*> list;
+    for (int repeat : {1, 0}) {
+        SCOPED_TRACE(base::Format("repeat %d", repeat));
+        SetPlayMode(1, repeat);
+        // Fresh, at its start; a shuffle that keeps the list order could not tell the two apart.
+        for (int i = 0; i < 10 && (i == 0 || list == display); ++i) {
+            order.RebuildOrder(0);
+            order.SetBuiltForMode(repeat);
+            list = order.ShuffledList();
+        }
+        ASSERT_NE(list, display);
+        TestClearPlayedUnits();
+        TestSetAudioSpeed(500.0);
+        ASSERT_TRUE(GetAudio()->Play(list[0]));
+        ASSERT_TRUE(PumpUntil([&] { return TestGetPlayedUnits().size() >= 6; }));
+        if (repeat == 0) {
+            // Without repeat the order ends with its last unit, once.
+            ASSERT_TRUE(PumpUntil([&] { return GetAudioTransport() && [&] {
+                AUDIO_STATUS status;
+                GetAudioTransport()->GetStatus(&status);
+                return status.state == kAudioStopped;
+            }(); }));
+            playlist_test::Pump();
+        }
+        GetAudio()->Stop();
+        std::vector<UINT> played = TestGetPlayedUnits();
+        if (repeat == 0) EXPECT_EQ(played.size(), 6u);
+        played.resize(6);
+        std::vector<UINT> expected;
+        for (FACTORY_UNIT_INFO* unit : list) expected.push_back(unit->unitId);
+        EXPECT_EQ(played, expected);
+        TestSetAudioSpeed(1.0);
+    }
+}
+
+TEST_F(Playback, ADecodedUnitThatEndsPlaysTheNextInListOrder) {
+    Start(1);
+    Load(Tracks(lib_, "t", 2), 2);
+    SetPlayMode(0, 0);
+    TestSetAudioOutput(2);  // decoded and rendered into the capture
+    TestClearPlayedUnits();
+    ASSERT_TRUE(GetAudio()->Play(UnitTitled("t0")));
+    ASSERT_TRUE(PumpUntil([&] {
+        TestAudioCaptureRun(100);
+        return TestGetPlayedUnits().size() >= 2 && GetAudio()->GetAdvanceState() == 1;
+    }));
+    const std::vector<UINT> played = TestGetPlayedUnits();
+    EXPECT_EQ(played, (std::vector<UINT>{UnitTitled("t0")->unitId, UnitTitled("t1")->unitId}));
+    std::vector<float> samples;
+    UINT rate = 0, channels = 0;
+    TestAudioCaptureTake(&samples, &rate, &channels);
+    EXPECT_GE(samples.size() / channels, rate * 2u) << "both units were rendered whole";
+    GetAudio()->Stop();
+    TestSetAudioOutput(0);
+}
+
 TEST_F(Playback, ListRequestsOfTheHost) {
     Start(1);
     Load(Tracks(lib_, "t", 2), 2);

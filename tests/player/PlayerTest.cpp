@@ -115,6 +115,25 @@ TEST_F(Player, APlaylistStoredHiddenIsShownOnlyWhenTheHostIsAsked) {
     EXPECT_EQ(GetConfig()->GetString(mavrin_config::kSkinFolder), "C:\\skins\\blue");
 }
 
+TEST_F(Player, AStoredSkinFolderThatIsGoneGivesWayToThePlayersOwn) {
+    // A copy of the player that was moved or uninstalled leaves its folder in the settings.
+    std::string folder = MakeRunFolder(true);
+    struct Case {
+        std::string stored;
+        std::string expected;
+    } cases[] = {
+        {"C:\\no\\such\\player\\MavrinSkin", base::JoinPath(folder, "MavrinSkin")},
+        {folder, folder},  // one that is still there stays the setting
+    };
+    for (const Case& c : cases) {
+        GetConfig()->SetString(mavrin_config::kSkinFolder, c.stored.c_str());
+        RunResult run = RunPlayer(folder, "--exit-after 200");
+        EXPECT_EQ(run.exitCode, 0u) << c.stored;
+        EXPECT_TRUE(base::EqualsNoCase(GetConfig()->GetString(mavrin_config::kSkinFolder), c.expected))
+            << c.stored << " became " << GetConfig()->GetString(mavrin_config::kSkinFolder);
+    }
+}
+
 TEST_F(Player, RunsWithoutThePluginAndSaysWhy) {
     std::string folder = MakeRunFolder(false);
     RunResult run = RunPlayer(folder, "--exit-after 200");

@@ -61,6 +61,11 @@ public:
     bool loaded() const { return module_ && initialize_ && finalize_; }
     void* Initialize(HWND kernel) { return initialize_(kernel); }
     void Finalize() { finalize_(); }
+    // Gives the library back now (as the host does after FinalizeItem).
+    void Unload() {
+        if (module_) ::FreeLibrary(module_);
+        module_ = nullptr;
+    }
     HMODULE module() const { return module_; }
 
 private:

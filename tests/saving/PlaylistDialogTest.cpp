@@ -6,6 +6,8 @@
 #include "SavingSupport.h"
 #include "ViewFixture.h"
 #include "base/Text.h"
+#include "formats/M3uFile.h"
+#include "resource.h"
 #include "roDivuziTestHooks.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct DialogScript {
     std::wstring initialFolder;
     bool ok = true;
     std::wstring answer;  // as the dialog returns it: one path, or folder \0 name \0 name \0
+    DWORD filterIndex = 1;  // the filter the user leaves chosen
 };
 DialogScript g_script;
 
@@ -37,6 +40,7 @@ BOOL FakeDialog(OPENFILENAMEW* info, bool save) {
     g_script.initialFolder = info->lpstrInitialDir ? info->lpstrInitialDir : L"";
     if (!g_script.ok) return FALSE;
     if (g_script.answer.size() + 2 > info->nMaxFile) return FALSE;
+    info->nFilterIndex = g_script.filterIndex;
     std::copy(g_script.answer.begin(), g_script.answer.end(), info->lpstrFile);
     info->lpstrFile[g_script.answer.size()] = L'\0';
     info->lpstrFile[g_script.answer.size() + 1] = L'\0';
@@ -47,6 +51,8 @@ class PlaylistDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         TestResetConfig();
+        TestScriptMsgBoxes(TRUE, 0);
+        TestClearMsgBoxes();
         GetUnitFactory()->RemoveAllUnits();
         g_script = DialogScript{};
         previous_ = playlist_view::SetFileDialog(&FakeDialog);
@@ -56,6 +62,8 @@ protected:
         host_.view.SetViewModeValue(1);
     }
     void TearDown() override {
+        TestScriptMsgBoxes(FALSE, 0);
+        TestClearMsgBoxes();
         playlist_view::SetFileDialog(previous_);
         host_.Close();
         view_test::PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; });
@@ -76,6 +84,15 @@ protected:
         return paths;
     }
     std::string Path(const std::string& name) { return base::JoinPath(lib_, name); }
+    std::wstring WidePath(const std::wstring& name) { return base::JoinPath(base::ToWide(lib_), name); }
+    // The texts of the message boxes shown since the last call, in the system code page.
+    std::vector<std::string> TakeMessages() {
+        std::vector<std::string> texts;
+        for (const MsgBoxRecord& box : TestGetMsgBoxes()) texts.push_back(box.text);
+        TestClearMsgBoxes();
+        return texts;
+    }
+    std::string PluginText(UINT id) { return GetResourceString(::GetModuleHandleW(nullptr), id); }
 
     playlist_view::FileDialogFn previous_ = nullptr;
     std::string lib_;
@@ -87,27 +104,79 @@ TEST_F(PlaylistDialogs, SaveDialogAppendsMvlToANameWithoutExtensionAndWritesOthe
     OpenStreams({"http://a.example/1", "http://a.example/2"});
     struct Case {
         std::string typed;
+        DWORD filterIndex;
         std::string written;
         const char* starts;
     } cases[] = {
-        {"mine", "mine.mvl", "<MAVRIN_PL>"},
-        {"Other.M3U", "Other.M3U", "#EXTM3U"},
-        {"notes.txt", "", nullptr},
+        {"mine", 1, "mine.mvl", "<MAVRIN_PL>"},
+        {"Other.M3U", 1, "Other.M3U", "#EXTM3U"},
+        {"tune", 3, "tune.m3u8", "#EXTM3U\r\n#EXTINF:-1,http://a.example/1\r\n"},  // the chosen filter's extension
+        {"radio", 4, "radio.pls", "[playlist]\r\nFile1=http://a.example/1\r\n"},
+        {"notes.txt", 2, "", nullptr},
     };
     for (const Case& c : cases) {
         g_script.answer = base::ToWide(Path(c.typed));
+        g_script.filterIndex = c.filterIndex;
         host_.view.SavePlaylistDialog();
         if (c.starts) {
             EXPECT_EQ(saving_test::ReadWholeFile(Path(c.written)).rfind(c.starts, 0), 0u) << c.typed;
+            EXPECT_TRUE(TakeMessages().empty()) << c.typed;
         } else {
             EXPECT_FALSE(saving_test::FileExists(Path(c.typed))) << "another extension saves nothing";
+            EXPECT_EQ(TakeMessages(), std::vector<std::string>{PluginText(IDS_SAVE_UNSUPPORTED)}) << "but says so";
         }
     }
     EXPECT_TRUE(g_script.save);
     EXPECT_EQ(g_script.flags & (OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT), DWORD(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     EXPECT_EQ(g_script.defaultExtension, L"mvl");
     EXPECT_EQ(base::ToAnsi(g_script.filter),
-              base::Utf8ToAnsi("마브린 재생 목록(*.mvl)|*.mvl|M3U 목록(*.m3u)|*.m3u|PLS 목록(*.pls)|*.pls|"));
+              base::Utf8ToAnsi("마브린 재생 목록(*.mvl)|*.mvl|M3U 목록(*.m3u)|*.m3u|M3U8 목록(UTF-8)(*.m3u8)|*.m3u8|"
+                               "PLS 목록(*.pls)|*.pls|"));
+}
+
+// A save that cannot be made is told, never silent; a name or an entry outside the system code
+// page is saved all the same.
+TEST_F(PlaylistDialogs, SavingTellsTheUserWhatWentWrongAndKeepsWideNames) {
+    OpenStreams({"http://a.example/1"});
+    // A name the system code page cannot hold goes through the wide file functions.
+    const std::wstring vietnamese = WidePath(L"Danh sách nhạc.mvl");
+    g_script.answer = vietnamese;
+    host_.view.SavePlaylistDialog();
+    EXPECT_NE(::GetFileAttributesW(vietnamese.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(TakeMessages().empty());
+
+    // A file another program holds without sharing.
+    const std::string held = Path("held.pls");
+    ASSERT_TRUE(saving_test::WriteWholeFile(held, "[playlist]\r\nFile1=old\r\n"));
+    {
+        base::UniqueHandle holder(::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        g_script.answer = base::ToWide(held);
+        host_.view.SavePlaylistDialog();
+    }
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{PluginText(IDS_SAVE_IN_USE)});
+    EXPECT_EQ(saving_test::ReadWholeFile(held), "[playlist]\r\nFile1=old\r\n");
+
+    // An entry .m3u cannot hold: the user is offered .m3u8 under the same name.
+    const std::wstring song = WidePath(L"Tiếng Việt.wav");
+    ASSERT_TRUE(base::UniqueHandle(::CreateFileW(song.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr)));
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsUnicode({song}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && host_.view.UnitCount() == 2; }));
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        TestQueueMsgBoxAnswer(answer);
+        g_script.answer = base::ToWide(Path("wide.m3u"));
+        host_.view.SavePlaylistDialog();
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{PluginText(IDS_SAVE_AS_M3U8)});
+        EXPECT_FALSE(saving_test::FileExists(Path("wide.m3u")));
+        EXPECT_EQ(saving_test::FileExists(Path("wide.m3u8")), answer == 1);
+    }
+    CM3uFile reader;
+    ASSERT_EQ(reader.OpenForRead(WidePath(L"wide.m3u8")), 1);
+    M3U_ENTRY_INFO entry;
+    ASSERT_EQ(reader.ReadEntry(entry), 1);
+    ASSERT_EQ(reader.ReadEntry(entry), 1);
+    EXPECT_EQ(entry.path, song);
 }
 
 TEST_F(PlaylistDialogs, OpenDialogReplacesTheListWithEveryChosenFileInOrderAndRemembersTheFolder) {

@@ -1,6 +1,7 @@
 // The registry record of playlist.dll, written and removed through its exports.
 #include <gtest/gtest.h>
 
+#include "MavrinVersion.h"
 #include "PluginHarness.h"
 #include "base/Handles.h"
 #include "base/Text.h"
@@ -61,7 +62,7 @@ TEST_F(Registration, RecordCarriesTheLibraryItsVersionAndItsMenuEntry) {
     } expected[] = {
         {"itemname", REG_SZ, Text("playlist")},
         {"filename", REG_SZ, Text("playlist.dll")},
-        {"version", REG_SZ, Text("1.02.0.7")},
+        {"version", REG_SZ, Text(MAVRIN_VERSION_TEXT)},
         {"showmode", REG_DWORD, Number(1)},
         {"main", REG_DWORD, Number(0)},
         {"order", REG_DWORD, Number(4000)},

@@ -149,33 +149,56 @@ TEST_F(SaveToFile, MvlWritesFolderChainsOnceOutermostFirstAndLeavesOutWhatCannot
 
 TEST_F(SaveToFile, M3uAndPlsGetOnlyFilesThatCanBePlayedAgainNumberedFromOne) {
     const Ids ids = MakeMixedList();
-    const std::vector<std::string> paths = {Unit(ids.a)->path,         Unit(ids.b)->path,      Unit(ids.top)->path,
-                                            Unit(ids.inFav)->path,     Unit(ids.zipMember)->path, Unit(ids.stream)->path,
-                                            Unit(ids.wide)->path};
+    Unit(ids.a)->duration = 215;
+    const std::vector<UINT> kept = {ids.a, ids.b, ids.top, ids.inFav, ids.zipMember, ids.stream, ids.wide};
+    std::vector<std::wstring> paths;
+    std::vector<std::wstring> titles;
+    for (UINT id : kept) {
+        FACTORY_UNIT_INFO* unit = Unit(id);
+        paths.push_back(unit->hasWidePath ? unit->widePath : base::ToWide(unit->path));
+        titles.push_back(base::ToWide(unit->title.get()));
+    }
 
+    // .m3u cannot hold the wide name: nothing is written, and the caller is told.
     const std::string m3u = base::JoinPath(lib_, "LIST.M3U");
     ASSERT_EQ(host_.view.SaveToFile(m3u), 1);
-    EXPECT_EQ(ReadWholeFile(m3u).rfind("#EXTM3U", 0), 0u) << "an extension in capitals is still M3U";
-    CM3uFile m3uFile;
-    ASSERT_EQ(m3uFile.OpenForRead(m3u), 1);
-    std::vector<std::string> m3uPaths;
-    M3U_ENTRY_INFO entry;
-    while (m3uFile.ReadEntry(entry)) {
-        m3uPaths.push_back(entry.path);
-        EXPECT_EQ(entry.duration, 0);
-    }
-    EXPECT_EQ(m3uPaths, paths);
+    EXPECT_EQ(host_.view.LastSaveResult(), CPlaylistView::SaveResult::kNeedsUtf8);
+    EXPECT_FALSE(saving_test::FileExists(m3u));
 
-    const std::string pls = base::JoinPath(lib_, "list.pls");
-    ASSERT_EQ(host_.view.SaveToFile(pls), 1);
-    char count[16] = {};
-    ::GetPrivateProfileStringA("playlist", "NumberOfEntries", "", count, sizeof count, pls.c_str());
-    EXPECT_STREQ(count, "7");
-    for (size_t i = 0; i < paths.size(); ++i) {
-        char value[MAX_PATH * 2] = {};
-        ::GetPrivateProfileStringA("playlist", base::Format("File%zu", i + 1).c_str(), "", value, sizeof value,
-                                   pls.c_str());
-        EXPECT_EQ(value, paths[i]) << i;
+    // Without the wide unit it is written as before: duration 0, every line in the code page.
+    const std::string narrow = base::JoinPath(lib_, "NARROW.M3U");
+    Unit(ids.wide)->hasWidePath = FALSE;
+    ASSERT_EQ(host_.view.SaveToFile(narrow), 1);
+    Unit(ids.wide)->hasWidePath = TRUE;
+    EXPECT_TRUE(host_.view.LastSaveSucceeded());
+    const std::string narrowBytes = ReadWholeFile(narrow);
+    EXPECT_EQ(narrowBytes.rfind("#EXTM3U\r\n#EXTINF:0," + Unit(ids.a)->title.get() + "\r\n" + Unit(ids.a)->path + "\r\n", 0), 0u)
+        << "an extension in capitals is still M3U";
+    EXPECT_NE(narrowBytes.find("\r\n" + Unit(ids.wide)->path + "\r\n"), std::string::npos);
+
+    for (const char* name : {"list.m3u8", "list.pls"}) {
+        SCOPED_TRACE(name);
+        const std::string path = base::JoinPath(lib_, name);
+        ASSERT_EQ(host_.view.SaveToFile(path), 1);
+        EXPECT_TRUE(host_.view.LastSaveSucceeded());
+        std::vector<M3U_ENTRY_INFO> entries;
+        if (std::string(name).ends_with("pls")) {
+            CPlsFile reader;
+            entries.resize(static_cast<size_t>(reader.ReadCount(path)));
+            for (size_t i = 0; i < entries.size(); ++i) reader.ReadEntry(static_cast<int>(i + 1), entries[i]);
+            EXPECT_NE(ReadWholeFile(path).find("NumberOfEntries=7\r\nVersion=2\r\n"), std::string::npos);
+        } else {
+            CM3uFile reader;
+            ASSERT_EQ(reader.OpenForRead(path), 1);
+            for (M3U_ENTRY_INFO entry; reader.ReadEntry(entry);) entries.push_back(entry);
+        }
+        ASSERT_EQ(entries.size(), paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(entries[i].path, paths[i]) << i;
+            EXPECT_EQ(entries[i].title, titles[i]) << i;
+        }
+        EXPECT_EQ(entries[0].duration, 215);
+        EXPECT_EQ(entries[5].duration, -1) << "a stream has none";
     }
 }
 
@@ -198,7 +221,8 @@ TEST_F(SaveToFile, AUnitTitledWithAnOlderPatternIsSavedWithoutItsDuration) {
     const auto entries = ReadMvl(path);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].duration, "200");
-    EXPECT_EQ(entries[1].duration, "") << "no info line: read again after loading";
+    EXPECT_EQ(entries[1].duration, "0") << "read again after loading";
+    EXPECT_EQ(entries[1].title, "older") << "but named until then";
 }
 
 TEST_F(SaveToFile, OnlyThreeExtensionsAreFormatsAndTheNameIsKeptAsGiven) {
@@ -267,6 +291,72 @@ TEST_F(SaveToFile, AnEmptyListWritesAnEmptyPlaylist) {
     ASSERT_EQ(host_.view.SaveToFile(path), 1);
     EXPECT_EQ(ReadMvl(path).size(), 0u);
     EXPECT_EQ(::GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lists saved in every format come back through the host's loader with every entry, and the
+// names of streams and missing files survive (they have no tags to be rebuilt from).
+TEST_F(SaveToFile, EveryFormatLoadsBackWithEveryEntryAndItsName) {
+    struct Entry {
+        std::wstring path;
+        std::string title;
+        int sourceKind;
+    };
+    const std::wstring lib = base::ToWide(lib_);
+    const std::vector<Entry> entries = {
+        {lib + L"\\노래.mp3", base::Utf8ToAnsi("노래 제목"), kSourceLocal},
+        {lib + L"\\Tiếng Việt.mp3", "Tieng Viet", kSourceLocal},
+        {lib + L"\\\x0D7C\x0A0D\xAC7C.mp3", "bytes 7C 0D", kSourceLocal},  // UTF-16 holding 0x7C, 0x0D, 0x0A
+        {L"http://radio.example/live", "Radio Seoul", kSourceStream},
+    };
+    for (const Entry& e : entries) {
+        const UINT id = Push(kNodeFile, e.sourceKind, base::ToAnsi(e.path), e.title, 0,
+                             e.sourceKind == kSourceStream ? kImageBroadcast : kImageMp3);
+        if (base::ToWide(base::ToAnsi(e.path)) != e.path) {
+            Unit(id)->hasWidePath = TRUE;
+            Unit(id)->widePath = e.path;
+        }
+    }
+    ShowAll(entries.size());
+    for (const char* name : {"back.m3u8", "back.pls", "back.mvl"}) {
+        SCOPED_TRACE(name);
+        const std::string path = base::JoinPath(lib_, name);
+        ASSERT_EQ(host_.view.SaveToFile(path), 1);
+        ASSERT_TRUE(host_.view.LastSaveSucceeded());
+        host_.view.RemoveAll(1);
+        ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(path.c_str(), FALSE, TRUE));
+        ASSERT_TRUE(view_test::PumpUntil([&] {
+            return host_.view.WorkersIdle() && !IsGeneratorWorking() && host_.view.UnitCount() == entries.size();
+        }));
+        std::vector<FACTORY_UNIT_INFO*> units = GetUnitFactory()->GetAllUnits();
+        ASSERT_EQ(units.size(), entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(units[i]->hasWidePath ? units[i]->widePath : base::ToWide(units[i]->path), entries[i].path);
+            EXPECT_EQ(units[i]->title, entries[i].title);
+            EXPECT_EQ(units[i]->sourceKind, entries[i].sourceKind);
+        }
+    }
+}
+
+// A path far longer than any file system takes is written whole, without the platform's
+// profile functions (which crashed on it), and refused when read back.
+TEST_F(SaveToFile, APathNoFileSystemTakesIsSavedWholeAndRefusedOnLoading) {
+    const std::string longPath = "C:\\" + std::string(33000, 'p') + ".mp3";
+    Push(kNodeFile, kSourceLocal, longPath, "long", 0, kImageMp3);
+    Push(kNodeFile, kSourceStream, "http://a.example/1", "one", 0, kImageBroadcast);
+    ShowAll(2);
+    const std::string path = base::JoinPath(lib_, "long.pls");
+    ASSERT_EQ(host_.view.SaveToFile(path), 1);
+    EXPECT_TRUE(host_.view.LastSaveSucceeded());
+    EXPECT_NE(ReadWholeFile(path).find("File1=" + longPath + "\r\nTitle1=long\r\n"), std::string::npos);
+    host_.view.RemoveAll(1);
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(path.c_str(), FALSE, TRUE));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return host_.view.WorkersIdle() && !IsGeneratorWorking() && host_.view.UnitCount() == 1; }));
+    EXPECT_EQ(GetUnitFactory()->GetAllUnits().front()->path, "http://a.example/1");
 }
 
 }  // namespace

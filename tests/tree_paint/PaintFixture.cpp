@@ -143,7 +143,7 @@ FACTORY_UNIT_INFO* PaintTest::LiveUnit(const char* title, int imageKind, int nod
 HTREEITEM PaintTest::AddUnitRow(FACTORY_UNIT_INFO* unit, const char* number, HTREEITEM parent) {
     HTREEITEM row = tree().InsertRow(TVIF_TEXT, number, 0, 0, 0, 0, unit, parent, TVI_LAST);
     EXPECT_NE(row, nullptr);
-    tree().SetRowText(row, 1, unit->title.c_str());
+    tree().SetRowText(row, 1, unit->title.get().c_str());
     tree().SetRowText(row, 2, unit->nodeKind == kNodeFolder ? "" : "3:00");
     tree().SetRowNodeKind(row, unit->nodeKind);
     GetUnitFactory()->SetUnitHandle(unit, row);

@@ -606,7 +606,7 @@ TEST_F(ViewTest, PlayOrderShufflesTheDisplayOrderAndForgetsRemovedUnits) {
     CPlayOrder& play = host_.view.PlayOrder();
     EXPECT_EQ(play.SourceCount(), 6u);
     std::vector<FACTORY_UNIT_INFO*> shuffled = play.ShuffledList();
-    std::vector<FACTORY_UNIT_INFO*> sortedShuffle = shuffled, sortedOrder = *order;
+    std::vector<FACTORY_UNIT_INFO*> sortedShuffle = shuffled, sortedOrder(order->begin(), order->end());
     std::sort(sortedShuffle.begin(), sortedShuffle.end());
     std::sort(sortedOrder.begin(), sortedOrder.end());
     EXPECT_EQ(sortedShuffle, sortedOrder) << "a permutation of the file units";

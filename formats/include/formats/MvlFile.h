@@ -30,15 +30,22 @@ public:
     // The format's line limit is 540 bytes; our own reader takes longer lines up to this bound
     // so that a long path or title survives a save and reload.
     static constexpr size_t kMaxLine = 256 * 1024;
+    static constexpr uint64_t kMaxFileBytes = 256u << 20;
 
     // Writing. The file is written aside and replaces `path` when the object is closed or
     // destroyed (so close it before changing the saved file's attributes or access), unless a
     // write failed: then the previous file stays as it was.
     int WriteHeader(std::string_view path);
+    int WriteHeader(std::wstring_view path);
+    // keepTitle: a duration of 0 still writes the info line ("0," and the title), so that the
+    // name of a unit whose tags cannot be read (a stream, a missing file) survives; readers take
+    // 0 as "not yet known".
     int WriteFileEntry(int duration, std::string_view title, std::string_view path, int unitId, int parentId,
-                       int expanded, int kindSum, int formMarker);
+                       int expanded, int kindSum, int formMarker, bool keepTitle = false);
+    // A code unit U+0A0D would put the bytes CR LF into the line: it is written as U+FDD0 U+FDD1,
+    // and U+FDD0 itself as U+FDD0 U+FDD0 (U+FDD0 is a noncharacter, never in a real name).
     int WriteWideEntry(int duration, std::string_view title, std::wstring_view widePath, int unitId,
-                       int parentId, int expanded, int kindSum);
+                       int parentId, int expanded, int kindSum, bool keepTitle = false);
     // Scrambles `onlineInfo` in place, as the save flow expects; `path` is only tested for
     // being empty.
     void WriteOnlineEntry(std::string& onlineInfo, std::string_view path, int unitId, int parentId, int expanded,
@@ -46,6 +53,7 @@ public:
 
     // Reading.
     int OpenForRead(std::string_view path);
+    int OpenForRead(std::wstring_view path);
     int ReadEntry(MVL_ENTRY_INFO& entry);
     const std::string& GetVersion() const { return version_; }
     double GetVersionValue() const;
@@ -53,7 +61,7 @@ public:
     static void Scramble(std::string& text);
 
 private:
-    void WriteInfoLine(int duration, std::string_view title);
+    void WriteInfoLine(int duration, std::string_view title, bool keepTitle);
     bool ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t& consumed);
 
     CReadBuffer buffer_;

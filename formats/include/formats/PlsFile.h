@@ -1,39 +1,52 @@
 #pragma once
-// PLS playlists through the platform's INI-file functions: section "playlist" with
-// "File1" ... "FileN" and "NumberOfEntries".
+// PLS playlists: an INI file whose section "playlist" holds "File1" ... "FileN", optionally
+// "TitleN" and "LengthN", then "NumberOfEntries" (and "Version=2"). Read and written in one
+// pass over the whole file, with the INI rules of the platform's profile functions (keys and
+// section names without regard to case, white space around them and matching quotes around a
+// value dropped, the first of two equal keys wins).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/M3uFile.h"
 
 class CPlsFile {
 public:
-    CPlsFile() = default;
-    ~CPlsFile();
-    CPlsFile(const CPlsFile&) = delete;
-    CPlsFile& operator=(const CPlsFile&) = delete;
-
-    // Writing: SetFileName, WriteEntry(1, ...), WriteEntry(2, ...) ..., WriteCount. The entries go
-    // to a copy beside the file whose "playlist" section starts empty, so that no key of an older,
-    // longer list survives; WriteCount puts the copy in place. Other sections are kept.
-    void SetFileName(std::string_view path);
-    void WriteEntry(int number, std::string_view path);
-    // True when the finished copy replaced the file.
-    bool WriteCount(int count);
-
-    // Reading: the number of entries (0 when missing), then each entry by its number.
-    int ReadCount(std::string_view path);
-    int ReadEntry(int number, M3U_ENTRY_INFO& entry);
-
     static constexpr char kSection[] = "playlist";
 
-private:
-    bool BeginWrite();
-    void WriteKey(const std::string& key, const std::string& value);
-    void DropAside();
-    std::string ReadValue(const std::string& key) const;
+    // Writing: SetFileName, WriteEntry(1, ...), WriteEntry(2, ...) ..., WriteCount. Nothing is
+    // written before WriteCount, which puts the finished file in place of the old one: other
+    // sections are kept, the "playlist" section is written afresh at the end (as deleting and
+    // rewriting it through the profile functions would), so no key of an older, longer list
+    // survives. The text is in the system code page, or UTF-8 when an entry needs it or the old
+    // file was UTF-8.
+    void SetFileName(std::string_view path);
+    void SetFileName(std::wstring_view path);
+    void WriteEntry(int number, std::string_view path);
+    // With the version 2 keys: "TitleN" (8-bit, system code page; none when empty) and
+    // "LengthN" (seconds, -1 unknown); WriteCount then adds "Version=2".
+    void WriteEntry(int number, std::wstring_view path, std::string_view title, int length);
+    // True when the finished file replaced the old one.
+    bool WriteCount(int count);
+    // The platform's error when WriteCount failed.
+    unsigned long LastError() const { return error_; }
 
-    std::string fileName_;
-    std::string aside_;  // the copy being written
-    bool failed_ = false;
+    // Reading: every "FileN" present, in order of N, whatever "NumberOfEntries" says. Returns
+    // their number (0 when the file cannot be read); ReadEntry(i, ...) gives the i-th (from 1).
+    int ReadCount(std::string_view path);
+    int ReadCount(std::wstring_view path);
+    int ReadEntry(int number, M3U_ENTRY_INFO& entry);
+
+private:
+    struct Pending {
+        int number;
+        std::wstring path;
+        std::string title;
+        int length;
+        bool version2;
+    };
+    std::wstring fileName_;
+    std::vector<Pending> pending_;
+    std::vector<M3U_ENTRY_INFO> entries_;
+    unsigned long error_ = 0;
 };

@@ -9,7 +9,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef RODIVUZI_BUILD
@@ -45,38 +48,100 @@ enum UnitImageKind {
 };
 
 // Stream information of a URL unit (filled by CAudio::GetMetadataInfo); texts 2 and 8 form the
-// stream title.
+// stream title. User-interface thread only.
 struct STREAM_INFO {
     std::string text[10];
 };
 
+struct FACTORY_UNIT_INFO;
+
+// Where a unit record is in its life. Only the factory adopts units; a record made elsewhere (a
+// private copy) stays unmanaged and its references never free it.
+enum UnitLife : int { kUnitUnmanaged = 0, kUnitLive = 1, kUnitRemoved = 2, kUnitFreed = 3 };
+
+extern "C" {
+// Frees a removed unit whose last reference went (called by UnitRef; never call it directly).
+RODIVUZI_API void UnitReleased(FACTORY_UNIT_INFO* unit);
+// Records an access to a freed unit (possible only while the tests' checking mode keeps freed
+// units poisoned in quarantine).
+RODIVUZI_API void UnitFreedAccess(const FACTORY_UNIT_INFO* unit, const char* where);
+}
+
+// A text field of a unit. Workers and the user-interface thread share the texts, so each is read
+// and written under the unit's lock: reading gives a copy, writing assigns while holding it.
+class UnitText {
+public:
+    explicit UnitText(CRITICAL_SECTION* lock) noexcept : lock_(lock) {}
+    UnitText(const UnitText&) = delete;
+    UnitText& operator=(const UnitText& other) {
+        if (this != &other) set(other.get());
+        return *this;
+    }
+    UnitText& operator=(std::string value) {
+        set(std::move(value));
+        return *this;
+    }
+    UnitText& operator=(const char* value) {
+        set(value ? std::string(value) : std::string());
+        return *this;
+    }
+    std::string get() const {
+        ::EnterCriticalSection(lock_);
+        std::string copy = value_;
+        ::LeaveCriticalSection(lock_);
+        return copy;
+    }
+    void set(std::string value) {
+        ::EnterCriticalSection(lock_);
+        value_.swap(value);
+        ::LeaveCriticalSection(lock_);
+    }  // the old text is freed outside the lock
+    operator std::string() const { return get(); }
+    bool empty() const { return get().empty(); }
+    friend bool operator==(const UnitText& a, std::string_view b) { return a.get() == b; }
+
+private:
+    CRITICAL_SECTION* lock_;
+    std::string value_;
+};
+
 // One playlist entry, owned by the unit factory.
+//
+// Sharing rule: identity fields (path, wide path, node kind, unit ID, source kind, online info,
+// row attributes) are written before the factory publishes the unit and only read afterwards;
+// texts are UnitText (under the unit's lock); every other field a worker may touch is atomic.
+// The stream information is the user-interface thread's.
+//
+// Lifetime: see UnitRef.
 struct FACTORY_UNIT_INFO {
-    HTREEITEM hItem = nullptr;          // the unit's row, null while not shown
-    std::string path;                   // file path, URL, or the archive/album a member comes from
-    std::wstring widePath;              // the path in UTF-16 when it came from a Unicode source
+    CRITICAL_SECTION lock;                    // guards the texts (declared first: they point at it)
+    std::atomic<HTREEITEM> hItem{nullptr};    // the unit's row, null while not shown
+    std::string path;                         // file path, URL, or the archive/album a member comes from
+    std::wstring widePath;                    // the path in UTF-16 when it came from a Unicode source
     BOOL hasWidePath = FALSE;
-    std::string title;                  // column 1
-    std::string secondText;             // column 2: time, "URL", archive or online label
-    std::string infoText;               // tag field 9
-    UINT duration = 0;                  // seconds; 0 = not yet known
+    UnitText title{&lock};                    // column 1
+    UnitText secondText{&lock};               // column 2: time, "URL", archive or online label
+    UnitText infoText{&lock};                 // tag field 9
+    std::atomic<UINT> duration{0};            // seconds; 0 = not yet known
     int nodeKind = kNodeFile;
     UINT unitId = 0;
-    UINT parentId = 0;                  // folder unit's ID, 0 at top level
-    UINT insertAfter = kInsertLast;     // unit ID, kInsertFirst or kInsertLast
-    int imageKind = kImageMp3;
+    std::atomic<UINT> parentId{0};            // folder unit's ID, 0 at top level
+    std::atomic<UINT> insertAfter{kInsertLast};  // unit ID, kInsertFirst or kInsertLast
+    std::atomic<int> imageKind{kImageMp3};
     int sourceKind = kSourceLocal;
-    std::string pattern;                // title pattern the title was built with; under lock
-    UINT patternFlags = 0;
-    CRITICAL_SECTION lock;              // guards pattern
-    BOOL expanded = FALSE;              // folder open
-    std::string online[6];              // online info of source kinds 3 and 4
-    STREAM_INFO* streamInfo = nullptr;  // created on first need, owned by the unit
+    UnitText pattern{&lock};                  // title pattern the title was built with
+    std::atomic<UINT> patternFlags{0};
+    std::atomic<BOOL> expanded{FALSE};        // folder open
+    std::string online[6];                    // online info of source kinds 3 and 4
+    STREAM_INFO* streamInfo = nullptr;        // created on first need, owned by the unit
     // Row attributes handed unchanged to the tree's InsertRow.
     UINT rowMask = 0;
     UINT rowState = 0;
     UINT rowStateMask = 0;
     LPARAM rowParam = 0;
+    // Lifetime, kept by the factory and UnitRef.
+    std::atomic<LONG> references{0};
+    std::atomic<int> life{kUnitUnmanaged};
 
     FACTORY_UNIT_INFO() { ::InitializeCriticalSection(&lock); }
     ~FACTORY_UNIT_INFO() {
@@ -85,10 +150,73 @@ struct FACTORY_UNIT_INFO {
     }
     FACTORY_UNIT_INFO(const FACTORY_UNIT_INFO&) = delete;
     FACTORY_UNIT_INFO& operator=(const FACTORY_UNIT_INFO&) = delete;
+
+    bool IsRemoved() const { return life.load() >= kUnitRemoved; }
 };
 
+// A counted reference to a unit.
+//
+// The unit lifetime rule: the factory holds one reference to every unit in its lists, and every
+// list or row that keeps a unit pointer beyond the current call holds one too (the tree's row
+// records, the view's published display order and play order, every worker's snapshot).
+// RemoveUnit and its kin take the unit out of the factory's lists at once (it is no longer found
+// and is marked removed), but the record is freed only when its last reference goes. So a
+// published list can never point at a freed unit; it may point at a removed one, which its
+// readers skip (IsRemoved). A bare pointer is good for the call that got it from a holder the
+// caller keeps (on the user-interface thread: for the message it handles, as rows are released
+// only there).
+//
+// In the tests' checking mode a unit whose last reference goes is poisoned and kept, and every
+// access through a reference checks for the poison (UnitFreedAccess).
+class UnitRef {
+public:
+    UnitRef() noexcept = default;
+    UnitRef(FACTORY_UNIT_INFO* unit) noexcept : unit_(unit) { Hold(); }  // NOLINT: a raw pointer converts
+    UnitRef(const UnitRef& other) noexcept : unit_(other.unit_) { Hold(); }
+    UnitRef(UnitRef&& other) noexcept : unit_(other.unit_) { other.unit_ = nullptr; }
+    UnitRef& operator=(const UnitRef& other) noexcept {
+        UnitRef copy(other);
+        swap(copy);
+        return *this;
+    }
+    UnitRef& operator=(UnitRef&& other) noexcept {
+        UnitRef moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~UnitRef() { reset(); }
+
+    void reset() noexcept {
+        FACTORY_UNIT_INFO* unit = unit_;
+        unit_ = nullptr;
+        if (unit && unit->references.fetch_sub(1, std::memory_order_acq_rel) == 1) UnitReleased(unit);
+    }
+    void swap(UnitRef& other) noexcept { std::swap(unit_, other.unit_); }
+    FACTORY_UNIT_INFO* get() const noexcept {
+        Check("read");
+        return unit_;
+    }
+    FACTORY_UNIT_INFO* operator->() const noexcept { return get(); }
+    operator FACTORY_UNIT_INFO*() const noexcept { return get(); }
+    explicit operator bool() const noexcept { return unit_ != nullptr; }
+
+private:
+    void Hold() noexcept {
+        if (!unit_) return;
+        Check("hold");
+        unit_->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    void Check(const char* where) const noexcept {
+        if (unit_ && unit_->life.load(std::memory_order_relaxed) == kUnitFreed) UnitFreedAccess(unit_, where);
+    }
+
+    FACTORY_UNIT_INFO* unit_ = nullptr;
+};
+
+using UNIT_LIST = std::vector<UnitRef>;
+
 // Owns every unit. Lists are handed out as snapshots, so that a worker can walk them while the
-// generator adds units.
+// generator adds units; the counted snapshots (UNIT_LIST) also keep their units from being freed.
 class CUnitFactory {
 public:
     virtual std::vector<FACTORY_UNIT_INFO*> GetAllUnits() = 0;   // full unit list, in order
@@ -100,7 +228,10 @@ public:
     virtual int GetUnitImageIndex(FACTORY_UNIT_INFO* unit) = 0;
     virtual void SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind) = 0;
     virtual void SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) = 0;
-    virtual BOOL RemoveUnit(FACTORY_UNIT_INFO* unit) = 0;  // frees the record
+    // Takes the unit out of the lists (it is marked removed and its row handle cleared); the
+    // record is freed when the last reference to it goes (UnitRef). FALSE for a unit that is not
+    // in the lists, without touching the pointer.
+    virtual BOOL RemoveUnit(FACTORY_UNIT_INFO* unit) = 0;
     virtual void RemoveAllUnits() = 0;
     virtual void ClearWaitUnit() = 0;
     virtual void ReadyFirstUnit() = 0;  // the next unit produced becomes the one to play
@@ -119,26 +250,33 @@ public:
     // Takes the given units out of the waiting list and leaves the others waiting: a load that
     // ends clears what it showed, not what the generator produced while it ran.
     virtual void ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) = 0;
+    // Counted forms of the walks and the look-up, for threads that may meet a removal.
+    virtual UNIT_LIST GetAllUnitRefs() = 0;
+    virtual UNIT_LIST GetWaitUnitRefs() = 0;
+    virtual UnitRef FindUnitRef(UINT unitId) = 0;
+    virtual size_t GetWaitUnitCount() = 0;
+    // Whether the pointer is a unit in the lists now; the pointer itself is not read.
+    virtual BOOL IsLiveUnit(const FACTORY_UNIT_INFO* unit) = 0;
 
 protected:
     ~CUnitFactory() = default;
 };
 
-// The load worker's walks: over a snapshot of the full list or of the waiting list, so that the
-// generator may add units meanwhile.
+// The load worker's walks: over a counted snapshot of the full list or of the waiting list, so
+// that the generator may add or remove units meanwhile.
 //   FACTORY_UNIT_WAIT_UNIT_BEGIN(factory, unit)
 //       ... use unit ...
 //   FACTORY_UNIT_WAIT_UNIT_END
 #define FACTORY_UNIT_DYNAMIC_UNIT_BEGIN(factory, unit)                                   \
     {                                                                                    \
-        const std::vector<FACTORY_UNIT_INFO*> unit##Snapshot_ = (factory)->GetAllUnits(); \
+        const UNIT_LIST unit##Snapshot_ = (factory)->GetAllUnitRefs();                    \
         for (FACTORY_UNIT_INFO* unit : unit##Snapshot_) {
 #define FACTORY_UNIT_DYNAMIC_UNIT_END \
     }                                 \
     }
 #define FACTORY_UNIT_WAIT_UNIT_BEGIN(factory, unit)                                       \
     {                                                                                     \
-        const std::vector<FACTORY_UNIT_INFO*> unit##Snapshot_ = (factory)->GetWaitUnits(); \
+        const UNIT_LIST unit##Snapshot_ = (factory)->GetWaitUnitRefs();                    \
         for (FACTORY_UNIT_INFO* unit : unit##Snapshot_) {
 #define FACTORY_UNIT_WAIT_UNIT_END \
     }                              \
@@ -173,7 +311,7 @@ public:
                                   LPARAM reserved = 0) = 0;
     virtual BOOL OpenUrl(const char* url, BOOL play, UINT insertAfter = 0, LPARAM reserved = 0) = 0;
     virtual BOOL OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BOOL play, UINT insertAfter) = 0;
-    // .mvl, .m3u or .pls; empty path: the automatic playlist. Non-zero when the file was queued
+    // .mvl, .m3u, .m3u8 or .pls; empty path: the automatic playlist. Non-zero when the file was queued
     // for reading.
     virtual BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) = 0;
     virtual BOOL FindUnitPlayUnit(const char* first, const char* second) = 0;
@@ -187,15 +325,21 @@ public:
     // Sorts the list on the generator thread, each folder's units among themselves, then sends
     // 0x8515 with 1 (rebuild). Keys: 0 file name, 1 random order, 2 title, 3 full path.
     virtual BOOL PrepareSortListThread(int key, WPARAM reserved1 = 0, LPARAM reserved2 = 0) = 0;
+    // LoadPlaylistFile for a name the 8-bit code page cannot hold (.m3u8 too).
+    virtual BOOL LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) = 0;
+    // GetActiveUnit as a counted reference.
+    virtual UnitRef GetActiveUnitRef(BOOL fallback) = 0;
 
 protected:
     ~CUnitFactoryMgr() = default;
 };
 
-// Playback. The stand-in audio object is a clock: Play starts the unit (it becomes the active
-// unit, and 0x844F goes to "playlist"), time advances (the unit's duration, 180 s when unknown),
-// and at the unit's end the advance state becomes 1 and kernel message 0x8453 goes to "playlist".
-// Play and Stop may be called from any thread.
+// Playback. Play starts the unit (it becomes the active unit, and 0x844F goes to "playlist"):
+// the unit is decoded and played on the sound device, or, without a device, timed by a clock
+// (its duration, 180 s when unknown). At the unit's end the advance state becomes non-zero and
+// kernel message 0x8453 goes to "playlist" on the user-interface thread: 1 asks the playlist to
+// choose the next unit; 2 means the host follows the shuffled play order itself (0x8531).
+// Play and Stop may be called from any thread and never wait for the device or the decoder.
 class CAudio {
 public:
     virtual BOOL Play(FACTORY_UNIT_INFO* unit) = 0;
@@ -204,10 +348,38 @@ public:
     virtual std::string GetCurrentTitle() = 0;
     virtual BOOL GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) = 0;
     virtual void SetAttemptToLogin(BOOL attempt) = 0;
-    virtual int GetAdvanceState() = 0;  // 1: move on to the next unit at the end of this one
+    virtual int GetAdvanceState() = 0;  // non-zero: the end of this unit moves on by itself
 
 protected:
     ~CAudio() = default;
+};
+
+// The player's transport (its main window; plug-ins use CAudio).
+enum AudioPlayState { kAudioStopped = 0, kAudioPlaying = 1, kAudioPaused = 2 };
+
+struct AUDIO_STATUS {
+    int state = kAudioStopped;
+    UINT unitId = 0;
+    UINT positionMs = 0;
+    UINT durationMs = 0;  // 0: not known (a live stream)
+    BOOL seekable = FALSE;
+    BOOL clock = FALSE;   // no sound device: time passes without sound
+};
+
+class CAudioTransport {
+public:
+    virtual BOOL Pause() = 0;
+    virtual BOOL Resume() = 0;
+    virtual BOOL Seek(UINT positionMs) = 0;
+    virtual void SetVolume(int percent) = 0;  // 0..100, kept in the configuration
+    virtual int GetVolume() = 0;
+    virtual BOOL GetStatus(AUDIO_STATUS* status) = 0;
+    // What the user should be told about playback, "" when nothing; `serial` changes with each
+    // new notice.
+    virtual std::string GetNotice(UINT* serial) = 0;
+
+protected:
+    ~CAudioTransport() = default;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -238,6 +410,7 @@ constexpr const char* kPlaylistFontFace = "PlaylistFontFace";  // string
 constexpr const char* kPlaylistFontHeight = "PlaylistFontHeight";  // int
 constexpr const char* kStartupHandled = "StartupHandled";      // int 0/1
 constexpr const char* kAlertSuppressed = "AlertSuppressed";    // int 0/1
+constexpr const char* kVolume = "Volume";                    // int 0..100
 }  // namespace mavrin_config
 
 class CConfig {
@@ -330,6 +503,7 @@ RODIVUZI_API CMagneticEffect* GetMagnetic(HWND window);
 RODIVUZI_API CUnitFactory* GetUnitFactory();
 RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
 RODIVUZI_API CAudio* GetAudio();
+RODIVUZI_API CAudioTransport* GetAudioTransport();
 RODIVUZI_API BOOL IsGeneratorWorking();
 
 }  // extern "C"

@@ -25,6 +25,10 @@ extern "C" {
 RODIVUZI_API std::vector<KernelMessageRecord> TestGetKernelMessages();
 RODIVUZI_API void TestClearKernelMessages();
 
+// The unit IDs the audio object was asked to play, in order.
+RODIVUZI_API std::vector<UINT> TestGetPlayedUnits();
+RODIVUZI_API void TestClearPlayedUnits();
+
 // Scripted answers: while answers are queued, message boxes are not shown; each takes the next
 // answer (the default answer when the queue is empty and scripting is on).
 RODIVUZI_API void TestScriptMsgBoxes(BOOL on, int defaultAnswer);
@@ -42,7 +46,29 @@ RODIVUZI_API void TestScriptSelectDirectory(BOOL on, const char* folder);
 RODIVUZI_API void TestResetConfig();
 RODIVUZI_API void TestSetOsVersion(int version);  // 0 restores the real answer
 
-// The audio clock runs this many times faster than real time (1 = real time).
+// The audio clock (playback without a sound device) runs this many times faster than real time.
 RODIVUZI_API void TestSetAudioSpeed(double factor);
+// Where units play from the next Play on: 0 the sound device (the clock when there is none),
+// 1 always the clock, 2 the capture, 3 a sink that consumes in real time (benchmarks).
+RODIVUZI_API void TestSetAudioOutput(int kind);
+// The capture plays only while a test runs it: renders `ms` of output (48 kHz stereo float,
+// silence included, as a device would have played it) and returns the frames rendered.
+RODIVUZI_API UINT TestAudioCaptureRun(UINT ms);
+// Moves the frames captured so far out.
+RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels);
+
+// Folder walks ask the user beyond this many music files or names seen (0 restores the
+// defaults), so that a test needs no folder of 20,000 files.
+RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names);
+
+// Checking mode of the unit lifetime: while on, a unit whose last reference goes is poisoned
+// (life kUnitFreed) and kept in a quarantine instead of being freed, and every access to it
+// through a reference counts as a violation. Switching resets the count.
+RODIVUZI_API void TestSetUnitChecking(BOOL on);
+RODIVUZI_API size_t TestUnitViolations();
+RODIVUZI_API std::string TestFirstUnitViolation();
+// Frees the quarantined units (only when nothing can reach them any more); the number freed.
+RODIVUZI_API size_t TestReleaseQuarantine();
+RODIVUZI_API size_t TestQuarantineSize();
 
 }  // extern "C"

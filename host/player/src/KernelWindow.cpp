@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "HostObjects.h"
+#include "PlayerIcon.h"
 #include "UrlPrompt.h"
 #include "base/Text.h"
 
@@ -80,8 +81,8 @@ BEGIN_MESSAGE_TABLE(KernelWindow, base::Window)
 END_MESSAGE_TABLE()
 
 bool KernelWindow::Start() {
-    static ATOM atom = RegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, ::LoadIconA(nullptr, IDI_APPLICATION),
-                                           ::LoadCursorA(nullptr, IDC_ARROW),
+    HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PLAYER));
+    static ATOM atom = RegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, icon, ::LoadCursorA(nullptr, IDC_ARROW),
                                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
     if (!atom) return false;
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;

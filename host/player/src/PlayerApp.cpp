@@ -20,6 +20,12 @@ std::string ExeFolder() {
     return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }
 
+bool FolderExists(const std::string& path) {
+    if (path.empty()) return false;
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 int PlayerApp::Run() {
@@ -58,7 +64,8 @@ void PlayerApp::ConfigureSkinFolder() {
     CConfig* config = GetConfig();
     if (!options_.skinFolder.empty())
         config->SetString(mavrin_config::kSkinFolder, options_.skinFolder.c_str());
-    else if (config->GetString(mavrin_config::kSkinFolder, "").empty())
+    else if (!FolderExists(config->GetString(mavrin_config::kSkinFolder, "")))
+        // Unset, or left behind by a copy of the player that was moved or uninstalled.
         config->SetString(mavrin_config::kSkinFolder, base::JoinPath(ExeFolder(), "MavrinSkin").c_str());
 }
 

@@ -3,196 +3,127 @@
 #include <algorithm>
 #include <cmath>
 
-#include "units/HostMessages.h"
-#include "units/UnitKinds.h"
+#include "audio/AudioEngine.h"
 
-namespace rodivuzi {
+namespace rodivuzi::audio {
 namespace {
 
-constexpr UINT kMsgStart = WM_APP + 1;  // wParam: milliseconds; lParam: unit ID
-constexpr UINT kMsgStop = WM_APP + 2;
-constexpr UINT_PTR kTimerId = 1;
-constexpr wchar_t kClassName[] = L"MavrinAudioClock";
-constexpr DWORD kStartTimeoutMs = 10000;
+CAudioClock* g_clock = nullptr;  // the one clock, for its timer callbacks
 
-HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
-
-// The last segment of a URL's path, what a stream announces as its title in this stand-in.
-std::string StreamTitleOf(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = url.find_first_of("?#", start);
-    std::string path = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    while (!path.empty() && path.back() == '/') path.pop_back();
-    size_t slash = path.find('/');
-    if (slash == std::string::npos) return {};
-    return path.substr(path.rfind('/') + 1);
+double NowMs() {
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f{};
+        ::QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency);
 }
 
 }  // namespace
 
-BEGIN_MESSAGE_TABLE(CAudioClock, base::Window)
-    ON_MESSAGE(kMsgStart, OnStart)
-    ON_MESSAGE(kMsgStop, OnStop)
-    ON_MESSAGE(WM_TIMER, OnTimer)
-END_MESSAGE_TABLE()
-
-CAudioClock& CAudioClock::Instance() {
-    // Never destroyed: its thread runs until the process ends.
-    static CAudioClock* clock = new CAudioClock();
-    return *clock;
-}
-
-bool CAudioClock::EnsureThread() {
-    HANDLE ready = nullptr;
-    {
-        base::ScopedCriticalSection hold(lock_);
-        if (!threadStarted_) {
-            ready_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            if (!ready_) return false;
-            HANDLE thread = ::CreateThread(nullptr, 0, &CAudioClock::ThreadEntry, this, 0, nullptr);
-            if (!thread) {
-                ::CloseHandle(ready_);
-                ready_ = nullptr;
-                return false;
-            }
-            ::CloseHandle(thread);
-            threadStarted_ = true;
-        }
-        ready = ready_;
-    }
-    ::WaitForSingleObject(ready, kStartTimeoutMs);
-    return hwnd() != nullptr;
-}
-
-DWORD WINAPI CAudioClock::ThreadEntry(void* self) {
-    try {
-        static_cast<CAudioClock*>(self)->RunThread();
-    } catch (...) {
-    }
-    return 0;
-}
-
-void CAudioClock::RunThread() {
-    HINSTANCE module = ThisModule();
-    RegisterWindowClass(kClassName, 0, nullptr, nullptr, nullptr, nullptr, module);
-    Create(0, kClassName, L"", 0, RECT{}, HWND_MESSAGE, 0, module);
-    ::SetEvent(ready_);
-    if (!hwnd()) return;
-    MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-BOOL CAudioClock::Play(FACTORY_UNIT_INFO* unit) {
-    try {
-        return Start(unit);
-    } catch (...) {
-        return FALSE;
-    }
-}
-
-BOOL CAudioClock::Start(FACTORY_UNIT_INFO* unit) {
-    if (!unit) return FALSE;
-    CUnitFactory* factory = GetUnitFactory();
-    if (!factory || !EnsureThread()) return FALSE;
-    factory->SetActiveUnit(unit);
-    if (factory->GetActiveUnit() != unit) return FALSE;  // not a live unit
-    SetCurrentTitle(unit->title.c_str());
-
-    double seconds = unit->duration ? unit->duration : kDefaultSeconds;
-    double ms = std::ceil(seconds * 1000.0 / speed_.load());
-    ms = std::clamp(ms, 1.0, static_cast<double>(0x7FFFFFFF));
-    // The clock thread owns the playing state, so that a timer of the previous unit that fires
-    // meanwhile cannot end this one.
-    Send(kMsgStart, static_cast<WPARAM>(ms), static_cast<LPARAM>(unit->unitId));
-    SendCallFunction(kPlaylistTarget, kMsgActiveUnitChanged, 0, 0);
-    return TRUE;
-}
-
-BOOL CAudioClock::Stop() {
-    if (hwnd()) {
-        Send(kMsgStop);
-    } else {
-        playing_ = false;
-        advanceState_ = 0;
-    }
-    return TRUE;
-}
-
-LRESULT CAudioClock::OnStart(WPARAM wp, LPARAM lp) {
-    playingId_ = static_cast<UINT>(lp);
-    advanceState_ = 0;
-    playing_ = true;
-    ::SetTimer(hwnd(), kTimerId, static_cast<UINT>(wp), nullptr);
-    return 0;
-}
-
-LRESULT CAudioClock::OnStop(WPARAM, LPARAM) {
-    ::KillTimer(hwnd(), kTimerId);
-    playing_ = false;
-    advanceState_ = 0;
-    return 0;
-}
-
-LRESULT CAudioClock::OnTimer(WPARAM wp, LPARAM) {
-    if (wp != kTimerId) return 0;
-    ::KillTimer(hwnd(), kTimerId);
-    if (!playing_.exchange(false)) return 0;
-    advanceState_ = 1;
-    // The playlist's handler may call Play again; that nests here and starts the next timer.
-    SendCallFunction(kPlaylistTarget, kMsgUnitEnded, 0, 0);
-    return 0;
-}
-
-void CAudioClock::SetCurrentTitle(const char* title) {
+void CAudioClock::Start(UINT generation, int64_t durationMs, int64_t startMs, HWND notify) {
     base::ScopedCriticalSection hold(lock_);
-    try {
-        currentTitle_ = title ? title : "";
-    } catch (...) {
-        currentTitle_.clear();
-    }
+    Disarm();
+    generation_ = generation;
+    notify_ = notify;
+    durationMs_ = durationMs > 0 ? durationMs : kDefaultSeconds * 1000;
+    baseMs_ = std::clamp<int64_t>(startMs, 0, durationMs_);
+    baseTick_ = NowMs();
+    running_ = true;
+    paused_ = false;
+    Arm();
 }
 
-std::string CAudioClock::GetCurrentTitle() {
+int64_t CAudioClock::PositionLocked() const {
+    if (!running_) return 0;
+    if (paused_) return baseMs_;
+    const double elapsed = (NowMs() - baseTick_) * speed_;
+    return std::min<int64_t>(durationMs_, baseMs_ + static_cast<int64_t>(elapsed));
+}
+
+int64_t CAudioClock::PositionMs() {
     base::ScopedCriticalSection hold(lock_);
-    try {
-        return currentTitle_;
-    } catch (...) {
-        return {};
-    }
+    return PositionLocked();
 }
 
-BOOL CAudioClock::GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) {
-    if (!unit || !info || unit->sourceKind != kSourceStream) return FALSE;
-    try {
-        FillStreamInfo(unit->path, *info);
-        return TRUE;
-    } catch (...) {
-        return FALSE;
-    }
+void CAudioClock::Pause() {
+    base::ScopedCriticalSection hold(lock_);
+    if (!running_ || paused_) return;
+    baseMs_ = PositionLocked();
+    paused_ = true;
+    Disarm();
 }
 
-void CAudioClock::FillStreamInfo(const std::string& url, STREAM_INFO& info) {
-    // What a stream server announces: address, station name (the host) and the stream title.
-    for (std::string& text : info.text) text.clear();
-    info.text[0] = url;
-    info.text[2] = UrlHost(url);
-    info.text[8] = StreamTitleOf(url);
-    if (info.text[8].empty()) info.text[8] = info.text[2];
+void CAudioClock::Resume() {
+    base::ScopedCriticalSection hold(lock_);
+    if (!running_ || !paused_) return;
+    paused_ = false;
+    baseTick_ = NowMs();
+    Arm();
 }
 
-void CAudioClock::SetAttemptToLogin(BOOL attempt) { attemptToLogin_ = attempt != FALSE; }
+void CAudioClock::Seek(int64_t ms) {
+    base::ScopedCriticalSection hold(lock_);
+    if (!running_) return;
+    Disarm();
+    baseMs_ = std::clamp<int64_t>(ms, 0, durationMs_);
+    baseTick_ = NowMs();
+    if (!paused_) Arm();
+}
+
+void CAudioClock::Stop() {
+    base::ScopedCriticalSection hold(lock_);
+    Disarm();
+    running_ = false;
+    paused_ = false;
+}
 
 void CAudioClock::SetSpeed(double factor) {
+    base::ScopedCriticalSection hold(lock_);
+    const int64_t position = PositionLocked();
     speed_ = (std::isfinite(factor) && factor > 0) ? factor : 1.0;
+    if (running_ && !paused_) {
+        Disarm();
+        baseMs_ = position;
+        baseTick_ = NowMs();
+        Arm();
+    }
 }
 
-}  // namespace rodivuzi
+void CAudioClock::Arm() {
+    const double left = static_cast<double>(durationMs_ - baseMs_) / speed_;
+    const DWORD due = static_cast<DWORD>(std::clamp(std::ceil(left), 1.0, static_cast<double>(0x7FFFFFFF)));
+    g_clock = this;
+    ++armed_;
+    if (!::CreateTimerQueueTimer(&timer_, nullptr, &CAudioClock::OnTimer, reinterpret_cast<void*>(static_cast<uintptr_t>(armed_)),
+                                 due, 0, WT_EXECUTEONLYONCE))
+        timer_ = nullptr;
+}
+
+void CAudioClock::Disarm() {
+    // Not waiting for a callback that runs: it takes lock_, and a stale one finds the
+    // generation or the state changed.
+    if (timer_) ::DeleteTimerQueueTimer(nullptr, timer_, nullptr);
+    timer_ = nullptr;
+}
+
+void CALLBACK CAudioClock::OnTimer(void* serial, BOOLEAN) {
+    CAudioClock* clock = g_clock;
+    base::ScopedCriticalSection hold(clock->lock_);
+    // A timer disarmed while it fired is not the one that counts.
+    if (reinterpret_cast<uintptr_t>(serial) != clock->armed_ || !clock->running_ || clock->paused_) return;
+    if (clock->PositionLocked() < clock->durationMs_) {
+        clock->Disarm();
+        clock->Arm();  // fired a little early
+        return;
+    }
+    clock->Disarm();
+    clock->running_ = false;
+    if (clock->notify_)
+        ::PostMessageW(clock->notify_, kAudioEventMessage, static_cast<WPARAM>(AudioEvent::Ended),
+                       static_cast<LPARAM>(clock->generation_));
+}
+
+}  // namespace rodivuzi::audio

@@ -1,59 +1,44 @@
 #pragma once
-// The stand-in audio object: playback is a clock. Play starts a one-shot timer for the unit's
-// length on a hidden window of the clock's own thread (Play is called from the user-interface
-// thread, the generator and the view's load worker alike, so the timer cannot live on the
-// caller's thread); at the end the advance state becomes 1 and 0x8453 goes to "playlist".
-#include <atomic>
-#include <string>
+// Playback without a sound device: a clock. A unit plays for its length (180 s when not
+// known); it can be paused and moved; at its end the clock posts the same event the engine
+// posts (kAudioEventMessage, Ended) to the notify window. Any thread may call it.
+#include <windows.h>
+
+#include <cstdint>
 
 #include "base/Lock.h"
-#include "base/Window.h"
-#include "roDivuzi.h"
 
-namespace rodivuzi {
+namespace rodivuzi::audio {
 
-class CAudioClock final : public CAudio, private base::Window {
-    DECLARE_MESSAGE_TABLE()
-
+class CAudioClock {
 public:
-    static CAudioClock& Instance();
-
-    BOOL Play(FACTORY_UNIT_INFO* unit) override;
-    BOOL Stop() override;
-    void SetCurrentTitle(const char* title) override;
-    std::string GetCurrentTitle() override;
-    BOOL GetMetadataInfo(FACTORY_UNIT_INFO* unit, STREAM_INFO* info) override;
-    void SetAttemptToLogin(BOOL attempt) override;
-    int GetAdvanceState() override { return advanceState_.load(); }
-
+    void Start(UINT generation, int64_t durationMs, int64_t startMs, HWND notify);
+    void Pause();
+    void Resume();
+    void Seek(int64_t ms);
+    void Stop();
+    int64_t PositionMs();
     void SetSpeed(double factor);
-    BOOL IsPlaying() const { return playing_.load() ? TRUE : FALSE; }
-    UINT PlayingUnitId() const { return playingId_.load(); }
 
-    // Seconds a unit plays when its duration is not known.
     static constexpr UINT kDefaultSeconds = 180;
 
 private:
-    CAudioClock() = default;
-    BOOL Start(FACTORY_UNIT_INFO* unit);
-    static void FillStreamInfo(const std::string& url, STREAM_INFO& info);
-    bool EnsureThread();
-    static DWORD WINAPI ThreadEntry(void* self);
-    void RunThread();
+    void Arm();     // under lock_
+    void Disarm();  // under lock_
+    static void CALLBACK OnTimer(void* self, BOOLEAN);
+    int64_t PositionLocked() const;
 
-    LRESULT OnStart(WPARAM wp, LPARAM lp);
-    LRESULT OnStop(WPARAM wp, LPARAM lp);
-    LRESULT OnTimer(WPARAM wp, LPARAM lp);
-
-    base::CriticalSection lock_;  // the title and the thread's start-up
-    std::string currentTitle_;
-    HANDLE ready_ = nullptr;      // set once the clock window exists (or failed to)
-    bool threadStarted_ = false;
-    std::atomic<int> advanceState_{0};
-    std::atomic<bool> playing_{false};
-    std::atomic<UINT> playingId_{0};
-    std::atomic<bool> attemptToLogin_{false};
-    std::atomic<double> speed_{1.0};
+    base::CriticalSection lock_;
+    HANDLE timer_ = nullptr;
+    UINT generation_ = 0;
+    HWND notify_ = nullptr;
+    bool running_ = false;    // started and not stopped
+    bool paused_ = false;
+    int64_t durationMs_ = 0;
+    int64_t baseMs_ = 0;      // media position at baseTick_
+    double baseTick_ = 0;      // milliseconds of the performance counter
+    uintptr_t armed_ = 0;      // the serial of the timer that counts
+    double speed_ = 1.0;
 };
 
-}  // namespace rodivuzi
+}  // namespace rodivuzi::audio

@@ -1,9 +1,20 @@
 // The audio object as the core library exports it.
-#include "audio/AudioClock.h"
-#include "roDivuzi.h"
+#include "audio/AudioPlayer.h"
+
+using rodivuzi::audio::CAudioPlayer;
 
 extern "C" {
 
-CAudio* GetAudio() { return &rodivuzi::CAudioClock::Instance(); }
+CAudio* GetAudio() {
+    CAudioPlayer& player = CAudioPlayer::Instance();
+    player.EnsureNotifier();
+    return &player;
+}
+
+CAudioTransport* GetAudioTransport() {
+    CAudioPlayer& player = CAudioPlayer::Instance();
+    player.EnsureNotifier();
+    return &player;
+}
 
 }  // extern "C"

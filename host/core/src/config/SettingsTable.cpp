@@ -27,6 +27,7 @@ const SettingInfo kSettings[] = {
     {kTitleStyle, kInt, kTitleStyleDefault, nullptr, 0},
     {kTitlePattern, kString, 0, kTitlePatternDefault, 0},
     {kPatternFlags, kInt, kPatternFlagsDefault, nullptr, 0},
+    {kVolume, kInt, 80, nullptr, 0},
     {kShuffle, kInt, 0, nullptr, 0},
     {kRepeatMode, kInt, 0, nullptr, 0},
     {kAutoPlay, kInt, 0, nullptr, 0},

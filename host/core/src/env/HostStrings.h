@@ -11,6 +11,8 @@ constexpr UINT kHostStringFontHeight = 2000;
 constexpr UINT kHostStringFontFace = 2033;
 constexpr UINT kHostStringFileDialog = 2035;
 constexpr UINT kHostStringSkinMissing = 2036;
+constexpr UINT kHostStringWalkRoot = 2040;   // "%s": the drive or share
+constexpr UINT kHostStringWalkLarge = 2041;
 
 HINSTANCE HostModule();
 void SetHostModule(HINSTANCE module);

@@ -4,6 +4,7 @@
 // build links testhooks/, which backs them with the recorder of roDivuziTestHooks.h.
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,12 @@ void MsgBoxStandsOpen();
 std::optional<int> ScriptedMsgBoxAnswer();
 // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
 std::optional<std::string> ScriptedDirectory();
+// A unit the audio object was asked to play.
+void RecordPlayedUnit(UINT unitId);
 // An OS version to report instead of the real one, or 0.
 int OsVersionOverride();
+// How far a folder walk goes before it asks (music files, names seen), or 0 for the defaults.
+size_t FolderWalkUnitsOverride();
+size_t FolderWalkNamesOverride();
 
 }  // namespace rodivuzi::hooks

@@ -8,6 +8,9 @@ void RecordMsgBox(const char*, const char*, int, int, HWND) {}
 void MsgBoxStandsOpen() {}
 std::optional<int> ScriptedMsgBoxAnswer() { return std::nullopt; }
 std::optional<std::string> ScriptedDirectory() { return std::nullopt; }
+void RecordPlayedUnit(UINT) {}
 int OsVersionOverride() { return 0; }
+size_t FolderWalkUnitsOverride() { return 0; }
+size_t FolderWalkNamesOverride() { return 0; }
 
 }  // namespace rodivuzi::hooks

@@ -1,5 +1,6 @@
 // The test build's exports (roDivuziTestHooks.h); the shipped library has none of them.
-#include "audio/AudioClock.h"
+#include "audio/AudioPlayer.h"
+#include "audio/TestOutputs.h"
 #include "config/RegistryConfig.h"
 #include "roDivuziTestHooks.h"
 #include "testhooks/TestRecorder.h"
@@ -17,6 +18,16 @@ std::vector<KernelMessageRecord> TestGetKernelMessages() {
 }
 
 void TestClearKernelMessages() { TestRecorder::Instance().ClearKernelMessages(); }
+
+std::vector<UINT> TestGetPlayedUnits() {
+    try {
+        return TestRecorder::Instance().PlayedUnits();
+    } catch (...) {
+        return {};
+    }
+}
+
+void TestClearPlayedUnits() { TestRecorder::Instance().ClearPlayedUnits(); }
 
 void TestScriptMsgBoxes(BOOL on, int defaultAnswer) { TestRecorder::Instance().ScriptMsgBoxes(on != FALSE, defaultAnswer); }
 
@@ -57,6 +68,33 @@ void TestResetConfig() {
 
 void TestSetOsVersion(int version) { TestRecorder::Instance().SetOsVersion(version); }
 
-void TestSetAudioSpeed(double factor) { rodivuzi::CAudioClock::Instance().SetSpeed(factor); }
+void TestSetFolderWalkLimits(unsigned units, unsigned names) {
+    TestRecorder::Instance().SetFolderWalkLimits(units, names);
+}
+
+void TestSetAudioSpeed(double factor) { rodivuzi::audio::CAudioPlayer::Instance().SetClockSpeed(factor); }
+
+void TestSetAudioOutput(int kind) { rodivuzi::audio::CAudioPlayer::Instance().SetOutput(kind); }
+
+UINT TestAudioCaptureRun(UINT ms) {
+    try {
+        return rodivuzi::audio::CCaptureTape::Instance().Run(ms, 30000);
+    } catch (...) {
+        return 0;
+    }
+}
+
+BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels) {
+    try {
+        using rodivuzi::audio::CCaptureTape;
+        std::vector<float> taken = CCaptureTape::Instance().Take();
+        if (samples) *samples = std::move(taken);
+        if (rate) *rate = CCaptureTape::kFormat.rate;
+        if (channels) *channels = CCaptureTape::kFormat.channels;
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
 
 }  // extern "C"

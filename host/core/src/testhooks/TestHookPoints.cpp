@@ -19,6 +19,11 @@ std::optional<int> ScriptedMsgBoxAnswer() { return TestRecorder::Instance().Take
 
 std::optional<std::string> ScriptedDirectory() { return TestRecorder::Instance().SelectDirectoryAnswer(); }
 
+void RecordPlayedUnit(UINT unitId) { TestRecorder::Instance().RecordPlayedUnit(unitId); }
+
 int OsVersionOverride() { return TestRecorder::Instance().OsVersion(); }
+
+size_t FolderWalkUnitsOverride() { return TestRecorder::Instance().FolderWalkUnits(); }
+size_t FolderWalkNamesOverride() { return TestRecorder::Instance().FolderWalkNames(); }
 
 }  // namespace rodivuzi::hooks

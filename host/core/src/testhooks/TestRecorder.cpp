@@ -91,4 +91,22 @@ std::optional<std::string> TestRecorder::SelectDirectoryAnswer() {
     return directoryAnswer_;
 }
 
+void TestRecorder::RecordPlayedUnit(UINT unitId) {
+    base::ScopedCriticalSection hold(lock_);
+    try {
+        playedUnits_.push_back(unitId);
+    } catch (...) {
+    }
+}
+
+std::vector<UINT> TestRecorder::PlayedUnits() {
+    base::ScopedCriticalSection hold(lock_);
+    return playedUnits_;
+}
+
+void TestRecorder::ClearPlayedUnits() {
+    base::ScopedCriticalSection hold(lock_);
+    playedUnits_.clear();
+}
+
 }  // namespace rodivuzi

@@ -34,8 +34,20 @@ public:
     // The scripted folder ("" cancels), or nothing when the real dialog is to be shown.
     std::optional<std::string> SelectDirectoryAnswer();
 
+    // Every unit Play started, by unit ID, in order.
+    void RecordPlayedUnit(UINT unitId);
+    std::vector<UINT> PlayedUnits();
+    void ClearPlayedUnits();
+
     void SetOsVersion(int version) { osVersion_ = version; }
     int OsVersion() const { return osVersion_; }
+
+    void SetFolderWalkLimits(unsigned units, unsigned names) {
+        walkUnits_ = units;
+        walkNames_ = names;
+    }
+    unsigned FolderWalkUnits() const { return walkUnits_; }
+    unsigned FolderWalkNames() const { return walkNames_; }
 
 private:
     TestRecorder() = default;
@@ -43,6 +55,7 @@ private:
     base::CriticalSection lock_;
     std::vector<KernelMessageRecord> kernelMessages_;
     std::vector<MsgBoxRecord> msgBoxes_;
+    std::vector<UINT> playedUnits_;
     std::deque<int> answers_;
     bool scripted_ = false;
     int defaultAnswer_ = 1;
@@ -51,6 +64,8 @@ private:
     bool directoryScripted_ = false;
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;
+    volatile unsigned walkUnits_ = 0;
+    volatile unsigned walkNames_ = 0;
 };
 
 }  // namespace rodivuzi

@@ -26,37 +26,15 @@ std::wstring LowerExtension(const std::wstring& path) {
     return ext;
 }
 
-[[maybe_unused]] bool IsAbsolute(const std::wstring& path) {
-    return (path.size() >= 2 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
-}
-
-// Entries of M3U and PLS files may be relative to the playlist's folder.
-[[maybe_unused]] std::wstring Resolve(const std::wstring& entry, const std::wstring& playlist) {
-    if (entry.empty() || IsUrl(std::wstring_view(entry)) || IsAbsolute(entry)) return entry;
-    size_t slash = playlist.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) return entry;
-    return base::JoinPath(std::wstring_view(playlist).substr(0, slash), entry);
-}
-
-// One entry of an M3U or PLS list: a URL, a folder (walked) or a file (kept even when missing,
-// so that a list on an unplugged drive survives).
-[[maybe_unused]] void AddListEntry(const std::wstring& path, const std::string& title, int duration, UINT parentId,
-                                   UnitBatch& out) {
-    if (path.empty()) return;
-    std::unique_ptr<FACTORY_UNIT_INFO> unit;
-    if (IsUrl(std::wstring_view(path))) {
-        unit = CUnitBuilder::MakeUrlUnit(path, parentId);
-    } else {
-        DWORD attributes = ::GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            CUnitBuilder::AddPath(path, parentId, out);
-            return;
-        }
-        unit = CUnitBuilder::MakeFileUnit(path, parentId);
-    }
-    if (!title.empty()) unit->title = title;
-    if (duration > 0) unit->duration = static_cast<UINT>(duration);
-    out.push_back(std::move(unit));
+// The list's own full path: its entries are resolved against its folder and drive.
+std::wstring FullPath(const std::wstring& path) {
+    DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    n = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return path;
+    full.resize(n);
+    return full;
 }
 
 }  // namespace
@@ -80,12 +58,36 @@ void CPlaylistLoader::SplitOnlineInfo(const std::string& text, std::string (&out
     }
 }
 
-bool CPlaylistLoader::Read(const std::wstring& path, UINT parentId, UnitBatch& out) {
+bool CPlaylistLoader::Read(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk) {
     std::wstring ext = LowerExtension(path);
     if (ext == L"mvl") return ReadMvl(path, parentId, out);
-    if (ext == L"m3u") return ReadM3u(path, parentId, out);
-    if (ext == L"pls") return ReadPls(path, parentId, out);
+    if (ext == L"m3u" || ext == L"m3u8") return ReadM3u(FullPath(path), parentId, out, walk);
+    if (ext == L"pls") return ReadPls(FullPath(path), parentId, out, walk);
     return false;
+}
+
+// One entry of an M3U or PLS list: a URL, a folder (walked) or a file (kept even when missing,
+// so that a list on an unplugged drive survives). Only names without a music extension are
+// looked up on disk: a list of 100,000 songs costs no file system call per song (a folder
+// named like "x.mp3" is then taken for a missing file).
+void CPlaylistLoader::AddListEntry(const M3U_ENTRY_INFO& entry, const std::wstring& list, UINT parentId,
+                                   UnitBatch& out, CFolderWalk& walk) {
+    const std::wstring path = formats::ResolveEntryPath(entry.path, list);
+    if (path.empty()) return;  // nothing a file system could open
+    std::unique_ptr<FACTORY_UNIT_INFO> unit;
+    if (IsUrl(std::wstring_view(path))) {
+        unit = CUnitBuilder::MakeUrlUnit(path, parentId);
+    } else if (!KindOfFile(path).music && !IsPlaylistFile(path)) {
+        DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            CUnitBuilder::AddFolderPath(path, parentId, out, walk);
+            return;
+        }
+    }
+    if (!unit) unit = CUnitBuilder::MakeFileUnit(path, parentId);
+    if (!entry.title.empty()) unit->title = base::ToAnsi(entry.title);
+    if (entry.duration > 0) unit->duration = static_cast<UINT>(entry.duration);
+    out.push_back(std::move(unit));
 }
 
 namespace {
@@ -105,11 +107,15 @@ int FolderImage(bool favourite, bool album, bool expanded) {
 
 bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch& out) {
     CMvlFile file;
-    if (!file.OpenForRead(base::ToAnsi(path))) return false;
+    if (!file.OpenForRead(path)) return false;
     std::vector<MVL_ENTRY_INFO> entries;
     std::unordered_set<int> parents;
     for (MVL_ENTRY_INFO entry; file.ReadEntry(entry);) {
-        if (entry.text.empty()) continue;  // the header's line end, or a line too long to keep
+        const bool online = entry.formMarker == kSourceOnlineMusic || entry.formMarker == kSourceOnlineVideo;
+        // The header's line end, or a line too long to keep; an online entry may carry no info.
+        if (entry.text.empty() && !online) continue;
+        const size_t length = entry.formMarker == 1 ? entry.widePath.size() : entry.text.size();
+        if (!online && length > formats::kMaxPathChars) continue;  // no file system opens it
         if (entry.parentId != 0) parents.insert(entry.parentId);
         entries.push_back(std::move(entry));
         entry = MVL_ENTRY_INFO();
@@ -175,9 +181,11 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
                     }
                 }
             }
+            // A duration of 0 with a title: the name of a stream or a missing file, kept until
+            // tags can be read.
             int duration = std::atoi(entry.duration.c_str());
-            if (duration > 0 && unit->nodeKind == kNodeFile) {
-                unit->duration = static_cast<UINT>(duration);
+            if (unit->nodeKind == kNodeFile && !entry.duration.empty() && duration >= 0) {
+                if (duration > 0) unit->duration = static_cast<UINT>(duration);
                 if (!entry.title.empty()) unit->title = entry.title;
             }
         }
@@ -188,23 +196,20 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
     return true;
 }
 
-bool CPlaylistLoader::ReadM3u(const std::wstring& path, UINT parentId, UnitBatch& out) {
+bool CPlaylistLoader::ReadM3u(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk) {
     CM3uFile file;
-    if (!file.OpenForRead(base::ToAnsi(path))) return false;
-    for (M3U_ENTRY_INFO entry; file.ReadEntry(entry); entry = M3U_ENTRY_INFO())
-        AddListEntry(Resolve(base::ToWide(entry.path), path), entry.title, entry.duration, parentId, out);
+    if (!file.OpenForRead(path)) return false;
+    for (M3U_ENTRY_INFO entry; file.ReadEntry(entry) && !walk.Stopped();) AddListEntry(entry, path, parentId, out, walk);
     return true;
 }
 
-bool CPlaylistLoader::ReadPls(const std::wstring& path, UINT parentId, UnitBatch& out) {
+bool CPlaylistLoader::ReadPls(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk) {
     if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     CPlsFile file;
-    int count = file.ReadCount(base::ToAnsi(path));
-    for (int number = 1; number <= count; ++number) {
-        M3U_ENTRY_INFO entry;
-        if (!file.ReadEntry(number, entry)) continue;
-        AddListEntry(Resolve(base::ToWide(entry.path), path), entry.title, -1, parentId, out);
-    }
+    const int count = file.ReadCount(path);  // the entries present, however many the file claims
+    M3U_ENTRY_INFO entry;
+    for (int number = 1; number <= count && !walk.Stopped(); ++number)
+        if (file.ReadEntry(number, entry)) AddListEntry(entry, path, parentId, out, walk);
     return true;
 }
 

@@ -10,19 +10,23 @@
 namespace rodivuzi {
 namespace {
 
-// Junctions can loop; real libraries are far shallower.
-constexpr int kMaxFolderDepth = 64;
-
 std::string ToAnsiLossy(const std::wstring& text, bool* lossy) {
     BOOL usedDefault = FALSE;
     std::string out;
-    if (!text.empty()) {
+    if (!text.empty() && text.size() < 0x10000000) {
+        // One call in the common case: a double-byte code page needs at most two bytes a unit.
+        out.resize(text.size() * 2);
         int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                      out.data(), static_cast<int>(out.size()), nullptr, &usedDefault);
+        if (n <= 0) {
+            n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
                                       nullptr, 0, nullptr, nullptr);
-        if (n > 0) {
+            out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+            if (n > 0)
+                ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                      out.data(), n, nullptr, &usedDefault);
+        } else {
             out.resize(static_cast<size_t>(n));
-            ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                  out.data(), n, nullptr, &usedDefault);
         }
     }
     if (lossy) *lossy = usedDefault != FALSE;
@@ -135,8 +139,9 @@ std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeFavouriteFolder(const std::
     return unit;
 }
 
-bool CUnitBuilder::AddFolder(const std::wstring& folder, UINT parentId, int depth, UnitBatch& out) {
-    if (depth > kMaxFolderDepth) return false;
+bool CUnitBuilder::AddFolder(const std::wstring& folder, UINT parentId, int depth, UnitBatch& out,
+                             CFolderWalk& walk) {
+    if (depth > CFolderWalk::kMaxDepth || walk.Stopped() || !walk.Enter(folder)) return false;
     std::vector<std::wstring> folders;
     std::vector<std::wstring> files;
     {
@@ -147,12 +152,15 @@ bool CUnitBuilder::AddFolder(const std::wstring& folder, UINT parentId, int dept
         do {
             std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
-            if (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            bool music = false;
+            const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+            if (!hidden && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(std::move(name));
-            } else if (KindOfFile(name).music) {
+            } else if (!hidden && KindOfFile(name).music) {
                 files.push_back(std::move(name));
+                music = true;
             }
+            if (!walk.SeeName(music)) break;  // the user stopped: what was found so far stays
         } while (::FindNextFileW(find.get(), &data));
     }
     if (folders.empty() && files.empty()) return false;
@@ -163,7 +171,7 @@ bool CUnitBuilder::AddFolder(const std::wstring& folder, UINT parentId, int dept
     out.push_back(MakeFolderUnit(folder, parentId));
     UINT folderId = out.back()->unitId;
     bool any = false;
-    for (const std::wstring& name : folders) any |= AddFolder(base::JoinPath(folder, name), folderId, depth + 1, out);
+    for (const std::wstring& name : folders) any |= AddFolder(base::JoinPath(folder, name), folderId, depth + 1, out, walk);
     for (const std::wstring& name : files) {
         out.push_back(MakeFileUnit(base::JoinPath(folder, name), folderId));
         any = true;
@@ -172,7 +180,12 @@ bool CUnitBuilder::AddFolder(const std::wstring& folder, UINT parentId, int dept
     return any;
 }
 
-void CUnitBuilder::AddPath(const std::wstring& path, UINT parentId, UnitBatch& out) {
+void CUnitBuilder::AddFolderPath(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk) {
+    std::wstring folder = TrimFolder(path);
+    if (walk.BeginFolder(folder)) AddFolder(folder, parentId, 0, out, walk);
+}
+
+void CUnitBuilder::AddPath(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk) {
     if (path.empty()) return;
     if (IsUrl(path)) {
         out.push_back(MakeUrlUnit(path, parentId));
@@ -181,7 +194,7 @@ void CUnitBuilder::AddPath(const std::wstring& path, UINT parentId, UnitBatch& o
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        AddFolder(TrimFolder(path), parentId, 0, out);
+        AddFolderPath(path, parentId, out, walk);
         return;
     }
     if (KindOfFile(path).music) out.push_back(MakeFileUnit(path, parentId));

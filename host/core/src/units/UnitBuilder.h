@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "roDivuzi.h"
+#include "units/FolderWalk.h"
 
 namespace rodivuzi {
 
@@ -15,8 +16,11 @@ using UnitBatch = std::vector<std::unique_ptr<FACTORY_UNIT_INFO>>;
 class CUnitBuilder {
 public:
     // Appends, in pre-order, the units a path gives (none for a missing path, an unknown file
-    // kind or a folder without music below it). Playlist files are not handled here.
-    static void AddPath(const std::wstring& path, UINT parentId, UnitBatch& out);
+    // kind or a folder without music below it). Playlist files are not handled here. Folders
+    // are walked within the request's limits.
+    static void AddPath(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk);
+    // Walks a folder known to exist.
+    static void AddFolderPath(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk);
     // A file unit for a path that need not exist (playlist entries).
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeFileUnit(const std::wstring& path, UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeUrlUnit(const std::wstring& url, UINT parentId);
@@ -33,7 +37,7 @@ public:
     static void SetPaths(FACTORY_UNIT_INFO& unit, const std::wstring& path);
 
 private:
-    static bool AddFolder(const std::wstring& folder, UINT parentId, int depth, UnitBatch& out);
+    static bool AddFolder(const std::wstring& folder, UINT parentId, int depth, UnitBatch& out, CFolderWalk& walk);
 };
 
 }  // namespace rodivuzi

@@ -1,6 +1,7 @@
 #include "units/UnitFactoryImpl.h"
 
 #include "base/Text.h"
+#include "units/UnitLifetime.h"
 
 #include <algorithm>
 #include <random>
@@ -55,6 +56,47 @@ FACTORY_UNIT_INFO* CUnitFactoryImpl::FirstFileUnit() {
     for (FACTORY_UNIT_INFO* unit : all_)
         if (unit->nodeKind == kNodeFile) return unit;
     return nullptr;
+}
+
+UNIT_LIST CUnitFactoryImpl::GetAllUnitRefs() {
+    base::ScopedCriticalSection hold(lock_);
+    try {
+        return UNIT_LIST(all_.begin(), all_.end());
+    } catch (...) {
+        return {};
+    }
+}
+
+UNIT_LIST CUnitFactoryImpl::GetWaitUnitRefs() {
+    base::ScopedCriticalSection hold(lock_);
+    try {
+        return UNIT_LIST(wait_.begin(), wait_.end());
+    } catch (...) {
+        return {};
+    }
+}
+
+UnitRef CUnitFactoryImpl::FindUnitRef(UINT unitId) {
+    if (unitId == 0) return {};
+    base::ScopedCriticalSection hold(lock_);
+    auto it = byId_.find(unitId);
+    return it == byId_.end() ? UnitRef() : UnitRef(it->second);
+}
+
+size_t CUnitFactoryImpl::GetWaitUnitCount() {
+    base::ScopedCriticalSection hold(lock_);
+    return wait_.size();
+}
+
+BOOL CUnitFactoryImpl::IsLiveUnit(const FACTORY_UNIT_INFO* unit) { return IsAlive(unit) ? TRUE : FALSE; }
+
+UnitRef CUnitFactoryImpl::ActiveUnitRef(bool fallback) {
+    base::ScopedCriticalSection hold(lock_);
+    if (active_) return UnitRef(active_);
+    if (fallback)
+        for (FACTORY_UNIT_INFO* unit : all_)
+            if (unit->nodeKind == kNodeFile) return UnitRef(unit);
+    return {};
 }
 
 FACTORY_UNIT_INFO* CUnitFactoryImpl::FindUnit(UINT unitId) {
@@ -120,39 +162,31 @@ BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
         if (!IsAlive(unit)) return FALSE;
         Forget(unit);
     }
-    delete unit;
+    CUnitLifetime::Retire(unit);  // freed with its last reference
     return TRUE;
 }
 
-void CUnitFactoryImpl::FreeRetired() {
-    for (FACTORY_UNIT_INFO* unit : retired_) delete unit;
-    retired_.clear();
+std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::TakeAllLocked() {
+    std::vector<FACTORY_UNIT_INFO*> taken;
+    taken.swap(all_);
+    // Units produced but not in the full list any more cannot be: both lists hold the same units.
+    wait_.clear();
+    byId_.clear();
+    live_.clear();
+    active_ = nullptr;
+    return taken;
 }
 
 void CUnitFactoryImpl::RemoveAllUnits() {
     std::vector<FACTORY_UNIT_INFO*> doomed;
     {
         base::ScopedCriticalSection hold(lock_);
-        doomed.swap(all_);
-        doomed.insert(doomed.end(), retired_.begin(), retired_.end());
-        retired_.clear();
-        wait_.clear();
-        byId_.clear();
-        live_.clear();
-        active_ = nullptr;
+        doomed = TakeAllLocked();
     }
-    for (FACTORY_UNIT_INFO* unit : doomed) delete unit;
+    for (FACTORY_UNIT_INFO* unit : doomed) CUnitLifetime::Retire(unit);
 }
 
-void CUnitFactoryImpl::RetireAllUnits() {
-    base::ScopedCriticalSection hold(lock_);
-    FreeRetired();
-    retired_.swap(all_);
-    wait_.clear();
-    byId_.clear();
-    live_.clear();
-    active_ = nullptr;
-}
+void CUnitFactoryImpl::RetireAllUnits() { RemoveAllUnits(); }
 
 void CUnitFactoryImpl::ClearWaitUnit() {
     base::ScopedCriticalSection hold(lock_);
@@ -182,48 +216,39 @@ BOOL CUnitFactoryImpl::DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO
     }
 }
 
-void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& fromRef, FACTORY_UNIT_INFO& toRef) {
-    const FACTORY_UNIT_INFO* from = &fromRef;
-    FACTORY_UNIT_INFO* to = &toRef;
-    std::string pattern;
-    {
-        base::ScopedCriticalSection patternHold(const_cast<CRITICAL_SECTION*>(&from->lock));
-        pattern = from->pattern;
-    }
-    to->hItem = nullptr;
-    to->path = from->path;
-    to->widePath = from->widePath;
-    to->hasWidePath = from->hasWidePath;
-    to->title = from->title;
-    to->secondText = from->secondText;
-    to->infoText = from->infoText;
-    to->duration = from->duration;
-    to->nodeKind = from->nodeKind;
-    to->unitId = from->unitId;
-    to->parentId = from->parentId;
-    to->insertAfter = from->insertAfter;
-    to->imageKind = from->imageKind;
-    to->sourceKind = from->sourceKind;
-    {
-        base::ScopedCriticalSection patternHold(&to->lock);
-        to->pattern = pattern;
-    }
-    to->patternFlags = from->patternFlags;
-    to->expanded = from->expanded;
-    for (int i = 0; i < 6; ++i) to->online[i] = from->online[i];
-    delete to->streamInfo;
-    to->streamInfo = from->streamInfo ? new STREAM_INFO(*from->streamInfo) : nullptr;
-    to->rowMask = from->rowMask;
-    to->rowState = from->rowState;
-    to->rowStateMask = from->rowStateMask;
-    to->rowParam = from->rowParam;
+void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_INFO& to) {
+    // Texts are copied under each unit's own lock; the lifetime fields stay the copy's.
+    to.hItem = nullptr;
+    to.path = from.path;
+    to.widePath = from.widePath;
+    to.hasWidePath = from.hasWidePath;
+    to.title = from.title;
+    to.secondText = from.secondText;
+    to.infoText = from.infoText;
+    to.duration = from.duration.load();
+    to.nodeKind = from.nodeKind;
+    to.unitId = from.unitId;
+    to.parentId = from.parentId.load();
+    to.insertAfter = from.insertAfter.load();
+    to.imageKind = from.imageKind.load();
+    to.sourceKind = from.sourceKind;
+    to.pattern = from.pattern;
+    to.patternFlags = from.patternFlags.load();
+    to.expanded = from.expanded.load();
+    for (int i = 0; i < 6; ++i) to.online[i] = from.online[i];
+    delete to.streamInfo;
+    to.streamInfo = from.streamInfo ? new STREAM_INFO(*from.streamInfo) : nullptr;
+    to.rowMask = from.rowMask;
+    to.rowState = from.rowState;
+    to.rowStateMask = from.rowStateMask;
+    to.rowParam = from.rowParam;
 }
 
 UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
     base::ScopedCriticalSection hold(lock_);
     auto it = byId_.find(unitId);
     if (found) *found = it != byId_.end();
-    return it == byId_.end() ? 0 : it->second->parentId;
+    return it == byId_.end() ? 0 : it->second->parentId.load();
 }
 
 bool CUnitFactoryImpl::IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId) {
@@ -338,6 +363,7 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
         all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), units.begin() + static_cast<std::ptrdiff_t>(i),
                     units.begin() + static_cast<std::ptrdiff_t>(j));
         for (size_t k = i; k < j; ++k) {
+            CUnitLifetime::Adopt(units[k]);
             byId_[units[k]->unitId] = units[k];
             live_.insert(units[k]);
         }
@@ -369,6 +395,7 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
     UINT id = from.unitId;
     if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
     unit->unitId = id;
+    CUnitLifetime::Adopt(unit);
     size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
     wait_.push_back(unit);

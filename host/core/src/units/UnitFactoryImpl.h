@@ -34,8 +34,15 @@ public:
     BOOL DeepCopy(const FACTORY_UNIT_INFO* from, FACTORY_UNIT_INFO* to) override;
     UINT PushUnit(const FACTORY_UNIT_INFO& from) override;
     BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) override;
+    UNIT_LIST GetAllUnitRefs() override;
+    UNIT_LIST GetWaitUnitRefs() override;
+    UnitRef FindUnitRef(UINT unitId) override;
+    size_t GetWaitUnitCount() override;
+    BOOL IsLiveUnit(const FACTORY_UNIT_INFO* unit) override;
 
     FACTORY_UNIT_INFO* FirstFileUnit();
+    // The active unit, or with fallback the first file unit, as a counted reference.
+    UnitRef ActiveUnitRef(bool fallback);
     // A fresh ID, never given before in this process.
     static UINT NewUnitId();
     // Adds a batch made by the generator: `units` in pre-order, their top-level entries placed
@@ -43,9 +50,8 @@ public:
     void AddUnits(std::vector<FACTORY_UNIT_INFO*> units);
     // Takes the ready-first request, if any.
     bool TakeReadyFirst() { return readyFirst_.exchange(false); }
-    // A replacing load: the old units leave both lists but stay allocated until the next
-    // replacement or RemoveAllUnits, because the view's rows may still point at them until
-    // its rebuild deletes the rows.
+    // A replacing load: the old units leave both lists (the view's rows keep their records
+    // until its rebuild deletes the rows).
     void RetireAllUnits();
     // The unit with that ID when it is still alive (the pointer may be stale).
     bool IsAlive(const FACTORY_UNIT_INFO* unit);
@@ -65,13 +71,13 @@ private:
     size_t IndexOf(const FACTORY_UNIT_INFO* unit) const;
     size_t EndOfSubtree(size_t index) const;
     size_t InsertPosition(UINT insertAfter, UINT parentId) const;
-    void FreeRetired();
     void Forget(FACTORY_UNIT_INFO* unit);
+    // Every unit leaves the lists; the callers retire the units returned, outside the lock.
+    std::vector<FACTORY_UNIT_INFO*> TakeAllLocked();
 
     base::CriticalSection lock_;
     std::vector<FACTORY_UNIT_INFO*> all_;
     std::vector<FACTORY_UNIT_INFO*> wait_;
-    std::vector<FACTORY_UNIT_INFO*> retired_;
     std::unordered_map<UINT, FACTORY_UNIT_INFO*> byId_;
     std::unordered_set<const FACTORY_UNIT_INFO*> live_;
     FACTORY_UNIT_INFO* active_ = nullptr;

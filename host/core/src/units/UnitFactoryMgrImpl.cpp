@@ -71,7 +71,15 @@ BOOL CUnitFactoryMgrImpl::OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BO
 
 BOOL CUnitFactoryMgrImpl::LoadPlaylistFile(const char* path, BOOL play, BOOL replace) {
     try {
-        std::wstring file = (path && *path) ? base::ToWide(path) : CPlaylistLoader::AutomaticPlaylistPath();
+        return LoadPlaylistFileUnicode((path && *path) ? base::ToWide(path).c_str() : L"", play, replace);
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CUnitFactoryMgrImpl::LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) {
+    try {
+        std::wstring file = (path && *path) ? std::wstring(path) : CPlaylistLoader::AutomaticPlaylistPath();
         if (file.empty() || !IsPlaylistFile(file)) return FALSE;
         DWORD attributes = ::GetFileAttributesW(file.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
@@ -99,12 +107,13 @@ BOOL CUnitFactoryMgrImpl::FindAndPlay(const char* first, const char* second) {
     std::string_view key = first;
     std::string_view other = second ? second : "";
     // A file unit named by its title or path; a second text, when given, must match the other.
-    for (FACTORY_UNIT_INFO* unit : CUnitFactoryImpl::Instance().GetAllUnits()) {
+    for (FACTORY_UNIT_INFO* unit : CUnitFactoryImpl::Instance().GetAllUnitRefs()) {
         if (unit->nodeKind != kNodeFile) continue;
-        bool byTitle = base::EqualsNoCase(unit->title, key);
+        const std::string title = unit->title;
+        bool byTitle = base::EqualsNoCase(title, key);
         bool byPath = base::EqualsNoCase(unit->path, key);
         if (!byTitle && !byPath) continue;
-        if (!other.empty() && !base::EqualsNoCase(byTitle ? unit->path : unit->title, other) &&
+        if (!other.empty() && !base::EqualsNoCase(byTitle ? unit->path : title, other) &&
             !base::EqualsNoCase(unit->path, other))
             continue;
         CAudio* audio = GetAudio();
@@ -117,6 +126,10 @@ FACTORY_UNIT_INFO* CUnitFactoryMgrImpl::GetActiveUnit(BOOL fallback) {
     CUnitFactoryImpl& factory = CUnitFactoryImpl::Instance();
     if (FACTORY_UNIT_INFO* active = factory.GetActiveUnit()) return active;
     return fallback ? factory.FirstFileUnit() : nullptr;
+}
+
+UnitRef CUnitFactoryMgrImpl::GetActiveUnitRef(BOOL fallback) {
+    return CUnitFactoryImpl::Instance().ActiveUnitRef(fallback != FALSE);
 }
 
 BOOL CUnitFactoryMgrImpl::IsGeneratorWorking() { return CUnitGenerator::Instance().IsWorking() ? TRUE : FALSE; }
@@ -138,7 +151,7 @@ BOOL CUnitFactoryMgrImpl::InsertData(const FACTORY_GENERATOR_INFO& info) {
         job.paths = std::move(paths);
         CUnitFactoryImpl& factory = CUnitFactoryImpl::Instance();
         if (info.parent && factory.IsAlive(info.parent))
-            job.parentId = info.parent->nodeKind == kNodeFolder ? info.parent->unitId : info.parent->parentId;
+            job.parentId = info.parent->nodeKind == kNodeFolder ? info.parent->unitId : info.parent->parentId.load();
         job.insertAfter = info.insertAfter;
         // The caller chose the folder; an anchor elsewhere only orders the new units.
         job.parentFromAnchor = false;

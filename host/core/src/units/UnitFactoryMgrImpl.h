@@ -16,8 +16,10 @@ public:
     BOOL OpenUrl(const char* url, BOOL play, UINT insertAfter, LPARAM reserved) override;
     BOOL OpenUnitsPcube(const std::vector<PCUBEUNIT>& units, BOOL play, UINT insertAfter) override;
     BOOL LoadPlaylistFile(const char* path, BOOL play, BOOL replace) override;
+    BOOL LoadPlaylistFileUnicode(const wchar_t* path, BOOL play, BOOL replace) override;
     BOOL FindUnitPlayUnit(const char* first, const char* second) override;
     FACTORY_UNIT_INFO* GetActiveUnit(BOOL fallback) override;
+    UnitRef GetActiveUnitRef(BOOL fallback) override;
     BOOL IsGeneratorWorking() override;
     BOOL InsertData(const FACTORY_GENERATOR_INFO& info) override;
     BOOL OpenForceUnits(const char* name, int nodeKind) override;

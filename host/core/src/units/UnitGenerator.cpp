@@ -52,13 +52,14 @@ Outcome Build(GeneratorJob& job) {
     }
 
     UnitBatch batch;
+    CFolderWalk walk;
     switch (job.kind) {
     case GeneratorJob::Kind::kPaths:
         for (const std::wstring& path : job.paths) {
             if (!IsUrl(std::wstring_view(path)) && IsPlaylistFile(path))
-                CPlaylistLoader::Read(path, parentId, batch);
+                CPlaylistLoader::Read(path, parentId, batch, walk);
             else
-                CUnitBuilder::AddPath(path, parentId, batch);
+                CUnitBuilder::AddPath(path, parentId, batch, walk);
         }
         break;
     case GeneratorJob::Kind::kOnline:
@@ -66,7 +67,7 @@ Outcome Build(GeneratorJob& job) {
             batch.push_back(CUnitBuilder::MakeOnlineUnit(record.text, record.kind, parentId));
         break;
     case GeneratorJob::Kind::kPlaylist:
-        if (!job.paths.empty()) CPlaylistLoader::Read(job.paths.front(), parentId, batch);
+        if (!job.paths.empty()) CPlaylistLoader::Read(job.paths.front(), parentId, batch, walk);
         break;
     case GeneratorJob::Kind::kFavourite:
         batch.push_back(CUnitBuilder::MakeFavouriteFolder(job.name, parentId));

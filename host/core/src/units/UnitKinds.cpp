@@ -1,19 +1,19 @@
 #include "units/UnitKinds.h"
 
-#include <cwctype>
-
 #include "roDivuzi.h"
 
 namespace rodivuzi {
 namespace {
 
+// The extension in ASCII lower case; empty when there is none or it is longer than any kind's.
 std::wstring LowerExtension(std::wstring_view path) {
     size_t slash = path.find_last_of(L"\\/");
     std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of(L'.');
-    if (dot == std::wstring_view::npos) return {};
+    if (dot == std::wstring_view::npos || name.size() - dot > 5) return {};
     std::wstring ext(name.substr(dot + 1));
-    for (wchar_t& c : ext) c = static_cast<wchar_t>(std::towlower(c));
+    for (wchar_t& c : ext)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
     return ext;
 }
 
@@ -36,20 +36,6 @@ constexpr KindEntry kKinds[] = {
     {L"qzp", kImageArchive, kSourceArchive, true}, {L"sab", kImageAlbum, kSourceArchive, true},
 };
 
-template <typename Char>
-bool IsUrlImpl(std::basic_string_view<Char> text) {
-    size_t sep = text.find(static_cast<Char>(':'));
-    if (sep == 0 || sep == std::basic_string_view<Char>::npos || sep < 2) return false;  // "C:" is a drive
-    if (text.size() < sep + 3 || text[sep + 1] != '/' || text[sep + 2] != '/') return false;
-    for (size_t i = 0; i < sep; ++i) {
-        Char c = text[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') ||
-                                                                               c == '+' || c == '-' || c == '.'));
-        if (!ok) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 FileKind KindOfFile(std::wstring_view path) {
@@ -61,11 +47,8 @@ FileKind KindOfFile(std::wstring_view path) {
 
 bool IsPlaylistFile(std::wstring_view path) {
     std::wstring ext = LowerExtension(path);
-    return ext == L"mvl" || ext == L"m3u" || ext == L"pls";
+    return ext == L"mvl" || ext == L"m3u" || ext == L"m3u8" || ext == L"pls";
 }
-
-bool IsUrl(std::string_view text) { return IsUrlImpl(text); }
-bool IsUrl(std::wstring_view text) { return IsUrlImpl(text); }
 
 std::string UrlHost(std::string_view url) {
     size_t start = url.find("://");

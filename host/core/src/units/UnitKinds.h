@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/EntryPath.h"
+
 namespace rodivuzi {
 
 // Image kind used for music formats that have no icon of their own (FLAC, APE, trackers).
@@ -17,10 +19,10 @@ struct FileKind {
 
 // By the extension of a file name (ASCII, any case); music == false for anything else.
 FileKind KindOfFile(std::wstring_view path);
+// .mvl, .m3u, .m3u8 and .pls.
 bool IsPlaylistFile(std::wstring_view path);
-// "scheme://" with a scheme of letters, digits, "+", "-" or "."; a drive letter is no scheme.
-bool IsUrl(std::string_view text);
-bool IsUrl(std::wstring_view text);
+// "scheme://"; the playlist readers' rule.
+using formats::IsUrl;
 // The host part of a URL ("" when there is none).
 std::string UrlHost(std::string_view url);
 

@@ -41,11 +41,13 @@ struct TREE_ROW_INSERT {
     HTREEITEM insertAfter = TVI_LAST;
 };
 
-// One row of SnapshotRows, in pre-order.
+// One row of SnapshotRows, in pre-order. The unit is held, so a snapshot outlives any removal;
+// the item handle and the record may not (use them only through the tree's record operations,
+// which find nothing for a deleted row).
 struct TREE_ROW_SNAPSHOT {
     HTREEITEM item = nullptr;
     TREE_ROW_INFO* record = nullptr;  // valid while the row lives
-    FACTORY_UNIT_INFO* unit = nullptr;
+    UnitRef unit;
     int depth = 0;                     // number of ancestors
     bool expanded = false;
     bool hasChildren = false;
@@ -81,12 +83,19 @@ public:
     BOOL SetRowUnit(HTREEITEM row, FACTORY_UNIT_INFO* unit);
     BOOL SetRowNodeKind(HTREEITEM row, int nodeKind);
     FACTORY_UNIT_INFO* RowUnit(HTREEITEM row) const;
+    // The row's unit, held: for workers, whose row may be deleted meanwhile.
+    UnitRef RowUnitHeld(HTREEITEM row) const;
+    // Whether the handle is a row of the tree now (found by its record, without a message).
+    bool RowExists(HTREEITEM row) const;
     int RowNodeKind(HTREEITEM row) const;
     BOOL DeleteRow(HTREEITEM row);  // user-interface thread
     void DeleteAllRows();
     int RowCount() const { return rowCount_.load(); }
     // Every row in pre-order with its record, depth and expanded state, in one trip.
     std::vector<TREE_ROW_SNAPSHOT> SnapshotRows();
+    // Up to limit rows on screen from the first visible one down, in one trip (depth and record
+    // are not filled).
+    std::vector<TREE_ROW_SNAPSHOT> SnapshotVisibleRows(size_t limit);
     // Redrawing off during bulk insertion.
     void SetRedraw(BOOL on);
     // The walks of CMultiTree (GetChildItem, GetNextSiblingItem, GetItemState,

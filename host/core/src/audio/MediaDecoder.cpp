@@ -1,0 +1,147 @@
+#include "audio/MediaDecoder.h"
+
+#include <mfapi.h>
+#include <mferror.h>
+#include <mfidl.h>
+#include <propvarutil.h>
+
+#include <algorithm>
+
+namespace rodivuzi::audio {
+namespace {
+
+constexpr LONGLONG kHundredNsPerSecond = 10000000;
+// A decoded block larger than this is not audio a file can reasonably hold.
+constexpr DWORD kMaxBlockBytes = 64u << 20;
+
+struct PropVariant {
+    PROPVARIANT value;
+    PropVariant() { ::PropVariantInit(&value); }
+    ~PropVariant() { ::PropVariantClear(&value); }
+};
+
+}  // namespace
+
+CMediaDecoder::~CMediaDecoder() {
+    reader_.reset();
+    if (started_) ::MFShutdown();
+}
+
+HRESULT CMediaDecoder::Open(const std::wstring& url, PcmFormat wanted) {
+    if (url.empty() || url.size() > kMaxUrlChars) return E_INVALIDARG;
+    if (!started_) {
+        HRESULT hr = ::MFStartup(MF_VERSION, MFSTARTUP_FULL);
+        if (FAILED(hr)) return hr;
+        started_ = true;
+    }
+    HRESULT hr = ::MFCreateSourceReaderFromURL(url.c_str(), nullptr, reader_.put());
+    if (FAILED(hr)) return hr;
+    reader_->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE);
+    hr = reader_->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), TRUE);
+    if (FAILED(hr)) return hr;  // no audio in it
+    hr = ChooseOutput(wanted);
+    if (FAILED(hr)) return hr;
+
+    PropVariant duration;
+    if (SUCCEEDED(reader_->GetPresentationAttribute(static_cast<DWORD>(MF_SOURCE_READER_MEDIASOURCE), MF_PD_DURATION,
+                                                    &duration.value)) &&
+        duration.value.vt == VT_UI8) {
+        // Clamped: a header may claim anything.
+        durationMs_ = static_cast<int64_t>(std::min<ULONGLONG>(duration.value.uhVal.QuadPart / 10000, 100ull * 3600 * 1000));
+    }
+    PropVariant traits;
+    if (SUCCEEDED(reader_->GetPresentationAttribute(static_cast<DWORD>(MF_SOURCE_READER_MEDIASOURCE),
+                                                    MF_SOURCE_READER_MEDIASOURCE_CHARACTERISTICS, &traits.value)) &&
+        traits.value.vt == VT_UI4) {
+        seekable_ = (traits.value.ulVal & MFMEDIASOURCE_CAN_SEEK) != 0 && durationMs_ > 0;
+    }
+    return S_OK;
+}
+
+HRESULT CMediaDecoder::SetFloatOutput(const PcmFormat* format) {
+    base::ComPtr<IMFMediaType> type;
+    HRESULT hr = ::MFCreateMediaType(type.put());
+    if (FAILED(hr)) return hr;
+    type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
+    type->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_Float);
+    if (format) {
+        type->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, format->rate);
+        type->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, format->channels);
+        type->SetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, 32);
+        type->SetUINT32(MF_MT_AUDIO_BLOCK_ALIGNMENT, 4 * format->channels);
+        type->SetUINT32(MF_MT_AUDIO_AVG_BYTES_PER_SECOND, 4 * format->channels * format->rate);
+    }
+    return reader_->SetCurrentMediaType(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), nullptr, type.get());
+}
+
+HRESULT CMediaDecoder::ChooseOutput(PcmFormat wanted) {
+    // The platform resamples where it can (Windows 8 and later); otherwise the engine does.
+    HRESULT hr = wanted.Valid() ? SetFloatOutput(&wanted) : E_FAIL;
+    if (FAILED(hr)) hr = SetFloatOutput(nullptr);
+    if (FAILED(hr)) return hr;
+    base::ComPtr<IMFMediaType> current;
+    hr = reader_->GetCurrentMediaType(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), current.put());
+    if (FAILED(hr)) return hr;
+    UINT32 bits = 0;
+    format_ = {};
+    current->GetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, &format_.rate);
+    current->GetUINT32(MF_MT_AUDIO_NUM_CHANNELS, &format_.channels);
+    current->GetUINT32(MF_MT_AUDIO_BITS_PER_SAMPLE, &bits);
+    GUID subtype{};
+    current->GetGUID(MF_MT_SUBTYPE, &subtype);
+    if (!format_.Valid() || bits != 32 || subtype != MFAudioFormat_Float) return MF_E_INVALIDMEDIATYPE;
+    return S_OK;
+}
+
+HRESULT CMediaDecoder::Seek(int64_t ms) {
+    if (!reader_) return E_UNEXPECTED;
+    if (!seekable_) return MF_E_INVALIDREQUEST;
+    PropVariant position;
+    ::InitPropVariantFromInt64(std::clamp<int64_t>(ms, 0, durationMs_) * 10000, &position.value);
+    return reader_->SetCurrentPosition(GUID_NULL, position.value);
+}
+
+HRESULT CMediaDecoder::Read(std::vector<float>& samples, int64_t* startFrame, bool* end) {
+    *end = false;
+    *startFrame = -1;
+    if (!reader_) return E_UNEXPECTED;
+    for (;;) {
+        DWORD flags = 0;
+        LONGLONG timestamp = 0;
+        base::ComPtr<IMFSample> sample;
+        HRESULT hr = reader_->ReadSample(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), 0, nullptr, &flags,
+                                         &timestamp, sample.put());
+        if (FAILED(hr)) return hr;
+        if (flags & MF_SOURCE_READERF_ERROR) return E_FAIL;
+        if (flags & MF_SOURCE_READERF_CURRENTMEDIATYPECHANGED) {
+            // A stream may change its format between songs; the caller sees the new format.
+            hr = ChooseOutput(format_);
+            if (FAILED(hr)) return hr;
+        }
+        if (sample) {
+            base::ComPtr<IMFMediaBuffer> buffer;
+            hr = sample->ConvertToContiguousBuffer(buffer.put());
+            if (FAILED(hr)) return hr;
+            BYTE* data = nullptr;
+            DWORD length = 0;
+            hr = buffer->Lock(&data, nullptr, &length);
+            if (FAILED(hr)) return hr;
+            const DWORD frameBytes = 4 * format_.channels;
+            if (length <= kMaxBlockBytes) {
+                const size_t count = (length / frameBytes) * format_.channels;
+                const float* first = reinterpret_cast<const float*>(data);
+                samples.insert(samples.end(), first, first + count);
+            }
+            buffer->Unlock();
+            if (length > kMaxBlockBytes) return E_FAIL;
+            if (timestamp >= 0) *startFrame = timestamp * format_.rate / kHundredNsPerSecond;
+        }
+        if (flags & MF_SOURCE_READERF_ENDOFSTREAM) {
+            *end = true;
+            return S_OK;
+        }
+        if (sample) return S_OK;
+    }
+}
+
+}  // namespace rodivuzi::audio

@@ -1,0 +1,74 @@
+// Decoding: every format the player reads sounds at its own length and pitch, and what cannot
+// be decoded is said and skipped.
+#include "AudioFixture.h"
+#include "base/Text.h"
+
+namespace audio_test {
+namespace {
+
+using Decoding = CaptureFixture;
+
+TEST_F(Decoding, EveryFormatSoundsForItsLengthAtItsPitch) {
+    struct Case {
+        const char* file;
+        double hz;
+        int ms;
+    };
+    // The MP3 may carry its encoder's padding where the platform does not trim it.
+    const Case cases[] = {{"tone440.wav", 440, 2000}, {"tone440.mp3", 440, 2000}, {"tone440.ogg", 440, 2000},
+                          {"tone440.flac", 440, 2000}, {"mono1000.wav", 1000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FACTORY_UNIT_INFO* unit = MakeUnit(Fixture(c.file));
+        ASSERT_TRUE(unit);
+        ASSERT_TRUE(GetAudio()->Play(unit));
+        ASSERT_TRUE(RunToEnd());
+        const std::vector<float> heard = Take();
+        const auto [first, last] = Sounding(heard);
+        EXPECT_NEAR(Ms(last - first), c.ms, 60);
+        EXPECT_NEAR(Frequency(heard, rate, first, last), c.hz, 2.0);
+        EXPECT_NEAR(Peak(heard, first, last), 0.3, 0.03);
+        EXPECT_EQ(Status().state, kAudioStopped);
+        EXPECT_EQ(GetAudio()->GetAdvanceState(), 1);
+    }
+}
+
+TEST_F(Decoding, WhatCannotBeDecodedIsSaidAndTheListMovesOn) {
+    FACTORY_UNIT_INFO* corrupt = MakeUnit(Fixture("corrupt.mp3"));
+    FACTORY_UNIT_INFO* tone = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(corrupt && tone);
+    probe.onMessage = [&](UINT message) -> LRESULT {
+        if (message == 0x8453 && GetUnitFactory()->GetActiveUnit() == corrupt) GetAudio()->Play(tone);
+        return 1;
+    };
+    UINT serial = 0;
+    GetAudioTransport()->GetNotice(&serial);
+    ASSERT_TRUE(GetAudio()->Play(corrupt));
+    ASSERT_TRUE(PumpUntil([&] {
+        TestAudioCaptureRun(50);
+        return probe.Count(0x8453) >= 1;
+    }, 20000));
+    UINT after = 0;
+    EXPECT_EQ(GetAudioTransport()->GetNotice(&after), base::Utf8ToAnsi("재생할 수 없습니다: corrupt.mp3"));
+    EXPECT_NE(after, serial);
+    // The next unit plays, as at any end of a unit.
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), tone);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);
+}
+
+TEST_F(Decoding, AnArchiveMemberIsReportedInsteadOfPlayedSilently) {
+    FACTORY_UNIT_INFO* member = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(member);
+    member->sourceKind = kSourceArchive;
+    ASSERT_TRUE(GetAudio()->Play(member));
+    ASSERT_TRUE(PumpUntil([&] { return probe.Count(0x8453) >= 1; }));
+    UINT serial = 0;
+    EXPECT_NE(GetAudioTransport()->GetNotice(&serial).find(base::Utf8ToAnsi("재생할 수 없습니다")), std::string::npos);
+    TestAudioCaptureRun(100);
+    EXPECT_EQ(Sounding(Take()).second, 0u);
+}
+
+}  // namespace
+}  // namespace audio_test

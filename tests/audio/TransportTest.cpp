@@ -1,0 +1,169 @@
+// The transport on rendered sound: pause, seek, stop and volume do what is heard, with fades
+// instead of clicks; without a device the clock plays and the player says so once; a stream
+// the platform cannot open is reported, never played as silence.
+#include <fstream>
+#include <iterator>
+
+#include "AudioFixture.h"
+#include "NoticeServer.h"
+#include "base/Text.h"
+
+namespace audio_test {
+namespace {
+
+using Transport = CaptureFixture;
+
+// A tone's steepest honest step at this amplitude and rate, with room for the fades.
+constexpr float kSmoothStep = 0.05f;
+
+TEST_F(Transport, PauseIsSilentAndResumeGoesOnWithoutLoss) {
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    ASSERT_EQ(TestAudioCaptureRun(500), 24000u);
+    std::vector<float> before = Take();
+    ASSERT_TRUE(GetAudioTransport()->Pause());
+    EXPECT_EQ(Status().state, kAudioPaused);
+    TestAudioCaptureRun(400);
+    const std::vector<float> paused = Take();
+    const UINT pausedAt = Status().positionMs;
+    // The fade ends within its 10 ms; after it nothing but silence.
+    EXPECT_EQ(Peak(paused, rate / 80, paused.size()), 0.0f);
+    EXPECT_GT(Peak(paused, 0, rate / 200), 0.0f);
+    EXPECT_NEAR(static_cast<int>(pausedAt), 510, 25);
+    TestAudioCaptureRun(100);
+    EXPECT_EQ(Status().positionMs, pausedAt);  // time stands still
+
+    ASSERT_TRUE(GetAudioTransport()->Resume());
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> after = Take();
+    std::vector<float> all = before;
+    all.insert(all.end(), paused.begin(), paused.end());
+    all.insert(all.end(), after.begin(), after.end());
+    EXPECT_LT(LargestStep(all), kSmoothStep);
+    // What sounded adds up to the whole tone: before, the fade-out, and the rest after.
+    const auto [first, last] = Sounding(after);
+    EXPECT_NEAR(Ms(last - first) + 500 + 10, 2000, 30);
+    EXPECT_NEAR(Frequency(after, rate, first, last), 440, 2.0);
+}
+
+TEST_F(Transport, SeekLandsWhereAskedWithinFiftyMilliseconds) {
+    // Half-second steps of 300, 400 .. 1000 Hz: 2250 ms is inside the 700 Hz step, and 250 ms
+    // later the 800 Hz step begins.
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("steps.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(300);
+    EXPECT_NEAR(static_cast<int>(Status().durationMs), 4000, 20);
+    EXPECT_TRUE(Status().seekable);
+    Take();
+    ASSERT_TRUE(GetAudioTransport()->Seek(2250));
+    TestAudioCaptureRun(5);
+    EXPECT_NEAR(static_cast<int>(Status().positionMs), 2250, 50);
+    TestAudioCaptureRun(595);
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(static_cast<int>(Status().positionMs), 2250 + 590, 50);
+    // The fade of the old place, then 700 Hz from 2250 ms.
+    const size_t fade = rate / 100;
+    EXPECT_NEAR(Frequency(heard, rate, fade + rate / 50, fade + rate / 5), 700, 3.0);
+    const size_t step = FirstFasterThan(heard, rate, fade + rate / 50, 750);
+    EXPECT_NEAR(Ms(step - fade), 250, 50);
+    EXPECT_NEAR(Frequency(heard, rate, step + rate / 50, heard.size()), 800, 3.0);
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+
+    // Seeking while paused moves without a sound, and playing goes on from there.
+    ASSERT_TRUE(GetAudioTransport()->Pause());
+    TestAudioCaptureRun(50);
+    ASSERT_TRUE(GetAudioTransport()->Seek(800));
+    TestAudioCaptureRun(100);
+    EXPECT_EQ(Peak(Take(), rate / 80, SIZE_MAX), 0.0f);
+    EXPECT_NEAR(static_cast<int>(Status().positionMs), 800, 50);
+    ASSERT_TRUE(GetAudioTransport()->Resume());
+    TestAudioCaptureRun(100);
+    const std::vector<float> resumed = Take();
+    EXPECT_NEAR(Frequency(resumed, rate, rate / 50, resumed.size()), 400, 3.0);
+}
+
+TEST_F(Transport, StopFadesToSilenceAndNoEndFollows) {
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(300);
+    ASSERT_TRUE(GetAudio()->Stop());
+    EXPECT_EQ(Status().state, kAudioStopped);
+    TestAudioCaptureRun(2500);  // past where the unit would have ended
+    PumpPending();
+    const std::vector<float> heard = Take();
+    EXPECT_EQ(Peak(heard, rate * 300 / 1000 + rate / 80, heard.size()), 0.0f);
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_EQ(probe.Count(0x8453), 0u);
+    EXPECT_EQ(GetAudio()->GetAdvanceState(), 0);
+}
+
+TEST_F(Transport, VolumeScalesWhatIsHeardSmoothly) {
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(200);
+    GetAudioTransport()->SetVolume(50);
+    TestAudioCaptureRun(300);
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(Peak(heard, 0, rate / 5), 0.3, 0.02);
+    EXPECT_NEAR(Peak(heard, rate * 3 / 10, heard.size()), 0.3 * 0.25, 0.01);  // half the slider: a quarter
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_EQ(GetAudioTransport()->GetVolume(), 50);
+    EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kVolume, 0), 50);
+}
+
+TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
+    TestSetAudioOutput(0);  // Wine's sound drivers are off for tests: there is no device
+    TestSetAudioSpeed(50.0);
+    FACTORY_UNIT_INFO* first = MakeUnit(Fixture("tone440.wav"), 2);
+    FACTORY_UNIT_INFO* second = MakeUnit(Fixture("corrupt.mp3"), 2);
+    ASSERT_TRUE(first && second);
+    UINT before = 0;
+    GetAudioTransport()->GetNotice(&before);
+    ASSERT_TRUE(GetAudio()->Play(first));
+    ASSERT_TRUE(PumpUntil([&] { return Status().clock != FALSE; }));
+    UINT serial = 0;
+    EXPECT_EQ(GetAudioTransport()->GetNotice(&serial), base::Utf8ToAnsi("소리 장치가 없어 소리 없이 재생합니다"));
+    EXPECT_NE(serial, before);
+    ASSERT_TRUE(PumpUntil([&] { return probe.Count(0x8453) >= 1; }));
+    // The next unit goes straight to the clock (the file is never opened) and says nothing new.
+    ASSERT_TRUE(GetAudio()->Play(second));
+    EXPECT_TRUE(Status().clock);
+    ASSERT_TRUE(PumpUntil([&] { return probe.Count(0x8453) >= 2; }));
+    UINT later = 0;
+    GetAudioTransport()->GetNotice(&later);
+    EXPECT_EQ(later, serial);
+    TestSetAudioSpeed(1.0);
+}
+
+TEST_F(Transport, AStreamIsPlayedThroughTheReaderOrReportedNeverSilent) {
+    std::ifstream file(Fixture("tone440.wav"), std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    notice_test::NoticeServer server;
+    ASSERT_TRUE(server.Start(notice_test::NoticeServer::Response(body, 200, "audio/wav"), 4));
+    FACTORY_UNIT_INFO from;
+    from.path = server.Url("/radio/tone.wav");
+    from.title = "tone";
+    from.sourceKind = kSourceStream;
+    FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
+    ASSERT_TRUE(stream && GetAudio()->Play(stream));
+    UINT serial = 0;
+    GetAudioTransport()->GetNotice(&serial);
+    const std::string cannot = base::Utf8ToAnsi("재생할 수 없습니다: tone");
+    ASSERT_TRUE(PumpUntil([&] {
+        TestAudioCaptureRun(100);
+        return probe.Count(0x8453) >= 1;
+    }, 20000));
+    const std::vector<float> heard = Take();
+    EXPECT_FALSE(Status().clock);
+    if (GetAudioTransport()->GetNotice(&serial) == cannot) {
+        EXPECT_EQ(Sounding(heard).second, 0u);  // the platform cannot open it: said, not faked
+    } else {
+        const auto [first, last] = Sounding(heard);
+        EXPECT_NEAR(Ms(last - first), 2000, 60);
+        EXPECT_NEAR(Frequency(heard, rate, first, last), 440, 2.0);
+    }
+}
+
+}  // namespace
+}  // namespace audio_test

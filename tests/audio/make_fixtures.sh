@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Tones for the audio tests, made with Debian's tools: the same two seconds of 440 Hz in every
+# format the player decodes, a mono 22.05 kHz tone (rate and channel conversion), and eight
+# half-second steps from 300 to 1000 Hz (seeking lands where the frequency says).
+set -euo pipefail
+out="$1"
+mkdir -p "$out"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+sox -q -n -r 44100 -c 2 -b 16 "$out/tone440.wav" synth 2 sine 440 vol 0.3
+lame --quiet -b 192 "$out/tone440.wav" "$out/tone440.mp3"
+oggenc -Q -q 6 -o "$out/tone440.ogg" "$out/tone440.wav"
+flac -s -f -o "$out/tone440.flac" "$out/tone440.wav"
+sox -q -n -r 22050 -c 1 -b 16 "$out/mono1000.wav" synth 1 sine 1000 vol 0.3
+parts=()
+for f in 300 400 500 600 700 800 900 1000; do
+  sox -q -n -r 44100 -c 2 -b 16 "$tmp/s$f.wav" synth 0.5 sine "$f" vol 0.3
+  parts+=("$tmp/s$f.wav")
+done
+sox -q "${parts[@]}" "$out/steps.wav"
+# Ten seconds of music-like MP3 for the benchmark.
+sox -q -n -r 44100 -c 2 -b 16 "$tmp/long.wav" synth 10 pluck 220 pluck 330 vol 0.3
+lame --quiet -b 192 "$tmp/long.wav" "$out/bench.mp3"
+# Not audio at all, under a music file's name.
+head -c 20000 /dev/urandom > "$out/corrupt.mp3"

@@ -1,0 +1,307 @@
+// The list never loses, duplicates or corrupts an entry when work overlaps: each case is a
+// fault that overlapping work once caused.
+#include <functional>
+#include <set>
+
+#include "CTagBatchDlg.h"
+#include "IntegrityFixture.h"
+#include "LockProbe.h"
+
+using namespace integrity_test;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Rows deleted by a removal whose numbering pass was overtaken left their handles in the
+// removal set; new rows given those handles were skipped by every pass (no number, not saved).
+TEST_F(IntegrityTest, RowsOfAnOvertakenRemovalLeaveNoTraceForNewRows) {
+    Open(1);
+    Load(Tracks("old", 40));
+    std::vector<HTREEITEM> deleted;
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; i += 2) names.push_back(base::Format("old%02d", i));
+    Select(names);
+    for (const std::string& name : names) deleted.push_back(Row(name));
+    KeyUp(VK_DELETE);
+    // Before the removal's numbering pass has run, a move overtakes it.
+    Select({"old01"});
+    ASSERT_EQ(View().MoveSelection(Row("old39"), 3), 1);
+    WaitSettled();
+    for (HTREEITEM row : deleted) EXPECT_FALSE(View().InRemovalSet(row));
+
+    // New rows (which may be given the deleted rows' handles) are numbered, listed and saved.
+    const std::vector<std::string> added = Tracks("new", 20);
+    Load(added);
+    ExpectConsistent();
+    const std::vector<std::string> rows = RowPaths();
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(SavedPaths(), rows);
+    ASSERT_TRUE(View().DisplayOrder());
+    EXPECT_EQ(View().DisplayOrder()->size(), 40u);
+}
+
+// Ctrl+A set the select-all flag; a load then added unselected rows, and Delete still emptied
+// the whole list.
+TEST_F(IntegrityTest, SelectAllDoesNotReachRowsAddedAfterIt) {
+    Open(1);
+    Load(Tracks("a", 6));
+    KeyDown('A', {VK_CONTROL});
+    ASSERT_TRUE(View().SelectAllFlag());
+    Load(Tracks("b", 1));
+    KeyUp(VK_DELETE);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b00"}));
+    ExpectConsistent();
+}
+
+// After a removal, until the next numbering pass, the published display order still pointed at
+// the removed (freed) units; readers that do not wait for that pass read them.
+TEST_F(IntegrityTest, ReadersRightAfterARemovalSeeOnlyWhatStays) {
+    Open(1);
+    Load(Tracks("t", 30, ".mp3"));
+    Select({"t03", "t04", "t10", "t11", "t29"});
+    KeyUp(VK_DELETE);
+    // No message has been handled since: no numbering pass can have published yet.
+    const std::vector<std::string> rows = RowPaths();
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(SavedPaths(), rows);
+    auto order = View().DisplayOrder();
+    ASSERT_TRUE(order);
+    std::vector<std::string> published;
+    for (FACTORY_UNIT_INFO* unit : *order) published.push_back(unit->path);
+    EXPECT_EQ(published, rows);
+    for (FACTORY_UNIT_INFO* unit : View().PlayOrder().ShuffledList()) EXPECT_FALSE(unit->IsRemoved());
+
+    // The tag batch dialog's import button.
+    CTagBatchDlg* dialog = CTagBatchDlg::Open(View());
+    ASSERT_NE(dialog, nullptr);
+    const int before = dialog->RowCount();
+    dialog->TakeFromPlaylist();
+    std::vector<std::string> imported;
+    for (int i = before; i < dialog->RowCount(); ++i) imported.push_back(dialog->RowPath(i));
+    EXPECT_EQ(imported, rows);
+    WaitSettled();
+    ExpectConsistent();
+}
+
+// Unit texts are shared by the tag refresh worker and the user-interface thread; each side
+// writes them only while it holds the unit's lock, and reads them under it.
+TEST_F(IntegrityTest, TagRefreshWritesTheTitleOnlyUnderTheUnitsLock) {
+    Open(1);
+    Load(Tracks("x", 3));
+    FACTORY_UNIT_INFO* unit = UnitNamed("x00");
+    ASSERT_NE(unit, nullptr);
+    // Titles by another pattern, so that the refresh writes another title.
+    GetConfig()->SetInt(mavrin_config::kTitleStyle, 0);
+    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% [probe]");
+    const std::string before = unit->title;
+    std::string whileHeld;
+    // The refresh takes the lock first to compare patterns; the second time it is about to
+    // write the texts.
+    LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
+                                  LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()});
+    ASSERT_TRUE(probe.Start());
+    View().RefreshVisible(0, 1);
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
+    EXPECT_EQ(probe.WaitersSeen(), 2);
+    EXPECT_EQ(whileHeld, before) << "written while another thread held the unit's lock";
+    EXPECT_EQ(before, "Band - x00");
+    WaitSettled();
+    EXPECT_NE(unit->title.get(), before);
+}
+
+TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
+    Open(1);
+    Load(Tracks("y", 3));
+    Load(Tracks("z", 3, ".mp3"));
+    FACTORY_UNIT_INFO* unit = UnitNamed("y01");
+    ASSERT_NE(unit, nullptr);
+    GetConfig()->SetInt(mavrin_config::kTitleStyle, 0);
+    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% [probe]");
+
+    // A writer: the previous/current/next title refresh of host message 0x8524.
+    {
+        const std::string before = unit->title;
+        std::string whileHeld;
+        LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
+                                      LockProbe::Release()},
+                        3000);
+        ASSERT_TRUE(probe.Start());
+        View().ReadUnitTags(unit);
+        ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
+        EXPECT_EQ(probe.WaitersSeen(), 1) << "0x8524 wrote the title without the unit's lock";
+        EXPECT_EQ(whileHeld, before);
+        EXPECT_NE(unit->title.get(), before);
+    }
+    // A reader: the tag batch dialog's import takes the title as the lock's holder leaves it.
+    {
+        CTagBatchDlg* dialog = CTagBatchDlg::Open(View());
+        ASSERT_NE(dialog, nullptr);
+        FACTORY_UNIT_INFO* music = UnitNamed("z01");
+        ASSERT_NE(music, nullptr);
+        const int first = dialog->RowCount();
+        LockProbe probe(&music->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { music->title = "written last"; }),
+                                       LockProbe::Release()},
+                        3000);
+        ASSERT_TRUE(probe.Start());
+        dialog->TakeFromPlaylist();
+        ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
+        ASSERT_EQ(dialog->RowCount(), first + 3);
+        EXPECT_EQ(dialog->CellText(first + 1, 1), "written last") << "read while another thread held the unit's lock";
+    }
+    WaitSettled();
+}
+
+// Keeping only the selection used to free and push units on a worker while this thread's
+// handlers could hold unit pointers; it changes the host's units before the command returns.
+TEST_F(IntegrityTest, RemoveOthersIsDoneBeforeTheCommandReturns) {
+    Open(1);
+    Load(Tracks("k", 6));
+    Select({"k01", "k04"});
+    KeyUp(VK_DELETE, {VK_CONTROL});
+    std::vector<std::string> kept;
+    for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits()) kept.push_back(std::string(base::FileNamePart(unit->path)));
+    EXPECT_EQ(kept, (Strings{"k01.wav", "k04.wav"}));
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"k01", "k04"}));
+    ExpectConsistent();
+}
+
+// A load asked for while a removal holds the list used to start at once and insert rows into
+// the half-removed list; it waits for the removal's end.
+TEST_F(IntegrityTest, LoadAskedForDuringARemovalWaitsForItsEnd) {
+    Open(1);
+    host_.autoLoad = false;
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(Tracks("w", 3), FALSE, 0, 0));
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    auto& shared = playlist_view::Shared();
+    shared.removing.store(true);
+    View().StartLoad(0, 0);
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return shared.runningWorkers.load() == 0 && !shared.loading.load(); }));
+    EXPECT_EQ(Tree().RowCount(), 0) << "rows inserted while a removal held the list";
+    shared.removing.store(false);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"w00", "w01", "w02"}));
+    ExpectConsistent();
+}
+
+// The host's remove-and-play request (0x851B) had no busy test.
+TEST_F(IntegrityTest, RemoveAndPlayIsRefusedWhileTheListChanges) {
+    Open(1);
+    Load(Tracks("r", 3));
+    FACTORY_UNIT_INFO* unit = UnitNamed("r01");
+    ASSERT_NE(unit, nullptr);
+    auto& shared = playlist_view::Shared();
+    shared.removing.store(true);
+    View().RemoveUnitAndPlay(unit, nullptr);
+    shared.removing.store(false);
+    EXPECT_EQ(GetUnitFactory()->FindUnit(unit->unitId), unit);
+    EXPECT_EQ(Outline(), (Strings{"r00", "r01", "r02"}));
+    WaitSettled();
+    View().RemoveUnitAndPlay(unit, nullptr);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"r00", "r02"}));
+    ExpectConsistent();
+}
+
+// Removing rows while a tag refresh ran used to pump every message (for up to 5 s) with the
+// removal half done; nothing else runs until the removal is complete.
+TEST_F(IntegrityTest, RemovalDispatchesNothingWhileHalfDone) {
+    Open(1);
+    Load(Tracks("p", 4));
+    FACTORY_UNIT_INFO* unit = UnitNamed("p00");
+    ASSERT_NE(unit, nullptr);
+    Gate go;
+    // The refresh worker is held at the first row's unit, so that it is still running.
+    LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { go.Wait(); }), LockProbe::Release()});
+    ASSERT_TRUE(probe.Start());
+    View().RefreshVisible(0, 1);
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.WaitersSeen() == 1; }));
+
+    struct Marker : base::Window {
+        bool seen = false;
+        bool seenWhileRemoving = false;
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+            if (msg == WM_APP + 7) {
+                seen = true;
+                seenWhileRemoving = playlist_view::Shared().removing.load();
+                return 0;
+            }
+            return base::Window::WindowProc(msg, wp, lp);
+        }
+    } marker;
+    static ATOM atom = base::Window::RegisterWindowClass(L"IntegrityMarker", 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(atom);
+    ASSERT_TRUE(marker.Create(0, L"IntegrityMarker", L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0));
+    ::PostMessageW(marker.hwnd(), WM_APP + 7, 0, 0);
+    Select({"p02"});
+    KeyUp(VK_DELETE);
+    go.Open();
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return marker.seen && probe.Finished(); }));
+    EXPECT_FALSE(marker.seenWhileRemoving);
+    marker.Destroy();
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"p00", "p01", "p03"}));
+    ExpectConsistent();
+}
+
+// The search worker walked row handles while rows were deleted, and trusted the row it found: a
+// removal during a search made it report "no results" while the matching row stayed.
+struct SearchInterruption {
+    HWND tree = nullptr;
+    int calls = 0;
+    bool removed = false;
+    std::function<void()> remove;
+    HHOOK hook = nullptr;
+};
+SearchInterruption* g_interruption = nullptr;
+
+// After the search's seventh call to the tree (part-way down the list), or after the call that
+// takes all rows at once, the removal runs, before the search can ask anything more.
+LRESULT CALLBACK AfterTreeCall(int code, WPARAM wp, LPARAM lp) {
+    SearchInterruption* state = g_interruption;
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && state && !state->removed && call->hwnd == state->tree && (InSendMessageEx(nullptr) & ISMEX_SEND)) {
+        ++state->calls;
+        if (state->calls == 7 || call->message == WM_APP + 0x101) {
+            state->removed = true;
+            state->remove();
+        }
+    }
+    return ::CallNextHookEx(state ? state->hook : nullptr, code, wp, lp);
+}
+
+TEST_F(IntegrityTest, SearchDuringARemovalStillFindsTheRowThatStays) {
+    Open(1);
+    Load(Tracks("s", 30));
+    const HTREEITEM target = Row("s25");
+    ASSERT_NE(target, nullptr);
+    std::vector<std::string> doomed;
+    for (int i = 1; i <= 20; ++i) doomed.push_back(base::Format("s%02d", i));
+    TestClearMsgBoxes();
+    SearchInterruption state;
+    state.tree = Tree().hwnd();
+    state.remove = [&] {
+        Select(doomed);
+        KeyUp(VK_DELETE);
+    };
+    state.hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterTreeCall, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(state.hook, nullptr);
+    g_interruption = &state;
+    View().SearchUnits("s25");
+    const bool ended = commands_test::PumpUntil([&] {
+        std::vector<HTREEITEM> selected;
+        Tree().GetSelectedList(selected);
+        return state.removed && ((selected.size() == 1 && selected[0] == target) || !TestGetMsgBoxes().empty());
+    });
+    g_interruption = nullptr;
+    ::UnhookWindowsHookEx(state.hook);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(MsgBoxTexts().empty()) << "reported no results while s25 stayed";
+    WaitSettled();
+    EXPECT_EQ(Tree().RowCount(), 10);
+    ExpectConsistent();
+}
+
+}  // namespace
