@@ -111,6 +111,36 @@ TEST_F(Transport, VolumeScalesWhatIsHeardSmoothly) {
     EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kVolume, 0), 50);
 }
 
+TEST_F(Transport, TracksChangedFasterThanTheyFadeEndOnTheLastOneAsked) {
+    FACTORY_UNIT_INFO* tone = MakeUnit(Fixture("tone440.wav"));
+    FACTORY_UNIT_INFO* steps = MakeUnit(Fixture("steps.wav"));
+    FACTORY_UNIT_INFO* mono = MakeUnit(Fixture("mono1000.wav"));
+    ASSERT_TRUE(tone && steps && mono);
+    ASSERT_TRUE(GetAudio()->Play(tone));
+    TestAudioCaptureRun(100);
+    // A user holding "next": each change lands inside the fade of the one before.
+    FACTORY_UNIT_INFO* order[] = {steps, mono, tone, steps, mono};
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(GetAudio()->Play(order[round % 5]));
+        TestAudioCaptureRun(1 + round % 3);  // 1 to 3 ms: never a whole fade
+    }
+    Take();
+    ASSERT_TRUE(GetAudio()->Play(steps));
+    GetAudioTransport()->Pause();  // asked of the last unit, before its predecessor has faded
+    TestAudioCaptureRun(100);
+    EXPECT_EQ(Status().state, kAudioPaused);
+    EXPECT_EQ(Peak(Take(), rate / 40, SIZE_MAX), 0.0f) << "the pause holds the new unit";
+    ASSERT_TRUE(GetAudioTransport()->Resume());
+    TestAudioCaptureRun(300);
+    std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, rate / 20, heard.size()), 300, 3.0) << "the steps from their start";
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_NEAR(static_cast<int>(Status().positionMs), 300, 40);
+    EXPECT_NEAR(static_cast<int>(Status().durationMs), 4000, 20);
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), steps);
+    EXPECT_EQ(probe.Count(0x8453), 0u) << "no unit that was replaced reports an end";
+}
+
 TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioOutput(0);  // Wine's sound drivers are off for tests: there is no device
     TestSetAudioSpeed(50.0);

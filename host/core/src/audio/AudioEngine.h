@@ -110,6 +110,7 @@ private:
     Action pending_ = Action::None;
     int64_t seekMs_ = 0;
     Command switchTo_{Command::Kind::Play};
+    bool pauseAfterSwitch_ = false;  // a pause asked for the unit being switched to
     float volumeGain_ = 1.0f;
     // Output frames written in all, and the count after the last one that was not silence.
     int64_t framesWritten_ = 0;

@@ -30,7 +30,7 @@ void CCaptureTape::Attach(bool attached) {
 UINT CCaptureTape::Run(UINT ms, DWORD timeoutMs) {
     {
         std::lock_guard<std::mutex> hold(lock_);
-        if (!attached_) return 0;
+        if (!attached_ || ms == 0) return 0;
         requested_ = static_cast<UINT32>(FramesFromMs(ms, kFormat.rate));
         rendered_ = 0;
         ::ResetEvent(done_.get());
