@@ -141,6 +141,22 @@ TEST_F(Transport, TracksChangedFasterThanTheyFadeEndOnTheLastOneAsked) {
     EXPECT_EQ(probe.Count(0x8453), 0u) << "no unit that was replaced reports an end";
 }
 
+TEST_F(Transport, ADeviceThatGoesAwayIsOpenedAgainAndTheUnitGoesOn) {
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(300);
+    TestAudioCaptureFailOnce();
+    TestAudioCaptureRun(300);
+    EXPECT_EQ(Status().state, kAudioPlaying);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> heard = Take();
+    const auto [first, last] = Sounding(heard);
+    EXPECT_NEAR(Ms(last - first), 2000, 30) << "nothing lost, nothing twice";
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_EQ(probe.Count(0x8453), 1u);
+    EXPECT_FALSE(Status().clock);
+}
+
 TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioOutput(0);  // Wine's sound drivers are off for tests: there is no device
     TestSetAudioSpeed(50.0);
@@ -165,33 +181,53 @@ TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioSpeed(1.0);
 }
 
-TEST_F(Transport, AStreamIsPlayedThroughTheReaderOrReportedNeverSilent) {
-    std::ifstream file(Fixture("tone440.wav"), std::ios::binary);
+TEST_F(Transport, AFileOverHttpPlaysThroughTheSameReader) {
+    std::ifstream file(Fixture("tone440.mp3"), std::ios::binary);
     ASSERT_TRUE(file);
     const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     notice_test::NoticeServer server;
-    ASSERT_TRUE(server.Start(notice_test::NoticeServer::Response(body, 200, "audio/wav"), 4));
+    ASSERT_TRUE(server.Start(notice_test::NoticeServer::Response(body, 200, "audio/mpeg"), 4));
     FACTORY_UNIT_INFO from;
-    from.path = server.Url("/radio/tone.wav");
+    from.path = server.Url("/radio/tone.mp3");
     from.title = "tone";
     from.sourceKind = kSourceStream;
     FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
     ASSERT_TRUE(stream && GetAudio()->Play(stream));
-    UINT serial = 0;
-    GetAudioTransport()->GetNotice(&serial);
-    const std::string cannot = base::Utf8ToAnsi("재생할 수 없습니다: tone");
     ASSERT_TRUE(PumpUntil([&] {
         TestAudioCaptureRun(100);
         return probe.Count(0x8453) >= 1;
     }, 20000));
     const std::vector<float> heard = Take();
     EXPECT_FALSE(Status().clock);
-    if (GetAudioTransport()->GetNotice(&serial) == cannot) {
-        EXPECT_EQ(Sounding(heard).second, 0u);  // the platform cannot open it: said, not faked
+    const auto [first, last] = Sounding(heard);
+    EXPECT_NEAR(Ms(last - first), 2000, 60);
+    EXPECT_NEAR(Frequency(heard, rate, first, last), 440, 2.0);
+}
+
+TEST_F(Transport, ALiveStreamThePlatformCannotOpenIsReportedNotPlayedSilently) {
+    // No length: nothing to download whole, and (under Wine) no reader of its own for it.
+    std::ifstream file(Fixture("tone440.mp3"), std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    notice_test::NoticeServer server;
+    ASSERT_TRUE(server.Start("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\n\r\n" + body, 4));
+    FACTORY_UNIT_INFO from;
+    from.path = server.Url("/live");
+    from.title = "live";
+    from.sourceKind = kSourceStream;
+    FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
+    ASSERT_TRUE(stream && GetAudio()->Play(stream));
+    ASSERT_TRUE(PumpUntil([&] {
+        TestAudioCaptureRun(100);
+        return probe.Count(0x8453) >= 1;
+    }, 30000));
+    const std::vector<float> heard = Take();
+    EXPECT_FALSE(Status().clock);
+    UINT serial = 0;
+    const std::string notice = GetAudioTransport()->GetNotice(&serial);
+    if (notice == base::Utf8ToAnsi("재생할 수 없습니다: live")) {
+        EXPECT_EQ(Sounding(heard).second, 0u);  // said, not faked with a clock
     } else {
-        const auto [first, last] = Sounding(heard);
-        EXPECT_NEAR(Ms(last - first), 2000, 60);
-        EXPECT_NEAR(Frequency(heard, rate, first, last), 440, 2.0);
+        EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);  // Windows plays it
     }
 }
 
