@@ -98,7 +98,7 @@ TEST_F(IntegrityTest, TagRefreshWritesTheTitleOnlyUnderTheUnitsLock) {
     std::string whileHeld;
     // The refresh takes the lock first to compare patterns; the second time it is about to
     // write the texts.
-    LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
+    LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
                                   LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()});
     ASSERT_TRUE(probe.Start());
     View().RefreshVisible(0, 1);
@@ -123,7 +123,7 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
     {
         const std::string before = unit->title;
         std::string whileHeld;
-        LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
+        LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
                                       LockProbe::Release()},
                         3000);
         ASSERT_TRUE(probe.Start());
@@ -140,7 +140,7 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
         FACTORY_UNIT_INFO* music = UnitNamed("z01");
         ASSERT_NE(music, nullptr);
         const int first = dialog->RowCount();
-        LockProbe probe(&music->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { music->title = "written last"; }),
+        LockProbe probe(music->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { music->title = "written last"; }),
                                        LockProbe::Release()},
                         3000);
         ASSERT_TRUE(probe.Start());
@@ -214,7 +214,7 @@ TEST_F(IntegrityTest, RemovalDispatchesNothingWhileHalfDone) {
     ASSERT_NE(unit, nullptr);
     Gate go;
     // The refresh worker is held at the first row's unit, so that it is still running.
-    LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { go.Wait(); }), LockProbe::Release()});
+    LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { go.Wait(); }), LockProbe::Release()});
     ASSERT_TRUE(probe.Start());
     View().RefreshVisible(0, 1);
     ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.WaitersSeen() == 1; }));

@@ -662,13 +662,13 @@ TEST_F(ViewTest, TeardownGivesUpOnAStuckWorkerAndLeavesItsLocksAlive) {
     OpenPaths(MakeTracks(folder_, 3));
     FACTORY_UNIT_INFO* first = Rows()[0].unit;
     // The refresh worker reads the unit's stored pattern under the unit's lock: hold it.
-    ::EnterCriticalSection(&first->lock);
+    ::EnterCriticalSection(first->lock);
     host_.view.RefreshVisible(0, 1);
     while (!playlist_view::Shared().refreshing.load()) ::SwitchToThread();
     host_.view.TeardownView();
     EXPECT_TRUE(host_.view.TornDown());
     EXPECT_FALSE(host_.view.WorkersIdle()) << "the wait is bounded";
-    ::LeaveCriticalSection(&first->lock);
+    ::LeaveCriticalSection(first->lock);
     // The worker ends on its own with its lock still alive.
     ASSERT_TRUE(PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; }));
     EXPECT_FALSE(playlist_view::Shared().refreshing.load());

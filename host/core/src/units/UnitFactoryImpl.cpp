@@ -235,7 +235,7 @@ void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_IN
     to.pattern = from.pattern;
     to.patternFlags = from.patternFlags.load();
     to.expanded = from.expanded.load();
-    for (int i = 0; i < 6; ++i) to.online[i] = from.online[i];
+    to.online = from.online;
     delete to.streamInfo;
     to.streamInfo = from.streamInfo ? new STREAM_INFO(*from.streamInfo) : nullptr;
     to.rowMask = from.rowMask;
@@ -404,11 +404,7 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
     return id;
 }
 
-BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) {
-    base::ScopedCriticalSection hold(lock_);
-    if (!IsAlive(unit) || unit == anchor) return FALSE;
-    if (anchor && !IsAlive(anchor)) anchor = nullptr;
-    EraseOne(all_, unit);
+size_t CUnitFactoryImpl::WedgePosition(const FACTORY_UNIT_INFO* unit, const FACTORY_UNIT_INFO* anchor) const {
     size_t pos;
     if (!anchor)
         pos = unit->insertAfter == kInsertFirst ? 0 : all_.size();
@@ -416,8 +412,54 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
         pos = IndexOf(anchor) + 1;
     else
         pos = EndOfSubtree(IndexOf(anchor));
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, all_.size())), unit);
+    return std::min(pos, all_.size());
+}
+
+BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) {
+    base::ScopedCriticalSection hold(lock_);
+    if (!IsAlive(unit) || unit == anchor) return FALSE;
+    if (anchor && !IsAlive(anchor)) anchor = nullptr;
+    EraseOne(all_, unit);
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), unit);
     return TRUE;
+}
+
+BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) {
+    base::ScopedCriticalSection hold(lock_);
+    std::vector<FACTORY_UNIT_INFO*> moved;
+    std::unordered_set<const FACTORY_UNIT_INFO*> inRun;
+    moved.reserve(run.size());
+    for (FACTORY_UNIT_INFO* unit : run)
+        if (unit && unit != anchor && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
+    if (moved.empty()) return FALSE;
+    if (anchor && !IsAlive(anchor)) anchor = nullptr;
+    // Each unit after the first lands right after the one before it (after its folder's units,
+    // which all come later in the run), so the run stays in one piece where the first one goes.
+    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) != 0; });
+    const size_t pos = WedgePosition(moved.front(), anchor);
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), moved.begin(), moved.end());
+    return TRUE;
+}
+
+size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& units) {
+    std::vector<FACTORY_UNIT_INFO*> removed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        std::unordered_set<const FACTORY_UNIT_INFO*> doomed;
+        for (FACTORY_UNIT_INFO* unit : units)
+            if (unit && live_.count(unit) && doomed.insert(unit).second) removed.push_back(unit);
+        if (removed.empty()) return 0;
+        auto gone = [&](const FACTORY_UNIT_INFO* unit) { return doomed.count(unit) != 0; };
+        std::erase_if(all_, gone);
+        std::erase_if(wait_, gone);
+        for (FACTORY_UNIT_INFO* unit : removed) {
+            byId_.erase(unit->unitId);
+            live_.erase(unit);
+        }
+        if (active_ && gone(active_)) active_ = nullptr;
+    }
+    for (FACTORY_UNIT_INFO* unit : removed) CUnitLifetime::Retire(unit);  // freed with its last reference
+    return removed.size();
 }
 
 }  // namespace rodivuzi
