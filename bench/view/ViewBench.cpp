@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BareTreeView.h"
 #include "ViewFixture.h"
 #include "base/Text.h"
 
@@ -21,28 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-double BareTreeInsert(size_t count) {
-    HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 400, nullptr, nullptr,
-                                  nullptr, nullptr);
-    if (!tree) return -1;
-    const auto start = Clock::now();
-    ::SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-    char text[] = " ";
-    insert.item.pszText = text;
-    for (size_t i = 0; i < count; ++i) {
-        insert.item.lParam = static_cast<LPARAM>(i);
-        ::SendMessageW(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
-    }
-    ::SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
-    const double elapsed = Seconds(start);
-    ::DestroyWindow(tree);
-    return elapsed;
-}
 
 bool WritePlaylist(const std::string& path, size_t count) {
     std::string text = "#EXTM3U\r\n";
@@ -86,7 +65,7 @@ int Run(size_t count, const std::string& folder) {
     const auto snapshotStart = Clock::now();
     const size_t snapshotRows = view.Tree().SnapshotRows().size();
     const double snapshot = Seconds(snapshotStart);
-    const double bare = BareTreeInsert(count);
+    const double bare = bench::BareTreeView(count).insert;
     std::printf("%7u units: host generator %.3f s, rows exist %.3f s, numbering complete %.3f s, "
                 "workers idle %.3f s; one tree snapshot (%u rows) %.3f s; bare tree view insert (redraw off) "
                 "%.3f s%s\n",

@@ -58,6 +58,8 @@ BOOL CPlaylistView::Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT 
     if (!CHeaderTreeWnd::Create(treeStyle, rect, parent, id)) return FALSE;
     Tree().SetOwner(this);
     Tree().Initialize(this);
+    // Hook 8 only clears the select-all flag: once for a whole range is enough.
+    Tree().SetSelectionNotify(CMultiTree::SelectionNotify::kPerRange);
     ownerWindow_ = parent;
     owner_ = base::Window::FromHandle(parent);
     module_ = OwnModule();
