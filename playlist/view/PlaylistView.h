@@ -272,6 +272,11 @@ public:
     int RemoveOthers();
     // 1 when the list was emptied, 0 when busy or without a factory.
     int RemoveAll(int clearTree);
+    // The user asked for the list to be replaced: a change in progress (a load or removal that
+    // began while a dialog or box stood open) is waited for, dispatching this thread's messages,
+    // for at most kReplaceWaitMs. True when the list settled in time (it is not emptied here).
+    static constexpr DWORD kReplaceWaitMs = 5000;
+    bool WaitUntilSettled();
     int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
     void SelectCurrent();
     void SelectAll();

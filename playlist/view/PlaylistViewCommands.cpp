@@ -268,6 +268,10 @@ void CPlaylistView::RepublishWithoutRemoved() {
     playOrder_.DropRemoved();
 }
 
+bool CPlaylistView::WaitUntilSettled() {
+    return playlist_view::PumpWhile([this] { return IsBusy(); }, kReplaceWaitMs);
+}
+
 int CPlaylistView::RemoveAll(int clearTree) {
     if (!GetUnitFactory() || IsBusy()) return 0;
     {
