@@ -41,6 +41,8 @@
 #define IDS_STATUS_NOT_OPENED     4042
 #define IDS_STATUS_NOT_SAVED      4043
 #define IDS_TAGGING_FAILED        4044
+#define IDS_CONFIRM_DELETE_FOR_GOOD      4045
+#define IDS_CONFIRM_DELETE_MANY_FOR_GOOD 4046
 #define IDS_OPEN_WHILE_BUSY       4047
 #define IDS_PLAY_WHILE_BUSY       4048
 // Saving and opening playlists

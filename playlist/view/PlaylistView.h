@@ -18,6 +18,7 @@
 #include "ViewShared.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
+#include "system/RecycleBin.h"
 #include "tree/HeaderTreeWnd.h"
 #include "tree/PlaylistTreeOwner.h"
 #include "window/CSkinItem.h"
@@ -278,6 +279,10 @@ public:
     static constexpr DWORD kReplaceWaitMs = 5000;
     bool WaitUntilSettled();
     int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // Sends files (absolute paths) to the recycle bin; asks once before deleting for good the
+    // ones no bin takes (answer no: they stay), and shows 4039 for each one that could be
+    // neither moved nor deleted. One result per path.
+    std::vector<Disposal> SendFilesToBin(const std::vector<std::wstring>& paths);
     void SelectCurrent();
     void SelectAll();
     // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
@@ -345,17 +350,17 @@ private:
     LRESULT OnCommand(WPARAM, LPARAM);
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     void RouteCommand(UINT id);
-    // Commands whose operations are not built yet land here and do nothing.
     // A unit file to delete once a removal is complete (empty path: only playback stops).
     struct FileToDelete {
         std::wstring path;
         bool stopPlayback = false;
     };
     void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
-    // The path the shell deletes for a unit: empty for units without a file of their own, "?"
-    // for a path that may not be handed to the shell (it fails as "in use").
+    // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
+    // Stops playback if asked, then sends the files to the bin (SendFilesToBin).
     void DeleteFiles(const std::vector<FileToDelete>& files);
+    bool AskDeleteForGood(const std::vector<std::wstring>& paths);
     bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
     void StopPassesForRemoval();

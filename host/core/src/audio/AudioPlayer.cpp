@@ -215,6 +215,15 @@ BOOL CAudioPlayer::GetStatus(AUDIO_STATUS* status) {
     status->unitId = state_ == kAudioStopped ? 0 : unitId_;
     if (state_ == kAudioStopped) return TRUE;
     if (mode_ == Mode::Clock) {
+        if (durationHintMs_ == 0) {
+            // The tags may have been read since the unit started.
+            CUnitFactory* factory = GetUnitFactory();
+            FACTORY_UNIT_INFO* unit = factory ? factory->FindUnit(unitId_) : nullptr;
+            if (unit && unit->duration > 0) {
+                durationHintMs_ = static_cast<int64_t>(unit->duration) * 1000;
+                clock_.SetDuration(durationHintMs_);
+            }
+        }
         status->clock = TRUE;
         status->positionMs = static_cast<UINT>(clock_.PositionMs());
         status->durationMs = static_cast<UINT>(durationHintMs_ > 0 ? durationHintMs_ : CAudioClock::kDefaultSeconds * 1000);
