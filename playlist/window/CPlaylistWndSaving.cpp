@@ -10,9 +10,10 @@ constexpr char kAutomaticPlaylist[] = "Mavrin.mvl";
 // How long the automatic save waits for a load or numbering pass to finish.
 constexpr DWORD kSettleLimitMs = 10000;
 
-// Until the view's workers and the host's generator are done, or the limit passes.
+// Until the view's workers are done and the list has settled (busy rule: that includes units the
+// generator has made but not yet announced), or the limit passes.
 void WaitForSettledList(CPlaylistView& view) {
-    playlist_view::PumpWhile([&] { return !view.WorkersIdle() || IsGeneratorWorking(); }, kSettleLimitMs);
+    playlist_view::PumpWhile([&] { return !view.WorkersIdle() || view.IsBusy(); }, kSettleLimitMs);
 }
 
 }  // namespace
