@@ -161,25 +161,28 @@ def title_button_strip(name, theme):
     return c
 
 
-def face(theme, w=DESIGN_W, h=DESIGN_H):
-    """The window face; every feature outside the corner slices is uniform along the
-    direction its slice is stretched."""
-    c = Canvas(w, h, fill=BODY_BOTTOM)
-    c.rect(0, 0, w, h, vertical(0, h - 72, [(0, BODY_TOP), (1, BODY_BOTTOM)]))
-    c.rect(0, h - 72, w, h, vertical(h - 72, h, [(0, hex_rgb('#272a30')), (1, hex_rgb('#1a1c20'))]))
-    # title bar
+def title_bar_and_bevel(c, w, h, theme):
+    """What every window of the skin shares: the title bar with its accent, the outer bevel."""
     c.rect(0, 0, w, TITLE_H, vertical(0, TITLE_H, [(0, hex_rgb('#3b3f47')), (1, hex_rgb('#2a2d33'))]))
     c.rect(0, TITLE_H, w, TITLE_H + 1, hex_rgb('#111215'))
     c.rect(8, TITLE_H + 1, w - 8, TITLE_H + 2, theme['accent'], opacity=0.55)
     c.fill(sd_circle(9, 12.5, 2.6), theme['accent'], box=(4, 7, 12, 18))
     c.fill(sd_circle(9, 12.5, 4.5), theme['accent'], opacity=0.18, box=(3, 6, 12, 19))
-    # outer bevel
     c.rect(1, 1, w - 1, 2, (255, 255, 255), opacity=0.10)
     c.rect(1, 1, 2, h - 1, (255, 255, 255), opacity=0.05)
     c.rect(w - 2, 1, w - 1, h - 1, (0, 0, 0), opacity=0.25)
     c.rect(1, h - 2, w - 1, h - 1, (0, 0, 0), opacity=0.25)
     for x0, y0, x1, y1 in ((0, 0, w, 1), (0, h - 1, w, h), (0, 0, 1, h), (w - 1, 0, w, h)):
         c.rect(x0, y0, x1, y1, BORDER)
+
+
+def face(theme, w=DESIGN_W, h=DESIGN_H):
+    """The window face; every feature outside the corner slices is uniform along the
+    direction its slice is stretched."""
+    c = Canvas(w, h, fill=BODY_BOTTOM)
+    c.rect(0, 0, w, h, vertical(0, h - 72, [(0, BODY_TOP), (1, BODY_BOTTOM)]))
+    c.rect(0, h - 72, w, h, vertical(h - 72, h, [(0, hex_rgb('#272a30')), (1, hex_rgb('#1a1c20'))]))
+    title_bar_and_bevel(c, w, h, theme)
     # the list well, recessed
     l, t, r, b = WELL[0], WELL[1], w + WELL[2], h + WELL[3]
     c.fill(sd_rect(l, t + 1, r, b + 1, 3), (255, 255, 255), opacity=0.07)
@@ -309,17 +312,7 @@ def main_face(theme):
     w, h = MAIN_W, MAIN_H
     c = Canvas(w, h, fill=BODY_BOTTOM)
     c.rect(0, 0, w, h, vertical(0, h, [(0, BODY_TOP), (1, BODY_BOTTOM)]))
-    c.rect(0, 0, w, TITLE_H, vertical(0, TITLE_H, [(0, hex_rgb('#3b3f47')), (1, hex_rgb('#2a2d33'))]))
-    c.rect(0, TITLE_H, w, TITLE_H + 1, hex_rgb('#111215'))
-    c.rect(8, TITLE_H + 1, w - 8, TITLE_H + 2, theme['accent'], opacity=0.55)
-    c.fill(sd_circle(9, 12.5, 2.6), theme['accent'], box=(4, 7, 12, 18))
-    c.fill(sd_circle(9, 12.5, 4.5), theme['accent'], opacity=0.18, box=(3, 6, 12, 19))
-    c.rect(1, 1, w - 1, 2, (255, 255, 255), opacity=0.10)
-    c.rect(1, 1, 2, h - 1, (255, 255, 255), opacity=0.05)
-    c.rect(w - 2, 1, w - 1, h - 1, (0, 0, 0), opacity=0.25)
-    c.rect(1, h - 2, w - 1, h - 1, (0, 0, 0), opacity=0.25)
-    for x0, y0, x1, y1 in ((0, 0, w, 1), (0, h - 1, w, h), (0, 0, 1, h), (w - 1, 0, w, h)):
-        c.rect(x0, y0, x1, y1, BORDER)
+    title_bar_and_bevel(c, w, h, theme)
     l, t, r, b = MAIN_WELL
     c.fill(sd_rect(l, t + 1, r, b + 1, 3), (255, 255, 255), opacity=0.06)
     c.fill(sd_rect(l, t, r, b, 3), BORDER)

@@ -330,7 +330,7 @@ private:
     static constexpr UINT_PTR kDeferredLoadTimer = 0x7101;
     void OpenDeferredList();
     // walking() is called once the numbering pass is about to read the rows.
-    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
+    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation, unsigned ticket,
                     const std::function<void()>& walking);
     bool NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);

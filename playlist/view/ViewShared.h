@@ -35,6 +35,10 @@ struct ViewShared {
     // Numbering passes requested that have not yet begun to walk the rows: a tag refresh that
     // re-read files leaves the total to them instead of asking for one more full pass.
     std::atomic<int> numberingAhead{0};
+    // Numbering passes are numbered as they are asked for; the highest that published its
+    // order is done. While one is owed, a row pass does not stop it: its order would be lost.
+    std::atomic<unsigned> numberingAsked{0};
+    std::atomic<unsigned> numberingDone{0};
 };
 
 ViewShared& Shared();

@@ -431,11 +431,14 @@ TEST_F(Playback, ViewModeAndFoldersFromTheHost) {
     ASSERT_TRUE(PumpUntil([&] { return Settled() && view().Tree().RowCount() == 2; }));
     EXPECT_EQ(view().ViewMode(), 1);
 
-    // A skin change binds the items again; the list stays usable.
-    EXPECT_EQ(wnd().Send(0x8455, 1), 1);
+    // A skin change binds the items again; the list stays usable, and the ten no-drag items
+    // stay ten however often the skin changes.
+    EXPECT_EQ(wnd().NoDragItemCount(), 10u);
+    for (int change = 0; change < 2; ++change) EXPECT_EQ(wnd().Send(0x8455, 1), 1);
     EXPECT_TRUE(view().skinItem().IsBound());
     EXPECT_TRUE(wnd().sliderItem().IsBound());
     EXPECT_EQ(view().Tree().RowCount(), 2);
+    EXPECT_EQ(wnd().NoDragItemCount(), 10u);
 }
 
 TEST_F(Playback, SortRequestReordersEachFolderThroughTheHost) {
