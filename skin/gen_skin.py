@@ -535,8 +535,18 @@ def main():
                 write_file(os.path.join(folder, name), data)
             elif data != base.get(name) and name != 'Face.bmp':
                 write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
-    for name, (canvas, alpha) in main_artwork(THEMES[0]).items():
-        write_file(os.path.join(folder, name), bmp_bytes(canvas, alpha=alpha))
+    # The main window's face and artwork, by the same theme rules ("main" is its window name).
+    main_base = {}
+    for index, theme in enumerate(THEMES):
+        for name, (canvas, alpha) in main_artwork(theme).items():
+            data = bmp_bytes(canvas, alpha=alpha)
+            if name == 'MainFace.bmp':
+                write_file(os.path.join(folder, f'Theme{index}_main.bmp'), data)
+            if index == 0:
+                main_base[name] = data
+                write_file(os.path.join(folder, name), data)
+            elif data != main_base.get(name) and name != 'MainFace.bmp':
+                write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
     write_file(os.path.join(folder, 'Main.xml'), main_xml().replace('\n', '\r\n').encode('utf-8'))
     icons.write_unit_list(os.path.join(folder, 'UnitList.bmp'), hex_rgb(THEMES[0]['colors']['Bgcolor']))
     write_file(os.path.join(folder, 'Playlist.xml'), skin_xml({'face': 'Face.bmp'}).replace('\n', '\r\n').encode('utf-8'))

@@ -82,6 +82,23 @@ TEST_F(Transport, SeekLandsWhereAskedWithinFiftyMilliseconds) {
     EXPECT_NEAR(Frequency(resumed, rate, rate / 50, resumed.size()), 400, 3.0);
 }
 
+TEST_F(Transport, SeekingBackAfterTheFileWasReadToItsEndPlaysOn) {
+    // Near the end the decoder has read everything (a second is queued ahead); the unit can
+    // still be moved back, and then plays on to its end.
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("steps.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(3300);
+    Take();
+    ASSERT_TRUE(GetAudioTransport()->Seek(600));
+    TestAudioCaptureRun(200);
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, rate / 25, heard.size()), 400, 3.0);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> rest = Take();
+    EXPECT_NEAR(Ms(Sounding(rest).second), 4000 - 800, 40);
+    EXPECT_EQ(probe.Count(0x8453), 1u);
+}
+
 TEST_F(Transport, StopFadesToSilenceAndNoEndFollows) {
     FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
     ASSERT_TRUE(unit && GetAudio()->Play(unit));

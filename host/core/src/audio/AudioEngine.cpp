@@ -264,7 +264,7 @@ void CAudioEngine::DoSeek(int64_t ms) {
     } else {
         // The decoding had finished: start it again from the new place.
         queue_->Reset(queueGeneration_, format_.channels, FramesFromMs(kQueueMs, format_.rate));
-        job_ = CDecodeJob::Start(url_, format_, queue_, queueGeneration_, std::max<int64_t>(ms, 1));
+        job_ = CDecodeJob::Start(url_, format_, queue_, queueGeneration_, ms);
         jobEnded_ = false;
     }
     positionFrame_ = FramesFromMs(ms, format_.rate);
