@@ -183,7 +183,10 @@ std::wstring CPlaylistView::FileToDeleteOf(const FACTORY_UNIT_INFO& unit) {
     if (unit.sourceKind == kSourceStream || unit.sourceKind == kSourceOnlineMusic ||
         unit.sourceKind == kSourceOnlineVideo)
         return {};
-    // A path that is not absolute is refused by the recycle bin operation: it fails as "in use".
+    // A favourite folder is only a name in the list; its members are units of their own.
+    if (unit.nodeKind == kNodeFolder && (unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen))
+        return {};
+    // A path that is not absolute is refused by the recycle bin operation as not found.
     return unit.hasWidePath && !unit.widePath.empty() ? unit.widePath : base::ToWide(unit.path);
 }
 
@@ -203,8 +206,11 @@ void CPlaylistView::DeleteFiles(const std::vector<FileToDelete>& files) {
 std::vector<Disposal> CPlaylistView::SendFilesToBin(const std::vector<std::wstring>& paths) {
     const std::vector<Disposal> results = CRecycleBin::SendToBin(
         hwnd(), paths, [this](const std::vector<std::wstring>& noBin) { return AskDeleteForGood(noBin); });
-    for (Disposal result : results)
+    for (Disposal result : results) {
         if (result == Disposal::kFailed) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
+        if (result == Disposal::kNotFound)
+            MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_NOT_FOUND).c_str(), 1);
+    }
     return results;
 }
 

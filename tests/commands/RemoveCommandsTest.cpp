@@ -172,6 +172,50 @@ TEST_F(CommandsTest, AFileInUseIsReportedAndItsEntryRemovedAnyway) {
     ExpectConsistent();
 }
 
+// One row added to the library's list, then Shift+Delete on it alone.
+struct MissingFileCase {
+    enum Kind { kGoneFromDisk, kRelativePath, kFavouriteFolder } kind;
+    const char* name;  // the row (UTF-8)
+    bool notFound;     // reported after the confirmation
+};
+
+class CommandsMissingFileTest : public CommandsTest, public testing::WithParamInterface<MissingFileCase> {};
+
+TEST_P(CommandsMissingFileTest, AFileThatIsNotThereIsReportedAsNotFoundAndAFavouriteFolderHasNone) {
+    const MissingFileCase& c = GetParam();
+    Open(0);
+    Load({MakeLibrary()});
+    const std::string name = base::ToAnsi(base::ToWide(c.name, CP_UTF8));
+    if (c.kind == MissingFileCase::kGoneFromDisk) {
+        ASSERT_TRUE(::DeleteFileA(Tree().RowUnit(Row(name))->path.c_str()));
+    } else if (c.kind == MissingFileCase::kRelativePath) {
+        // As a hand-written list may hold.
+        FACTORY_UNIT_INFO unit;
+        unit.nodeKind = kNodeFile;
+        unit.path = name + ".wav";
+        unit.title = name;
+        ASSERT_NE(GetUnitFactory()->PushUnit(unit), 0u);
+        View().StartLoad(0, 0);
+    } else {
+        ASSERT_TRUE(GetUnitFactoryMgr()->OpenForceUnits(name.c_str(), kNodeFolder));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && Row(name); }));
+    TestClearMsgBoxes();
+    Select({name});
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    Strings expected{String(IDS_CONFIRM_DELETE_FILES)};
+    if (c.notFound) expected.push_back(String(IDS_FILE_NOT_FOUND));
+    EXPECT_EQ(MsgBoxTexts(), expected);
+    EXPECT_EQ(Row(name), nullptr) << "the entry goes all the same";
+    ExpectConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandsMissingFileTest,
+                         testing::Values(MissingFileCase{MissingFileCase::kGoneFromDisk, "loose", true},
+                                         MissingFileCase{MissingFileCase::kRelativePath, "노래", true},
+                                         MissingFileCase{MissingFileCase::kFavouriteFolder, "Fav", false}));
+
 TEST_F(CommandsTest, DeletingAnAlbumMemberLeavesTheAlbumFile) {
     Open(1);
     Load({MakeLibrary()});

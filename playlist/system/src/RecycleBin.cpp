@@ -162,7 +162,10 @@ std::vector<Disposal> CRecycleBin::SendToBin(HWND owner, const std::vector<std::
     base::ComScope com;
     bool fileOperation = true;
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (!IsAbsolute(paths[i]) || !Exists(paths[i])) continue;
+        if (!IsAbsolute(paths[i]) || !Exists(paths[i])) {
+            results[i] = Disposal::kNotFound;
+            continue;
+        }
         // One operation per path: a refused item cancels everything queued after it.
         Offer offer = fileOperation ? OfferToFileOperation(owner, paths[i]) : Offer::kUnsupported;
         if (offer == Offer::kUnsupported) {
