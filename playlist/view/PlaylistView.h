@@ -354,12 +354,15 @@ private:
     struct FileToDelete {
         std::wstring path;
         bool stopPlayback = false;
+        bool folder = false;  // a folder unit's folder: it goes only when nothing is left in it
     };
     void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
     // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
-    // Stops playback if asked, then sends the files to the bin (SendFilesToBin).
+    // Stops playback if asked, sends the files to the bin (SendFilesToBin), then each folder
+    // that is left empty, inner folders first.
     void DeleteFiles(const std::vector<FileToDelete>& files);
+    void DeleteFolderIfEmpty(const std::wstring& folder);
     bool AskDeleteForGood(const std::vector<std::wstring>& paths);
     bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
