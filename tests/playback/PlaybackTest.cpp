@@ -332,7 +332,8 @@ TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
         list = order.ShuffledList();
         ASSERT_EQ(list.size(), 4u);
         TestClearPlayedUnits();
-        TestSetAudioSpeed(500.0);
+        // 50 ms a unit: between two ends the queue runs dry, so the pump here gets to look.
+        TestSetAudioSpeed(20.0);
         ASSERT_TRUE(GetAudio()->Play(list[0]));
         ASSERT_TRUE(PumpUntil([&] { return TestGetPlayedUnits().size() >= 4; }));
         if (repeat == 0) {
