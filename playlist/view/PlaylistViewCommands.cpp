@@ -1,10 +1,12 @@
 // Unit commands of the playlist view: play, remove (with or without the files), keep only the
 // selection, remove everything, select, and move or insert units at a drop position.
+#include <cwchar>
 #include <map>
 #include <set>
 
 #include "PlaylistView.h"
 
+#include "base/Handles.h"
 #include "base/Text.h"
 #include "res/resource.h"
 
@@ -169,6 +171,7 @@ void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFile
             FileToDelete file;
             file.stopPlayback = manager && unit.get() == manager->GetActiveUnit(TRUE);
             file.path = FileToDeleteOf(*unit);
+            file.folder = unit->nodeKind == kNodeFolder;
             if (file.stopPlayback || !file.path.empty()) files.push_back(std::move(file));
         }
         tree.SetRowUnit(current, nullptr);
@@ -183,7 +186,10 @@ std::wstring CPlaylistView::FileToDeleteOf(const FACTORY_UNIT_INFO& unit) {
     if (unit.sourceKind == kSourceStream || unit.sourceKind == kSourceOnlineMusic ||
         unit.sourceKind == kSourceOnlineVideo)
         return {};
-    // A path that is not absolute is refused by the recycle bin operation: it fails as "in use".
+    // A favourite folder is only a name in the list; its members are units of their own.
+    if (unit.nodeKind == kNodeFolder && (unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen))
+        return {};
+    // A path that is not absolute is refused by the recycle bin operation as not found.
     return unit.hasWidePath && !unit.widePath.empty() ? unit.widePath : base::ToWide(unit.path);
 }
 
@@ -194,17 +200,48 @@ void CPlaylistView::DeleteFiles(const std::vector<FileToDelete>& files) {
             if (CAudio* audio = GetAudio()) audio->Stop();
             break;
         }
+    // A folder row stands for the files of it the list holds, not for everything in the folder.
     std::vector<std::wstring> paths;
     for (const FileToDelete& file : files)
-        if (!file.path.empty()) paths.push_back(file.path);
+        if (!file.path.empty() && !file.folder) paths.push_back(file.path);
     if (!paths.empty()) SendFilesToBin(paths);
+    for (const FileToDelete& file : files)
+        if (file.folder && !file.path.empty()) DeleteFolderIfEmpty(file.path);
+}
+
+namespace {
+
+bool IsEmptyFolder(const std::wstring& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    WIN32_FIND_DATAW found{};
+    base::UniqueFindHandle find(::FindFirstFileW(base::JoinPath(folder, L"*").c_str(), &found));
+    if (!find) return false;
+    do {
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0) return false;
+    } while (::FindNextFileW(find.get(), &found));
+    return true;
+}
+
+}  // namespace
+
+void CPlaylistView::DeleteFolderIfEmpty(const std::wstring& folder) {
+    if (!CRecycleBin::IsAbsolute(folder) || !IsEmptyFolder(folder)) return;
+    // Where no bin takes it, an empty folder holds nothing to ask about: it is removed, which
+    // fails should anything have appeared in it meanwhile.
+    const std::vector<Disposal> results =
+        CRecycleBin::SendToBin(hwnd(), {folder}, [](const std::vector<std::wstring>&) { return false; });
+    if (!results.empty() && results.front() == Disposal::kKept) ::RemoveDirectoryW(folder.c_str());
 }
 
 std::vector<Disposal> CPlaylistView::SendFilesToBin(const std::vector<std::wstring>& paths) {
     const std::vector<Disposal> results = CRecycleBin::SendToBin(
         hwnd(), paths, [this](const std::vector<std::wstring>& noBin) { return AskDeleteForGood(noBin); });
-    for (Disposal result : results)
+    for (Disposal result : results) {
         if (result == Disposal::kFailed) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
+        if (result == Disposal::kNotFound)
+            MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_NOT_FOUND).c_str(), 1);
+    }
     return results;
 }
 
@@ -262,6 +299,10 @@ void CPlaylistView::RepublishWithoutRemoved() {
     }
     totalSeconds_.store(total);
     playOrder_.DropRemoved();
+}
+
+bool CPlaylistView::WaitUntilSettled() {
+    return playlist_view::PumpWhile([this] { return IsBusy(); }, kReplaceWaitMs);
 }
 
 int CPlaylistView::RemoveAll(int clearTree) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "base/Lock.h"
@@ -34,9 +35,18 @@ struct ViewShared {
     // Numbering passes requested that have not yet begun to walk the rows: a tag refresh that
     // re-read files leaves the total to them instead of asking for one more full pass.
     std::atomic<int> numberingAhead{0};
+    // Numbering passes are numbered as they are asked for; the highest that published its
+    // order is done. While one is owed, a row pass does not stop it: its order would be lost.
+    std::atomic<unsigned> numberingAsked{0};
+    std::atomic<unsigned> numberingDone{0};
 };
 
 ViewShared& Shared();
+
+// Dispatches this thread's messages (the workers send to it) while waiting() holds, up to
+// limitMs; true when it stopped holding. A quit message goes back to the loop that owns it and
+// ends the wait.
+bool PumpWhile(const std::function<bool()>& waiting, DWORD limitMs);
 
 // Holds a worker's place in runningWorkers for its lifetime.
 class WorkerScope {

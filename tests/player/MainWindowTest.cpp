@@ -202,6 +202,32 @@ TEST_F(MainWindow, ShuffleAndRepeatTogglesSetThePlayModes) {
     EXPECT_EQ(ZIRozoSendCommand(window.face().skin(), "TogRepeat", "GetIndex", nullptr, 0), 2);
 }
 
+TEST_F(MainWindow, TheColourThemeOfThePlaylistDressesTheFaceToo) {
+    auto facePixel = [&] {
+        // The accent line under the title bar, where the two themes differ.
+        window.Send(WM_TIMER, 2, 0);
+        HDC screen = ::GetDC(window.hwnd());
+        HDC memory = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 380, 118);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        window.Send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+        const COLORREF pixel = ::GetPixel(memory, 190, 25);
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(window.hwnd(), screen);
+        return pixel;
+    };
+    const COLORREF blue = facePixel();
+    GetConfig()->SetInt(mavrin_config::kColorTheme, 1);
+    const COLORREF amber = facePixel();
+    EXPECT_NE(amber, blue);
+    EXPECT_GT(GetRValue(amber), GetBValue(amber));
+    EXPECT_GT(GetBValue(blue), GetRValue(blue));
+    GetConfig()->SetInt(mavrin_config::kColorTheme, 0);
+    EXPECT_EQ(facePixel(), blue);
+}
+
 TEST_F(MainWindow, TheFaceMovesTheWindowAndItsControlsDoNot) {
     auto hit = [&](POINT client) {
         ::ClientToScreen(window.hwnd(), &client);

@@ -68,7 +68,7 @@ TEST_F(SendToBinTest, FilesAndFoldersGoToTheBinWithoutAQuestion) {
     ASSERT_TRUE(CRecycleBin::HasBinFor(file)) << "the test run's home has a recycle bin";
     const std::wstring missing = folder + L"\\missing.wav";
     EXPECT_EQ(Send({file, album, missing}, false),
-              (std::vector<Disposal>{Disposal::kRecycled, Disposal::kRecycled, Disposal::kFailed}));
+              (std::vector<Disposal>{Disposal::kRecycled, Disposal::kRecycled, Disposal::kNotFound}));
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(Exists(file));
     EXPECT_FALSE(Exists(album));
@@ -92,7 +92,7 @@ TEST_F(SendToBinTest, ARelativeNameIsRefusedEvenWhereItWouldResolve) {
     ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
     const std::vector<Disposal> results = Send({L"노래.wav", L"album"}, true);
     ::SetCurrentDirectoryW(previous);
-    EXPECT_EQ(results, (std::vector<Disposal>{Disposal::kFailed, Disposal::kFailed}));
+    EXPECT_EQ(results, (std::vector<Disposal>{Disposal::kNotFound, Disposal::kNotFound}));
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(Exists(file));
     EXPECT_TRUE(Exists(album));
@@ -119,7 +119,7 @@ TEST_F(SendToBinWithoutRecycleBinTest, NoQuestionAboutFilesThatCouldNotBeDeleted
     HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(Send({folder + L"\\missing.wav", file}, true),
-              (std::vector<Disposal>{Disposal::kFailed, Disposal::kFailed}));
+              (std::vector<Disposal>{Disposal::kNotFound, Disposal::kFailed}));
     ::CloseHandle(held);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(Exists(file));

@@ -24,7 +24,8 @@ std::string Clock(UINT ms) { return GetUnitTime(ms / 1000); }
 bool MainFace::Load(HWND window) {
     Release();
     const std::string path = base::JoinPath(GetRealSkinPath(), "Main.xml");
-    skin_ = ZIRozoCreate(window, path.c_str(), nullptr);
+    const std::string theme = ThemeFile(&theme_);
+    skin_ = ZIRozoCreate(window, path.c_str(), theme.empty() ? nullptr : theme.c_str());
     if (!skin_) return false;
     window_ = window;
     SIZE fit{};
@@ -33,6 +34,25 @@ bool MainFace::Load(HWND window) {
     else design_ = SIZE{frame.right - frame.left, frame.bottom - frame.top};
     Command("SliderVolume", "SetRange", nullptr, 100);
     return true;
+}
+
+std::string MainFace::ThemeFile(int* index) {
+    CConfig* config = GetConfig();
+    CColorThemeMgr* themes = GetColorThemeMgr();
+    *index = config ? config->GetInt(mavrin_config::kColorTheme, 0) : 0;
+    if (!themes) return {};
+    if (*index < 0 || *index >= themes->GetThemeCount()) *index = 0;
+    std::string file = themes->GetBmpFile(*index, "main");
+    return ::GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string() : file;
+}
+
+void MainFace::FollowTheme() {
+    // The playlist's theme menu sets the configuration; the main window wears the same colours.
+    int index = 0;
+    const std::string file = ThemeFile(&index);
+    if (index == theme_) return;
+    theme_ = index;
+    ZIRozoSetActivePannel(skin_, file.empty() ? nullptr : file.c_str());
 }
 
 void MainFace::Release() {
@@ -121,6 +141,7 @@ void MainFace::SetText(const char* item, const std::string& text) {
 
 void MainFace::Update() {
     if (!skin_) return;
+    FollowTheme();
     CAudio* audio = GetAudio();
     CAudioTransport* transport = GetAudioTransport();
     AUDIO_STATUS status;

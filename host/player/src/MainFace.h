@@ -47,6 +47,9 @@ public:
 
 private:
     INT_PTR Command(const char* item, const char* command, void* argument, INT_PTR reserved = 0) const;
+    // The colour theme's face file for the main window, "" for the skin's own.
+    static std::string ThemeFile(int* index);
+    void FollowTheme();
     void SetText(const char* item, const std::string& text);
     RECT ItemRect(const char* item) const;
 
@@ -60,6 +63,7 @@ private:
     std::string notice_;
     ULONGLONG noticeUntil_ = 0;
     std::string title_;
+    int theme_ = 0;
 };
 
 }  // namespace player

@@ -148,4 +148,10 @@ INT_PTR SliderItem::Command(ItemContext& context, std::string_view command, INT_
     return SkinItem::Command(context, command, first, second, handled);
 }
 
+void SliderItem::AddBitmapFiles(std::vector<std::wstring>& files) const {
+    SkinItem::AddBitmapFiles(files);
+    files.push_back(track_);
+    files.push_back(thumb_);
+}
+
 }  // namespace zirozo

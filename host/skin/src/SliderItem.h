@@ -14,6 +14,7 @@ public:
 
     bool Configure(const ItemAttributes& attributes) override;
     void Paint(Painter& painter, ItemContext& context) override;
+    void AddBitmapFiles(std::vector<std::wstring>& files) const override;
     void TakeStateFrom(const SkinItem& previous) override;
     bool Interactive() const override { return true; }
     void OnPress(POINT point, ItemContext& context, EventList& events) override;

@@ -110,12 +110,13 @@ void CAudioEngine::Loop() {
     }
 }
 
-void CAudioEngine::ProcessCommands() {
+void CAudioEngine::ProcessCommands(bool insideService) {
     for (;;) {
         Command command{Command::Kind::Probe};
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (commands_.empty()) return;
+            if (insideService && commands_.front().kind == Command::Kind::Output) return;
             command = std::move(commands_.front());
             commands_.pop_front();
         }
@@ -263,7 +264,7 @@ void CAudioEngine::DoSeek(int64_t ms) {
     } else {
         // The decoding had finished: start it again from the new place.
         queue_->Reset(queueGeneration_, format_.channels, FramesFromMs(kQueueMs, format_.rate));
-        job_ = CDecodeJob::Start(url_, format_, queue_, queueGeneration_, std::max<int64_t>(ms, 1));
+        job_ = CDecodeJob::Start(url_, format_, queue_, queueGeneration_, ms);
         jobEnded_ = false;
     }
     positionFrame_ = FramesFromMs(ms, format_.rate);
@@ -324,6 +325,10 @@ void CAudioEngine::Housekeeping() {
 
 void CAudioEngine::PublishPosition(int64_t unheardFrames) {
     positionMs_ = MsFromFrames(std::max<int64_t>(positionFrame_ - unheardFrames, 0), format_.rate);
+    if (job_ && job_->opened()) {
+        durationMs_ = job_->durationMs();
+        seekable_ = job_->seekable();
+    }
 }
 
 void CAudioEngine::Publish() {
@@ -332,10 +337,6 @@ void CAudioEngine::Publish() {
     if (pending_ == Action::Seek || pending_ == Action::Switch) return;
     // While buffering the device still holds the faded end of what came before.
     PublishPosition(phase_ == Phase::Buffering || !output_ ? 0 : output_->PendingFrames());
-    if (job_ && job_->opened()) {
-        durationMs_ = job_->durationMs();
-        seekable_ = job_->seekable();
-    }
 }
 
 }  // namespace rodivuzi::audio

@@ -64,7 +64,8 @@ private:
     bool EnsureThread();
     void Run();
     void Loop();
-    void ProcessCommands();
+    // Inside an output's service the output itself is not replaced: that waits for the loop.
+    void ProcessCommands(bool insideService = false);
     void Execute(Command& command);
     bool EnsureOutput();
     void ServiceOutput();
@@ -84,6 +85,7 @@ private:
 
     // IRenderSource (audio thread).
     void Render(float* out, UINT32 frames, bool waitForData, UINT32 queuedAfter) override;
+    void TakeCommands() override { ProcessCommands(true); }
     UINT32 RenderPlaying(float* out, UINT32 frames, bool waitForData);
     void ApplyGain(float* samples, UINT32 frames);
 

@@ -116,6 +116,9 @@ BOOL CAudioPlayer::Play(FACTORY_UNIT_INFO* unit) {
         if (factory->GetActiveUnit() != unit) return FALSE;  // not a live unit
         EnsureNotifier();
         hooks::RecordPlayedUnit(unit->unitId);
+        // Only units that follow by themselves count towards giving up; a user's choice starts afresh.
+        const bool automatic = advancing_ && hwnd() && ThreadOf(hwnd()) == ::GetCurrentThreadId();
+        if (!automatic) failures_ = 0;
         const std::wstring url = UrlOf(*unit);
         const bool playable = Playable(*unit);
         {
@@ -298,6 +301,12 @@ void CAudioPlayer::OnUnitEnded(UINT generation, bool failed) {
         advanceState_ = shuffle ? kAdvanceByPlayOrder : kAdvanceByPlaylist;
     }
     // The playlist's handler runs what is queued, may close, or plays the next unit itself.
+    struct Advancing {
+        bool& flag;
+        bool before;
+        explicit Advancing(bool& f) : flag(f), before(f) { flag = true; }
+        ~Advancing() { flag = before; }
+    } advancing(advancing_);
     const LRESULT result = SendCallFunction(kPlaylistTarget, kMsgUnitEnded, 0, 0);
     if (!result || !shuffle) return;
     {

@@ -15,7 +15,8 @@ enum class Disposal {
     kRecycled,        // in the recycle bin
     kDeletedForGood,  // no bin took it and the question was answered yes
     kKept,            // no bin took it and the answer was no: left where it was
-    kFailed,          // the platform could neither move nor delete it (in use, denied, missing)
+    kNotFound,        // not an absolute path, or nothing there: nothing to move or delete
+    kFailed,          // the platform could neither move nor delete it (in use, denied)
 };
 
 class CRecycleBin {
@@ -24,7 +25,8 @@ public:
     // true deletes them, false keeps them.
     using AskDeleteForGood = std::function<bool(const std::vector<std::wstring>& paths)>;
 
-    // Absolute paths of files or folders (any other path fails); one result per path, in order.
+    // Absolute paths of files or folders (any other path is not found); one result per path, in
+    // order.
     // owner parents any dialog the platform itself still shows.
     static std::vector<Disposal> SendToBin(HWND owner, const std::vector<std::wstring>& paths,
                                            const AskDeleteForGood& ask);
@@ -32,4 +34,8 @@ public:
     // Whether the platform reports a recycle bin for the path's drive (what SendToBin falls back
     // on where the shell's file operation object cannot delete).
     static bool HasBinFor(const std::wstring& path);
+
+    // A drive or network path from its root. Nothing else is handed on: a relative name (a
+    // favourite folder's) would resolve against the current folder.
+    static bool IsAbsolute(const std::wstring& path);
 };
