@@ -21,6 +21,9 @@ struct WorkerLocks {
 
 struct ViewShared {
     std::atomic<bool> loading{false};
+    // Loads asked for whose worker has not ended yet (raised before the worker starts, so the
+    // list counts as busy from the request on).
+    std::atomic<int> loadsAhead{0};
     std::atomic<bool> abortLoad{false};
     std::atomic<bool> removing{false};
     std::atomic<bool> reindexing{false};
@@ -34,6 +37,9 @@ struct ViewShared {
     // Numbering passes requested that have not yet begun to walk the rows: a tag refresh that
     // re-read files leaves the total to them instead of asking for one more full pass.
     std::atomic<int> numberingAhead{0};
+    // Numbering passes completed (published with their follow-up steps), and passes refused
+    // because the list was busy: a refused pass is owed until one completes after it.
+    std::atomic<unsigned> numberingDone{0};
 };
 
 ViewShared& Shared();
