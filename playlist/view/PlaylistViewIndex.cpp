@@ -78,7 +78,10 @@ private:
 void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffle) {
     ClearSearchState();
     auto& shared = Shared();
-    if (shared.reindexing.load()) shared.reindexGeneration.fetch_add(1);
+    // A newer request stops the running pass, except that a row pass alone never stops a
+    // numbering pass (nothing would number the rows then); it runs after it.
+    if (shared.reindexing.load() && !(mode == 1 && shared.reindexMode.load() == 2))
+        shared.reindexGeneration.fetch_add(1);
     if (!locks_) return;
     auto block = std::make_unique<ReindexBlock>();
     block->view = this;
@@ -96,6 +99,10 @@ void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffl
 
 void CPlaylistView::ReindexWorker(ReindexBlock& block) {
     base::ScopedCriticalSection hold(block.locks->reindex);
+    struct Mode {
+        explicit Mode(int mode) { Shared().reindexMode.store(mode); }
+        ~Mode() { Shared().reindexMode.store(0); }
+    } mode(block.mode);
     FlagScope running(Shared().reindexing);
     block.view->RunReindex(block.mode, block.clearRemovalSet, block.keepShuffle, block.generation,
                            [&block] { block.ahead.Release(); });
@@ -299,7 +306,17 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     // (their texts then go nowhere) but frees no unit this pass reads.
     int budget = static_cast<int>(tree.GetVisibleCount());
     const std::vector<TREE_ROW_SNAPSHOT> rows = tree.SnapshotVisibleRows(static_cast<size_t>(budget) + 1 + removal.size());
+    // Files read again change the total: the numbering follows however this pass ends (a newer
+    // refresh that stops it finds these files fresh and reads nothing). A numbering pass that
+    // has not yet walked the rows reads the new durations anyway.
     bool reread = false;
+    struct Renumber {
+        CPlaylistView* view;
+        const bool& reread;
+        ~Renumber() {
+            if (reread && Shared().numberingAhead.load() == 0) view->RequestReindex(2, 0, 1);
+        }
+    } renumber{this, reread};
     for (size_t i = 0; i < rows.size() && budget >= 0; ++i) {
         if (changed()) return;
         const HTREEITEM row = rows[i].item;
@@ -327,8 +344,6 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     }
     if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
     if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
-    // A numbering pass that has not yet walked the rows reads the new durations anyway.
-    if (reread && shared.numberingAhead.load() == 0) RequestReindex(2, 0, 1);
 }
 
 bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,

@@ -27,6 +27,7 @@ struct ViewShared {
     std::atomic<bool> abortLoad{false};
     std::atomic<bool> removing{false};
     std::atomic<bool> reindexing{false};
+    std::atomic<int> reindexMode{0};  // the running reindex worker's mode (0 none)
     std::atomic<bool> refreshing{false};
     std::atomic<bool> numberingSuppressed{false};
     std::atomic<bool> shuffleRebuildPending{false};

@@ -160,7 +160,8 @@ bool CPlaylistWnd::ReplaceListForPlay() {
     appDataFolder_ = playlist::AppDataFolder();
     if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
     const std::string automatic = AutomaticPlaylistPath();
-    if (!automatic.empty() && view_.UnitCount() > 0) {
+    // The rows as they are now: the published count lags behind a load that just ended.
+    if (!automatic.empty() && !view_.CurrentFileUnits().empty()) {
         view_.SaveToFile(automatic);
         // Emptying a list that exists nowhere else would lose it: the new files are added instead.
         if (!view_.LastSaveSucceeded()) return false;

@@ -239,6 +239,15 @@ private:
         return rows;
     }
 
+    // The host's list with each unit's folder and insert-after field, for failure messages.
+    static std::string HostListText() {
+        std::string text = "host list:\n";
+        for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
+            text += base::Format("  %u in %u after %x %s\n", unit->unitId, unit->parentId.load(), unit->insertAfter.load(),
+                                 std::string(base::FileNamePart(unit->path)).c_str());
+        return text;
+    }
+
     // The host's list as a forest: its order and folders (shown or not).
     static Forest HostForest() {
         Forest top;
@@ -603,7 +612,8 @@ private:
         const std::vector<ModelRow> expected = model_.Rows(viewMode_);
         const std::vector<ModelRow> shown = ObservedRows();
         std::string shownText = Describe(shown), expectedText = Describe(expected);
-        ASSERT_EQ(shownText, expectedText) << "the rows are not the model (view mode " << viewMode_ << ")";
+        ASSERT_EQ(shownText, expectedText) << "the rows are not the model (view mode " << viewMode_ << ")\n"
+                                           << HostListText();
 
         // Numbers 1..n over the file rows in pre-order; the display order is those rows.
         CPlaylistTree& tree = View().Tree();
