@@ -93,6 +93,17 @@ def glyph(name, cx, cy):
                                  sd_polygon([(cx - 5.5, cy - 5.5), (cx - 5.5, cy + 5.5), (cx + 3.8, cy)])),
         'Open': lambda: sd_union(sd_polygon([(cx - 6, cy + 1), (cx + 6, cy + 1), (cx, cy - 6)]),
                                  sd_rect(cx - 6, cy + 3, cx + 6, cy + 5.5, 0.5)),
+        'Pause': lambda: sd_union(sd_rect(cx - 5, cy - 5.5, cx - 1.6, cy + 5.5, 0.6),
+                                  sd_rect(cx + 1.6, cy - 5.5, cx + 5, cy + 5.5, 0.6)),
+        'Shuffle': lambda: sd_union(sd_segment(cx - 7, cy + 4, cx + 3, cy - 4, 0.9),
+                                    sd_segment(cx - 7, cy - 4, cx - 3, cy - 4, 0.9),
+                                    sd_segment(cx - 1, cy + 4, cx + 3, cy + 4, 0.9),
+                                    sd_segment(cx - 3, cy - 4, cx - 1, cy - 2, 0.9),
+                                    sd_polygon([(cx + 3, cy - 7), (cx + 7.5, cy - 4), (cx + 3, cy - 1)]),
+                                    sd_polygon([(cx + 3, cy + 1), (cx + 7.5, cy + 4), (cx + 3, cy + 7)])),
+        'Repeat': lambda: sd_union(sd_subtract(sd_ring(cx, cy, 5.2, 1.0), sd_rect(cx + 1, cy - 8, cx + 8, cy - 1)),
+                                   sd_polygon([(cx + 0.5, cy - 8.2), (cx + 5, cy - 5.2), (cx + 0.5, cy - 2.2)])),
+        'List': lambda: sd_union(*[sd_segment(cx - 6, cy + dy, cx + 6, cy + dy, 0.9) for dy in (-4, 0, 4)]),
         'Search': lambda: sd_union(sd_ring(cx - 1.5, cy - 1.5, 3.8, 1.9),
                                    sd_segment(cx + 1.6, cy + 1.6, cx + 5.2, cy + 5.2, 1.25)),
         'ButtonExit': lambda: sd_union(sd_segment(cx - 3.5, cy - 3.5, cx + 3.5, cy + 3.5, 0.95),
@@ -150,25 +161,28 @@ def title_button_strip(name, theme):
     return c
 
 
-def face(theme, w=DESIGN_W, h=DESIGN_H):
-    """The window face; every feature outside the corner slices is uniform along the
-    direction its slice is stretched."""
-    c = Canvas(w, h, fill=BODY_BOTTOM)
-    c.rect(0, 0, w, h, vertical(0, h - 72, [(0, BODY_TOP), (1, BODY_BOTTOM)]))
-    c.rect(0, h - 72, w, h, vertical(h - 72, h, [(0, hex_rgb('#272a30')), (1, hex_rgb('#1a1c20'))]))
-    # title bar
+def title_bar_and_bevel(c, w, h, theme):
+    """What every window of the skin shares: the title bar with its accent, the outer bevel."""
     c.rect(0, 0, w, TITLE_H, vertical(0, TITLE_H, [(0, hex_rgb('#3b3f47')), (1, hex_rgb('#2a2d33'))]))
     c.rect(0, TITLE_H, w, TITLE_H + 1, hex_rgb('#111215'))
     c.rect(8, TITLE_H + 1, w - 8, TITLE_H + 2, theme['accent'], opacity=0.55)
     c.fill(sd_circle(9, 12.5, 2.6), theme['accent'], box=(4, 7, 12, 18))
     c.fill(sd_circle(9, 12.5, 4.5), theme['accent'], opacity=0.18, box=(3, 6, 12, 19))
-    # outer bevel
     c.rect(1, 1, w - 1, 2, (255, 255, 255), opacity=0.10)
     c.rect(1, 1, 2, h - 1, (255, 255, 255), opacity=0.05)
     c.rect(w - 2, 1, w - 1, h - 1, (0, 0, 0), opacity=0.25)
     c.rect(1, h - 2, w - 1, h - 1, (0, 0, 0), opacity=0.25)
     for x0, y0, x1, y1 in ((0, 0, w, 1), (0, h - 1, w, h), (0, 0, 1, h), (w - 1, 0, w, h)):
         c.rect(x0, y0, x1, y1, BORDER)
+
+
+def face(theme, w=DESIGN_W, h=DESIGN_H):
+    """The window face; every feature outside the corner slices is uniform along the
+    direction its slice is stretched."""
+    c = Canvas(w, h, fill=BODY_BOTTOM)
+    c.rect(0, 0, w, h, vertical(0, h - 72, [(0, BODY_TOP), (1, BODY_BOTTOM)]))
+    c.rect(0, h - 72, w, h, vertical(h - 72, h, [(0, hex_rgb('#272a30')), (1, hex_rgb('#1a1c20'))]))
+    title_bar_and_bevel(c, w, h, theme)
     # the list well, recessed
     l, t, r, b = WELL[0], WELL[1], w + WELL[2], h + WELL[3]
     c.fill(sd_rect(l, t + 1, r, b + 1, 3), (255, 255, 255), opacity=0.07)
@@ -281,6 +295,137 @@ def notice_icon(theme):
     return c
 
 
+
+# ---- the player's main window (Main.xml): fixed size ----
+
+MAIN_W, MAIN_H = 380, 118
+MAIN_WELL = (8, 28, MAIN_W - 8, 70)        # display well: left, top, right, bottom
+MAIN_SEEK = (8, 75, -8, 12)
+MAIN_ROW_Y, MAIN_ROW_H = 90, 22
+MAIN_TRANSPORT = ['Prev', 'Play', 'Pause', 'Stop', 'Next', 'Open']
+MAIN_VOLUME = (-76, 95, 68, 12)
+MAIN_TOGGLES = [('TogShuffle', 'Shuffle', 2), ('TogRepeat', 'Repeat', 4)]
+MAIN_LIST_X = 258
+
+
+def main_face(theme):
+    w, h = MAIN_W, MAIN_H
+    c = Canvas(w, h, fill=BODY_BOTTOM)
+    c.rect(0, 0, w, h, vertical(0, h, [(0, BODY_TOP), (1, BODY_BOTTOM)]))
+    title_bar_and_bevel(c, w, h, theme)
+    l, t, r, b = MAIN_WELL
+    c.fill(sd_rect(l, t + 1, r, b + 1, 3), (255, 255, 255), opacity=0.06)
+    c.fill(sd_rect(l, t, r, b, 3), BORDER)
+    c.fill(sd_rect(l + 1, t + 1, r - 1, b - 1, 2),
+           vertical(t, b, [(0, hex_rgb('#0e1012')), (1, mix(hex_rgb('#15181c'), theme['accent_dark'], 0.25))]))
+    c.rect(l + 2, t + 1, r - 2, t + 2, (0, 0, 0), opacity=0.45)
+    # a speaker in front of the volume slider
+    vx, vy = w + MAIN_VOLUME[0] - 12, MAIN_VOLUME[1] + MAIN_VOLUME[3] / 2
+    c.fill(sd_polygon([(vx - 5, vy - 2), (vx - 2, vy - 2), (vx + 2, vy - 5), (vx + 2, vy + 5), (vx - 2, vy + 2),
+                       (vx - 5, vy + 2)]), GLYPH)
+    return c
+
+
+def hslider_track(width=60, height=12):
+    c = Canvas(width, height)
+    cy = height / 2
+    c.fill(sd_rect(0.5, cy - 2.5, width - 0.5, cy + 3.5, 3), (255, 255, 255), opacity=0.05)
+    c.fill(sd_rect(0.5, cy - 3.5, width - 0.5, cy + 2.5, 3), hex_rgb('#08090a'))
+    c.fill(sd_rect(1.5, cy - 2.5, width - 1.5, cy + 1.5, 2), hex_rgb('#111316'))
+    return c
+
+
+def hslider_thumb(theme, width=14, height=12):
+    c = Canvas(width * 3, height)
+    for col in range(3):
+        x0 = col * width
+        top, bottom = [(hex_rgb('#8d939d'), hex_rgb('#5b616b')), (hex_rgb('#b4bac4'), hex_rgb('#737a85')),
+                       (lighten(theme['accent'], 0.2), theme['accent_dark'])][col]
+        c.fill(sd_rect(x0 + 0.5, 0.5, x0 + width - 0.5, height - 0.5, 4), BORDER, box=(x0, 0, x0 + width, height))
+        c.fill(sd_rect(x0 + 1.5, 1.5, x0 + width - 1.5, height - 1.5, 3),
+               vertical(1, height - 1, [(0, top), (1, bottom)]), box=(x0, 0, x0 + width, height))
+    return c
+
+
+def repeat_strip(theme):
+    """Four states: off, the whole list, one unit (a dot), the folder (a bar under the ring)."""
+    w, h = BUTTON_W, MAIN_ROW_H
+    off_on = button_strip(w, h, 'Repeat', theme, rows=2)
+    c = Canvas(w * 3, h * 4)
+    for row in range(4):
+        source = 0 if row == 0 else 1
+        for y in range(h):
+            for x in range(w * 3):
+                i, j = (row * h + y) * w * 3 + x, (source * h + y) * w * 3 + x
+                c.rgb[i], c.alpha[i] = off_on.rgb[j], off_on.alpha[j]
+        for col in range(3):
+            x0, y0 = col * w + w / 2, row * h + h / 2
+            if row == 2:
+                c.fill(sd_circle(x0 + 7.5, y0 + 5.5, 2.2), theme['accent_light'], box=(col * w, row * h, col * w + w, row * h + h))
+            elif row == 3:
+                c.fill(sd_rect(x0 - 6, y0 + 6.5, x0 + 6, y0 + 8.2, 0.5), theme['accent_light'],
+                       box=(col * w, row * h, col * w + w, row * h + h))
+    return c
+
+
+def main_xml():
+    def rect(x, y, w, h):
+        return f'{x},{y},{w},{h}'
+
+    def item(tag, **attributes):
+        text = ' '.join(f'{k}={quoteattr(str(v))}' for k, v in attributes.items())
+        return f'  <{tag} {text}/>'
+
+    l, t, r, b = MAIN_WELL
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             '<!-- Generated by gen_skin.py: edit the generator, not this file. -->',
+             '<Skin name="Mavrin Default Main">',
+             item('Frame', name='MainFrame', width=MAIN_W, height=MAIN_H, minWidth=MAIN_W, minHeight=MAIN_H, fixed=1,
+                  face='MainFace.bmp', margins='12,30,12,12', grip='0,0,0,0'),
+             item('Text', name='Title', rect=rect(18, 4, 200, 17), text='MAVRIN', color='#aab0ba', font='Tahoma',
+                  size=11, bold=1)]
+    for name, x in TITLE_BUTTONS:
+        if name != 'ButtonShade':
+            lines.append(item('Button', name=name, rect=rect(x, 5, *TITLE_BUTTON_SIZE), bitmap=f'{name}.bmp'))
+    lines += [item('Text', name='SongTitle', rect=rect(l + 7, t + 4, 250, 18), color='#e4e8ee', font='NanumGothic',
+                   size=13, bold=1, text=''),
+              item('Text', name='Status', rect=rect(l + 7, t + 24, 250, 15), color='#8d96a3', font='NanumGothic',
+                   size=11, text=''),
+              item('Text', name='Time', rect=rect(-112, t + 3, 96, 20), color='#d8dde5', font='Tahoma', size=16, bold=1,
+                   align='right', text='0:00'),
+              item('Text', name='Remain', rect=rect(-112, t + 24, 96, 15), color='#8d96a3', font='Tahoma', size=11,
+                   align='right', text=''),
+              item('Slider', name='SliderSeek', rect=rect(*MAIN_SEEK), track='SeekTrack.bmp', margins='5,5',
+                   thumb='SeekThumb.bmp', horizontal=1, jump=1, page=5)]
+    for i, name in enumerate(MAIN_TRANSPORT):
+        x = 8 + i * BUTTON_STEP + (4 if name == 'Open' else 0)
+        lines.append(item('Button', name=f'Button_{name}', rect=rect(x, MAIN_ROW_Y, BUTTON_W, MAIN_ROW_H),
+                          bitmap=f'Main_{name}.bmp'))
+    for i, (name, _, states) in enumerate(MAIN_TOGGLES):
+        x = 8 + 6 * BUTTON_STEP + 8 + i * BUTTON_STEP
+        lines.append(item('Toggle', name=name, rect=rect(x, MAIN_ROW_Y, BUTTON_W, MAIN_ROW_H), bitmap=f'{name}.bmp',
+                          states=states))
+    lines.append(item('Button', name='Button_Playlist', rect=rect(MAIN_LIST_X, MAIN_ROW_Y, BUTTON_W, MAIN_ROW_H),
+                      bitmap='Main_Playlist.bmp'))
+    lines.append(item('Slider', name='SliderVolume', rect=rect(*MAIN_VOLUME), track='VolumeTrack.bmp', margins='5,5',
+                      thumb='SeekThumb.bmp', horizontal=1, jump=1, page=10))
+    lines.append('</Skin>')
+    return '\n'.join(lines) + '\n'
+
+
+def main_artwork(theme):
+    out = {'MainFace.bmp': (main_face(theme), False)}
+    for name in MAIN_TRANSPORT:
+        out[f'Main_{name}.bmp'] = (button_strip(BUTTON_W, MAIN_ROW_H, name, theme), True)
+    out['Main_Playlist.bmp'] = (button_strip(BUTTON_W, MAIN_ROW_H, 'List', theme), True)
+    out['TogShuffle.bmp'] = (button_strip(BUTTON_W, MAIN_ROW_H, 'Shuffle', theme, rows=2), True)
+    out['TogRepeat.bmp'] = (repeat_strip(theme), True)
+    out['SeekTrack.bmp'] = (hslider_track(), True)
+    out['VolumeTrack.bmp'] = (hslider_track(), True)
+    out['SeekThumb.bmp'] = (hslider_thumb(theme), True)
+    return out
+
+
 # ---- description ----
 
 def skin_xml(files):
@@ -372,24 +517,31 @@ def write_file(path, data):
     os.replace(path + '.tmp', path)
 
 
+def write_themed(folder, artwork_of, window, face_name):
+    """One window's artwork for every theme: theme 0 is the skin's own set, each theme's face
+    is the file the host's theme manager names (Theme<i>_<window>.bmp), and later themes add
+    Theme<i>_*.bmp only where their artwork differs (the engine's theme prefix rule)."""
+    base = {}
+    for index, theme in enumerate(THEMES):
+        for name, (canvas, alpha) in artwork_of(theme).items():
+            data = bmp_bytes(canvas, alpha=alpha)
+            if name == face_name:
+                write_file(os.path.join(folder, f'Theme{index}_{window}.bmp'), data)
+            if index == 0:
+                base[name] = data
+                write_file(os.path.join(folder, name), data)
+            elif data != base.get(name) and name != face_name:
+                write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    window = 'playlist'
-    base = {}
-    for index, theme in enumerate(THEMES):
-        for name, (canvas, alpha) in artwork(theme).items():
-            data = bmp_bytes(canvas, alpha=alpha)
-            if name == 'Face.bmp':
-                # The face of each theme is the file the host's theme manager names.
-                write_file(os.path.join(folder, f'Theme{index}_{window}.bmp'), data)
-            if index == 0:
-                base[name] = data
-                write_file(os.path.join(folder, name), data)
-            elif data != base.get(name) and name != 'Face.bmp':
-                write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
+    write_themed(folder, artwork, 'playlist', 'Face.bmp')
+    write_themed(folder, main_artwork, 'main', 'MainFace.bmp')
+    write_file(os.path.join(folder, 'Main.xml'), main_xml().replace('\n', '\r\n').encode('utf-8'))
     icons.write_unit_list(os.path.join(folder, 'UnitList.bmp'), hex_rgb(THEMES[0]['colors']['Bgcolor']))
     write_file(os.path.join(folder, 'Playlist.xml'), skin_xml({'face': 'Face.bmp'}).replace('\n', '\r\n').encode('utf-8'))
 

@@ -1,6 +1,7 @@
 #include "CNoticeWnd.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "base/Gdi.h"
 #include "base/Handles.h"
@@ -43,6 +44,34 @@ int BitmapWidth(HBITMAP bitmap) {
     return bitmap && ::GetObjectW(bitmap, sizeof(info), &info) ? info.bmWidth : 0;
 }
 
+// The worker's wait at teardown: the client's own deadline, and room for the worker to post.
+constexpr DWORD kWorkerWaitMs = kNoticeFetchDeadlineMs + 3000;
+
+}  // namespace
+
+// One fetch, shared by the banner and its worker: the worker writes the record, then posts.
+struct NoticeFetch {
+    HWND window = nullptr;
+    GET_NOTICE record;
+};
+
+namespace {
+
+DWORD WINAPI FetchNotice(void* parameter) {
+    std::unique_ptr<std::shared_ptr<NoticeFetch>> held(static_cast<std::shared_ptr<NoticeFetch>*>(parameter));
+    NoticeFetch& fetch = **held;
+    try {
+        CMVsoap client;
+        if (client.Initialize()) fetch.record = client.GetNotice();
+        client.Finalize();
+    } catch (...) {
+        fetch.record = GET_NOTICE();
+    }
+    // The banner may be gone: then nothing takes the message, and the record goes with `held`.
+    ::PostMessageW(fetch.window, CNoticeWnd::kFetchedMessage, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_TABLE(CNoticeWnd, base::Window)
@@ -52,7 +81,12 @@ BEGIN_MESSAGE_TABLE(CNoticeWnd, base::Window)
     ON_MESSAGE(WM_TIMER, OnTimer)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(WM_SETCURSOR, OnSetCursor)
+    ON_MESSAGE(kFetchedMessage, OnFetched)
 END_MESSAGE_TABLE()
+
+CNoticeWnd::CNoticeWnd() = default;
+
+CNoticeWnd::~CNoticeWnd() { JoinWorker(); }
 
 BOOL CNoticeWnd::Create(HWND parent, INoticeOwner* owner) {
     owner_ = owner;
@@ -87,6 +121,7 @@ void CNoticeWnd::ApplySkin(CSkinInstance* skin) {
 
 int CNoticeWnd::ShowNotice(int visible) {
     if (!visible) {
+        wanted_ = false;  // an answer still on its way is dropped
         if (shown_) {
             SaveDismissal();
             ClearNotice();
@@ -95,19 +130,62 @@ int CNoticeWnd::ShowNotice(int visible) {
         return 1;
     }
     if (shown_) {
+        if (arrived_) {  // the answer that asked for this layout
+            arrived_ = false;
+            const RECT client = ClientRect();
+            if (client.bottom - client.top < fontSize_) fontSize_ = client.bottom - client.top;
+            ::ShowWindow(hwnd(), SW_SHOW);
+        }
         Invalidate();
         return 1;
     }
-    if (!Fetch()) {
+    wanted_ = true;
+    if (!worker_ && !StartFetch()) wanted_ = false;
+    return 0;
+}
+
+bool CNoticeWnd::StartFetch() {
+    auto fetch = std::make_shared<NoticeFetch>();
+    fetch->window = hwnd();
+    auto* handed = new (std::nothrow) std::shared_ptr<NoticeFetch>(fetch);
+    if (!handed) return false;
+    worker_.reset(::CreateThread(nullptr, 0, FetchNotice, handed, 0, nullptr));
+    if (!worker_) {  // no worker, no notice
+        delete handed;
+        return false;
+    }
+    fetch_ = std::move(fetch);
+    return true;
+}
+
+void CNoticeWnd::JoinWorker() {
+    if (!worker_) return;
+    if (::WaitForSingleObject(worker_.get(), kWorkerWaitMs) != WAIT_OBJECT_0) {
+        // Past the client's own deadline: the worker's code must stay for as long as it runs.
+        HMODULE self = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&FetchNotice), &self);
+    }
+    worker_.reset();
+}
+
+LRESULT CNoticeWnd::OnFetched(WPARAM, LPARAM) {
+    if (!worker_) return 0;
+    JoinWorker();  // it has posted and is ending: the record is complete
+    const std::shared_ptr<NoticeFetch> fetch = std::move(fetch_);
+    if (!wanted_ || !fetch) return 0;
+    wanted_ = false;
+    if (!TakeNotice(fetch->record)) {
         ClearNotice();
         ::ShowWindow(hwnd(), SW_HIDE);
         return 0;
     }
-    const RECT client = ClientRect();
-    if (client.bottom - client.top < fontSize_) fontSize_ = client.bottom - client.top;
-    ::ShowWindow(hwnd(), SW_SHOW);
-    Invalidate();
-    return 1;
+    arrived_ = true;
+    if (owner_)
+        owner_->LayoutForNotice(1);  // which shows the banner through ShowNotice
+    else
+        ShowNotice(1);
+    return 0;
 }
 
 std::string CNoticeWnd::Today() {
@@ -116,7 +194,7 @@ std::string CNoticeWnd::Today() {
     return base::Format("%d/%d/%d", now.wYear, now.wMonth, now.wDay);
 }
 
-bool CNoticeWnd::Fetch() {
+bool CNoticeWnd::TakeNotice(const GET_NOTICE& notice) {
     const std::string today = Today();
     std::string storedDate;
     base::UniqueRegKey key;
@@ -136,12 +214,6 @@ bool CNoticeWnd::Fetch() {
         noticeId_ = -2;
     }
 
-    GET_NOTICE notice;
-    {
-        CMVsoap client;
-        if (client.Initialize()) notice = client.GetNotice();
-        client.Finalize();
-    }
     if (notice[kNoticeId].empty() || notice[kNoticeId] == "-1") return false;
 
     text_ = notice[kNoticeText];
@@ -219,6 +291,7 @@ void CNoticeWnd::SaveDismissal() const {
 }
 
 void CNoticeWnd::ClearNotice() {
+    arrived_ = false;
     text_.clear();
     update_.clear();
     shown_ = 0;
@@ -253,6 +326,9 @@ LRESULT CNoticeWnd::OnTimer(WPARAM wp, LPARAM) {
 }
 
 LRESULT CNoticeWnd::OnDestroy(WPARAM, LPARAM) {
+    JoinWorker();
+    fetch_.reset();
+    wanted_ = false;
     LRESULT result = Default();
     if (shown_ && Scrolls()) ::KillTimer(hwnd(), kScrollTimer);
     return result;

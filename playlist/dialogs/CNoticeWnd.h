@@ -4,12 +4,15 @@
 // and which notice the user last dismissed, under HKCU\Software\Orvanta\Mavrin\Notice.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+#include "base/Handles.h"
 #include "base/Window.h"
 #include "window/CSkinItem.h"
 
 struct GET_NOTICE;
+struct NoticeFetch;
 
 // What the banner needs of the playlist window.
 class INoticeOwner {
@@ -30,14 +33,23 @@ public:
     static constexpr int kScrollStep = 3;
     static constexpr UINT kNoticeLinkMessage = 0x8406;
     static constexpr char kRegistryKey[] = "Software\\Orvanta\\Mavrin\\Notice";
+    // Posted by the fetching worker to the banner when the notice client has answered.
+    static constexpr UINT kFetchedMessage = WM_APP + 0x40;
+
+    CNoticeWnd();
+    ~CNoticeWnd() override;
 
     // A hidden child named "mvNotice" with an empty rectangle.
     BOOL Create(HWND parent, INoticeOwner* owner);
     // Binds "MavrinNotice", takes its colours, font size and icon, and hands it the banner.
     void ApplySkin(CSkinInstance* skin);
-    // 0 hides (recording the dismissal of a shown notice); non-zero shows, fetching the notice
-    // when none is shown. 0 when there is nothing to show.
+    // 0 hides (recording the dismissal of a shown notice); non-zero shows. The notice is
+    // fetched on a worker so that a slow or silent service never holds the window: the first
+    // call starts the fetch and answers 0, and once the answer is in and says show, the banner
+    // asks its owner to lay out with it again (LayoutForNotice(1)), which then answers 1.
     int ShowNotice(int visible);
+    // A fetch is running.
+    bool fetching() const { return static_cast<bool>(worker_); }
 
     const CSkinItem& skinItem() const { return skinItem_; }
     int shown() const { return shown_; }
@@ -64,8 +76,13 @@ private:
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnSetCursor(WPARAM, LPARAM);
+    LRESULT OnFetched(WPARAM, LPARAM);
 
-    bool Fetch();
+    bool StartFetch();
+    // Waits for the worker, at most as long as a fetch may take.
+    void JoinWorker();
+    // Judges a fetched notice against the stored dismissal; true when it is to be shown.
+    bool TakeNotice(const GET_NOTICE& notice);
     void TakeStyle(const std::string& style);
     void SaveDismissal() const;
     void ClearNotice();
@@ -91,4 +108,8 @@ private:
     int skinSetsTextColor_ = 1;
     int skinSetsFontSize_ = 1;
     INoticeOwner* owner_ = nullptr;
+    base::UniqueHandle worker_;
+    std::shared_ptr<NoticeFetch> fetch_;  // shared with the worker; its answer once posted
+    bool wanted_ = false;                 // the layout still asks for the banner
+    bool arrived_ = false;                // taken, not yet shown
 };

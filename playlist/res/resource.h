@@ -41,6 +41,9 @@
 #define IDS_STATUS_NOT_OPENED     4042
 #define IDS_STATUS_NOT_SAVED      4043
 #define IDS_TAGGING_FAILED        4044
+#define IDS_CONFIRM_DELETE_FOR_GOOD      4045
+#define IDS_CONFIRM_DELETE_MANY_FOR_GOOD 4046
+#define IDS_FILE_NOT_FOUND        4047
 // Saving and opening playlists
 #define IDS_SAVE_FILTER           4070
 #define IDS_OPEN_FILTER           4071

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "base/BitmapFile.h"
 #include "base/Text.h"
 #include "playlist/res/resource.h"
 #include "roDivuzi.h"
@@ -122,8 +123,7 @@ void CPlaylistTree::ApplyTreeSkin(COLORREF highlight, COLORREF background, COLOR
 #endif
     if (iconStrip_ && !folder.empty()) {
         const std::string file = base::JoinPath(folder, "UnitList.bmp");
-        base::UniqueBitmap strip(static_cast<HBITMAP>(
-            ::LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+        base::UniqueBitmap strip(base::LoadBitmapFile(base::ToWide(file)));
         if (strip) ::ImageList_AddMasked(iconStrip_.get(), strip.get(), RGB(0xFF, 0x00, 0xFF));
     }
     ClearBackgroundCache();

@@ -18,6 +18,7 @@
 #include "ViewShared.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
+#include "system/RecycleBin.h"
 #include "tree/HeaderTreeWnd.h"
 #include "tree/PlaylistTreeOwner.h"
 #include "window/CSkinItem.h"
@@ -276,6 +277,10 @@ public:
     // 1 when the list was emptied, 0 when busy or without a factory.
     int RemoveAll(int clearTree);
     int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
+    // Sends files (absolute paths) to the recycle bin; asks once before deleting for good the
+    // ones no bin takes (answer no: they stay), and shows 4039 for each one that could be
+    // neither moved nor deleted. One result per path.
+    std::vector<Disposal> SendFilesToBin(const std::vector<std::wstring>& paths);
     void SelectCurrent();
     void SelectAll();
     // Moves the selected rows to the drop position (mark 1 above the target, 2 onto it, 3
@@ -324,7 +329,7 @@ private:
     static constexpr UINT_PTR kDeferredLoadTimer = 0x7101;
     void OpenDeferredList();
     // walking() is called once the numbering pass is about to read the rows.
-    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
+    void RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation, unsigned ticket,
                     const std::function<void()>& walking);
     bool NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
@@ -348,17 +353,17 @@ private:
     LRESULT OnCommand(WPARAM, LPARAM);
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     void RouteCommand(UINT id);
-    // Commands whose operations are not built yet land here and do nothing.
     // A unit file to delete once a removal is complete (empty path: only playback stops).
     struct FileToDelete {
         std::wstring path;
         bool stopPlayback = false;
     };
     void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
-    // The path the shell deletes for a unit: empty for units without a file of their own, "?"
-    // for a path that may not be handed to the shell (it fails as "in use").
+    // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
+    // Stops playback if asked, then sends the files to the bin (SendFilesToBin).
     void DeleteFiles(const std::vector<FileToDelete>& files);
+    bool AskDeleteForGood(const std::vector<std::wstring>& paths);
     bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
     void StopPassesForRemoval();

@@ -1,12 +1,9 @@
 // Unit commands of the playlist view: play, remove (with or without the files), keep only the
 // selection, remove everything, select, and move or insert units at a drop position.
-#include <cctype>
 #include <map>
 #include <set>
 
 #include "PlaylistView.h"
-
-#include <shellapi.h>
 
 #include "base/Text.h"
 #include "res/resource.h"
@@ -15,15 +12,6 @@ using playlist_view::FlagScope;
 using playlist_view::Shared;
 
 namespace {
-
-// Only an absolute local or network path may go to the shell's delete: a relative name (a
-// favourite folder's) would resolve against the current folder.
-bool IsDeletablePath(const std::string& path) {
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-        (path[2] == '\\' || path[2] == '/'))
-        return true;
-    return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
-}
 
 HTREEITEM FirstFileInSubtree(CPlaylistTree& tree, HTREEITEM folder) {
     for (HTREEITEM child = tree.GetChildItem(folder); child; child = tree.GetNextSiblingItem(child)) {
@@ -157,7 +145,8 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
         ClearRemovalSet();
     }
     // Files go once the list is whole again: stopping playback and the shell's file operation
-    // may dispatch messages, and the "in use" box runs a message loop.
+    // may dispatch messages, and the question about files no bin takes and the "in use" box run
+    // message loops.
     DeleteFiles(files);
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
@@ -194,8 +183,10 @@ std::wstring CPlaylistView::FileToDeleteOf(const FACTORY_UNIT_INFO& unit) {
     if (unit.sourceKind == kSourceStream || unit.sourceKind == kSourceOnlineMusic ||
         unit.sourceKind == kSourceOnlineVideo)
         return {};
-    // A path that is not absolute fails like a file in use: it is never handed to the shell.
-    if (!IsDeletablePath(unit.path)) return L"?";
+    // A favourite folder is only a name in the list; its members are units of their own.
+    if (unit.nodeKind == kNodeFolder && (unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen))
+        return {};
+    // A path that is not absolute is refused by the recycle bin operation as not found.
     return unit.hasWidePath && !unit.widePath.empty() ? unit.widePath : base::ToWide(unit.path);
 }
 
@@ -206,21 +197,32 @@ void CPlaylistView::DeleteFiles(const std::vector<FileToDelete>& files) {
             if (CAudio* audio = GetAudio()) audio->Stop();
             break;
         }
-    for (const FileToDelete& file : files) {
-        if (file.path.empty()) continue;
-        bool deleted = false;
-        if (file.path != L"?") {
-            std::wstring from = file.path;
-            from.push_back(L'\0');  // the list ends with two NULs
-            SHFILEOPSTRUCTW op{};
-            op.hwnd = hwnd();
-            op.wFunc = FO_DELETE;
-            op.pFrom = from.c_str();
-            op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-            deleted = ::SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
-        }
-        if (!deleted) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
+    std::vector<std::wstring> paths;
+    for (const FileToDelete& file : files)
+        if (!file.path.empty()) paths.push_back(file.path);
+    if (!paths.empty()) SendFilesToBin(paths);
+}
+
+std::vector<Disposal> CPlaylistView::SendFilesToBin(const std::vector<std::wstring>& paths) {
+    const std::vector<Disposal> results = CRecycleBin::SendToBin(
+        hwnd(), paths, [this](const std::vector<std::wstring>& noBin) { return AskDeleteForGood(noBin); });
+    for (Disposal result : results) {
+        if (result == Disposal::kFailed) MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_IN_USE).c_str(), 1);
+        if (result == Disposal::kNotFound)
+            MavrinMsgBox(nullptr, kMsgIconInfo, HostString(IDS_FILE_NOT_FOUND).c_str(), 1);
     }
+    return results;
+}
+
+bool CPlaylistView::AskDeleteForGood(const std::vector<std::wstring>& paths) {
+    if (paths.empty()) return false;
+    const std::string first = base::ToAnsi(paths.front());
+    const std::string text =
+        paths.size() == 1
+            ? base::Format(HostString(IDS_CONFIRM_DELETE_FOR_GOOD).c_str(), first.c_str())
+            : base::Format(HostString(IDS_CONFIRM_DELETE_MANY_FOR_GOOD).c_str(), static_cast<int>(paths.size()),
+                           first.c_str());
+    return MavrinMsgBox(nullptr, kMsgIconWarning, text.c_str(), 2) == 1;
 }
 
 void CPlaylistView::ClearListState() {

@@ -16,6 +16,7 @@ struct CPlaylistView::ReindexBlock {
     int clearRemovalSet = 0;
     int keepShuffle = 0;
     unsigned generation = 0;
+    unsigned ticket = 0;  // a numbering pass's place in numberingAsked
     std::shared_ptr<playlist_view::WorkerLocks> locks;
     playlist_view::WorkerScope scope;
     // Holds a place in numberingAhead until the numbering pass starts to walk (or never will).
@@ -78,10 +79,8 @@ private:
 void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffle) {
     ClearSearchState();
     auto& shared = Shared();
-    // A newer request stops the running pass, except that a row pass alone never stops a
-    // numbering pass (nothing would number the rows then); it runs after it.
-    if (shared.reindexing.load() && !(mode == 1 && shared.reindexMode.load() == 2))
-        shared.reindexGeneration.fetch_add(1);
+    const bool numberingOwed = shared.numberingDone.load() != shared.numberingAsked.load();
+    if (shared.reindexing.load() && (mode == 2 || !numberingOwed)) shared.reindexGeneration.fetch_add(1);
     if (!locks_) return;
     auto block = std::make_unique<ReindexBlock>();
     block->view = this;
@@ -93,22 +92,19 @@ void CPlaylistView::RequestReindex(int mode, int clearRemovalSet, int keepShuffl
     if (mode == 2) {
         shared.numberingAhead.fetch_add(1);
         block->ahead.held = true;
+        block->ticket = shared.numberingAsked.fetch_add(1) + 1;
     }
     playlist_view::StartWorker(std::move(block), &CPlaylistView::ReindexWorker);
 }
 
 void CPlaylistView::ReindexWorker(ReindexBlock& block) {
     base::ScopedCriticalSection hold(block.locks->reindex);
-    struct Mode {
-        explicit Mode(int mode) { Shared().reindexMode.store(mode); }
-        ~Mode() { Shared().reindexMode.store(0); }
-    } mode(block.mode);
     FlagScope running(Shared().reindexing);
-    block.view->RunReindex(block.mode, block.clearRemovalSet, block.keepShuffle, block.generation,
+    block.view->RunReindex(block.mode, block.clearRemovalSet, block.keepShuffle, block.generation, block.ticket,
                            [&block] { block.ahead.Release(); });
 }
 
-void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation,
+void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, unsigned generation, unsigned ticket,
                                const std::function<void()>& walking) {
     auto& shared = Shared();
     if (!Tree().hwnd() || tornDown_) return;
@@ -134,10 +130,12 @@ void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, u
         if (!keepShuffle) shared.shuffleRebuildPending.store(true);
         return;
     }
+    // Every numbering asked for up to this one is done: this order is the newest.
+    for (unsigned done = shared.numberingDone.load(); done < ticket;)
+        if (shared.numberingDone.compare_exchange_weak(done, ticket)) break;
     int keep = keepShuffle;
     if (shared.shuffleRebuildPending.exchange(false)) keep = 0;
     playOrder_.RebuildOrder(keep);
-    shared.numberingDone.fetch_add(1);
 
     if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
     if (clearRemovalSet) {

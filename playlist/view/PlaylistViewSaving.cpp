@@ -138,7 +138,10 @@ private:
             seconds = unit.duration;
         }
         // A title built with another pattern is rebuilt after loading; its time is read again then.
-        const int duration = base::EqualsNoCase(pattern, hostPattern_) ? static_cast<int>(seconds) : 0;
+        // A unit never titled from its tags (a stream, a missing file: no pattern) keeps the
+        // time its list gave it, which nothing could read again.
+        const bool stale = !pattern.empty() && !base::EqualsNoCase(pattern, hostPattern_);
+        const int duration = stale ? 0 : static_cast<int>(seconds);
         const int kindSum = unit.sourceKind + unit.nodeKind;
         // Without a duration the title is kept all the same: a stream or a missing file has no
         // tags to rebuild it from after loading.

@@ -27,7 +27,6 @@ struct ViewShared {
     std::atomic<bool> abortLoad{false};
     std::atomic<bool> removing{false};
     std::atomic<bool> reindexing{false};
-    std::atomic<int> reindexMode{0};  // the running reindex worker's mode (0 none)
     std::atomic<bool> refreshing{false};
     std::atomic<bool> numberingSuppressed{false};
     std::atomic<bool> shuffleRebuildPending{false};
@@ -38,8 +37,10 @@ struct ViewShared {
     // Numbering passes requested that have not yet begun to walk the rows: a tag refresh that
     // re-read files leaves the total to them instead of asking for one more full pass.
     std::atomic<int> numberingAhead{0};
-    // Numbering passes completed (published with their follow-up steps), and passes refused
-    // because the list was busy: a refused pass is owed until one completes after it.
+    // Numbering passes are numbered as they are asked for; the highest that published its
+    // order is done. While one is owed, a row pass does not stop it: its order would be lost.
+    // A pass refused because the list was busy stays owed until one is done after it.
+    std::atomic<unsigned> numberingAsked{0};
     std::atomic<unsigned> numberingDone{0};
 };
 

@@ -130,7 +130,8 @@ public:
     // The automatic playlist, "Mavrin.mvl" in the application-data folder.
     std::string AutomaticPlaylistPath() const;
     void SaveAutomaticPlaylist();
-    // The start-up step; also what the timer runs.
+    // The start-up step; also what the timer runs. It never runs inside itself: a request that
+    // arrives while it runs (its alert's loop dispatches messages) is run after it.
     void RunStartupStep();
     bool StartupParamsPending() const { return startupParamsPending_ != 0; }
 
@@ -140,6 +141,7 @@ private:
     LRESULT OnAutomaticSave(WPARAM wp, LPARAM lp);
     LRESULT OnStartupParams(WPARAM wp, LPARAM lp);
     LRESULT OnTimer(WPARAM wp, LPARAM lp);
+    void RunStartupStepOnce();
     // 1 when the request built the list itself, 0 otherwise.
     int ReadStartupParams();
     int ReadStartupParamsWide();
@@ -157,6 +159,9 @@ private:
     int searchShown_ = 0;
     int startupParamsPending_ = 0;
     int firstShow_ = 1;
+    bool startupRunning_ = false;
+    bool startupQueued_ = false;  // a 0x851F came while the step ran; its flag is queuedPending_
+    int queuedPending_ = 0;
     CSearchUnitWnd searchWnd_;
     CNoticeWnd noticeWnd_;
 };

@@ -1,5 +1,6 @@
-// Start-up parameters: 500 ms after 0x851F the shell's request (Software\Orvanta\Mavrin\Param\
-// Shell) is read once, acted on and deleted; without one, the host loads the last playlist.
+// Start-up parameters: 500 ms after 0x851F the shell's request (the key Param\Shell under
+// Software\Orvanta\Mavrin) is read once, deleted and acted on; without one, the host loads the
+// last playlist.
 #include <algorithm>
 
 #include "base/Text.h"
@@ -110,6 +111,11 @@ BOOL OpenList(CUnitFactoryMgr* manager, const std::vector<std::wstring>& names, 
 }  // namespace
 
 LRESULT CPlaylistWnd::OnStartupParams(WPARAM wp, LPARAM) {
+    if (startupRunning_) {
+        startupQueued_ = true;
+        queuedPending_ = static_cast<int>(wp);
+        return 1;
+    }
     startupParamsPending_ = static_cast<int>(wp);
     ::KillTimer(hwnd(), kStartupTimer);
     ::SetTimer(hwnd(), kStartupTimer, 500, nullptr);
@@ -128,11 +134,34 @@ LRESULT CPlaylistWnd::OnTimer(WPARAM wp, LPARAM) {
 
 void CPlaylistWnd::RunStartupStep() {
     ::KillTimer(hwnd(), kStartupTimer);
+    if (startupRunning_) {
+        // A timer that fired inside the step: the step runs again once this one has ended.
+        if (!startupQueued_) {
+            startupQueued_ = true;
+            queuedPending_ = startupParamsPending_;
+        }
+        return;
+    }
     // The request is acted on once the list has settled (busy rule); until then it waits.
     if (view_.hwnd() && view_.IsBusy()) {
         ::SetTimer(hwnd(), kStartupTimer, kStartupRetryMs, nullptr);
         return;
     }
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{startupRunning_};
+    startupRunning_ = true;
+    RunStartupStepOnce();
+    if (startupQueued_) {
+        // The request that came meanwhile, half a second from now as any other.
+        startupQueued_ = false;
+        startupParamsPending_ = queuedPending_;
+        ::SetTimer(hwnd(), kStartupTimer, 500, nullptr);
+    }
+}
+
+void CPlaylistWnd::RunStartupStepOnce() {
     const bool wide = UsesWideReader();
     CConfig* config = GetConfig();
     if (startupParamsPending_) {
@@ -145,12 +174,6 @@ void CPlaylistWnd::RunStartupStep() {
         }
     } else {
         wide ? ReadStartupParamsWide() : ReadStartupParams();
-    }
-    // Whatever happened, a request is used at most once.
-    HKEY param = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CShellParam::kParentPath, 0, KEY_ALL_ACCESS, &param) == ERROR_SUCCESS) {
-        base::UniqueRegKey key(param);
-        playlist_system::DeleteKeyTree(key.get(), "Shell");
     }
     startupParamsPending_ = 0;
     if (config) config->SetInt(mavrin_config::kStartupHandled, 1);
@@ -222,10 +245,25 @@ int ActOnRequest(CPlaylistWnd& window, CPlaylistView& view, const CShellParam& p
     return 1;
 }
 
+bool HasSongList(const CShellParam& param) { return param.HasOption("/AddSongList") || param.HasOption("/SetSongList"); }
+
+// The request is taken whole, then its key goes, whatever follows: a request is used at most
+// once, and one that a sender writes while this one is acted on (the alert waits for the user)
+// is not mixed into it nor deleted with it.
+void TakeRequest(CShellParam& param, bool wide) {
+    param.ReadOptions();
+    wide ? param.ReadFilesWide() : param.ReadFiles();
+    if (HasSongList(param)) param.ReadInfo();
+    HKEY parent = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CShellParam::kParentPath, 0, KEY_ALL_ACCESS, &parent) == ERROR_SUCCESS) {
+        base::UniqueRegKey key(parent);
+        playlist_system::DeleteKeyTree(key.get(), "Shell");
+    }
+}
+
 // Steps before the names: song-list info to "stream", and "/clr".
-void Prepare(CPlaylistView& view, CShellParam& param) {
-    if (param.HasOption("/AddSongList") || param.HasOption("/SetSongList")) {
-        param.ReadInfo();
+void Prepare(CPlaylistView& view, const CShellParam& param) {
+    if (HasSongList(param)) {
         const std::string& info = param.InfoText();
         SendCallFunction("stream", 0x87D5, reinterpret_cast<WPARAM>(info.c_str()), static_cast<LPARAM>(info.size()));
     }
@@ -236,25 +274,19 @@ void Prepare(CPlaylistView& view, CShellParam& param) {
 
 int CPlaylistWnd::ReadStartupParams() {
     CShellParam param;
-    param.ReadOptions();
-    param.ReadFiles();
+    TakeRequest(param, false);
     Prepare(view_, param);
-    if (param.FileCount() > 0 && base::EqualsNoCase(base::ExtensionPart(base::FileNamePart(param.FileAt(0))), "dozari")) {
-        param.Clear();
+    // The request is ignored whole (it was taken already).
+    if (param.FileCount() > 0 && base::EqualsNoCase(base::ExtensionPart(base::FileNamePart(param.FileAt(0))), "dozari"))
         return 1;
-    }
-    const int result = ActOnRequest(*this, view_, param, Names(param), startupParamsPending_ != 0,
-                                    &CPlaylistWnd::ReplaceListForPlay);
-    param.Clear();
-    return result;
+    return ActOnRequest(*this, view_, param, Names(param), startupParamsPending_ != 0,
+                        &CPlaylistWnd::ReplaceListForPlay);
 }
 
 int CPlaylistWnd::ReadStartupParamsWide() {
     CShellParam param;
-    param.ReadOptions();
-    param.ReadFilesWide();
+    TakeRequest(param, true);
     Prepare(view_, param);
-    // The values go with the key deletion of the start-up step.
     return ActOnRequest(*this, view_, param, WideNames(param), startupParamsPending_ != 0,
                         &CPlaylistWnd::ReplaceListForPlay);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
 #include "window/DragFrame.h"
 
 namespace {
@@ -57,7 +58,16 @@ int CSkinFrameWnd::InitializeFrame(const char* windowName) {
 }
 
 void CSkinFrameWnd::AddNoDragItem(const char* itemName) {
-    if (itemName && *itemName) noDragItems_.emplace_back(itemName);
+    if (!itemName || !*itemName) return;
+    auto known = std::find_if(noDragItems_.begin(), noDragItems_.end(),
+                              [&](const NoDragItem& entry) { return base::EqualsNoCase(entry.name, itemName); });
+    if (known == noDragItems_.end()) {
+        noDragItems_.push_back(NoDragItem{itemName, CSkinItem()});
+        known = noDragItems_.end() - 1;
+    }
+    // Added again after a skin change: bound to the new skin now.
+    known->item.Bind(&skin(), itemName);
+    noDragSkin_ = skin().handle();
 }
 
 void CSkinFrameWnd::StoreRect(const RECT& rect) {
@@ -118,10 +128,14 @@ void CSkinFrameWnd::ResetSavedWidthToSkinMinimum() {
 }
 
 bool CSkinFrameWnd::IsOnNoDragItem(POINT clientPoint) {
-    for (const std::string& name : noDragItems_) {
-        CSkinItem item;
+    // A skin loaded since the items were bound (and not bound again by its owner) binds them once.
+    if (skin().handle() != noDragSkin_) {
+        for (NoDragItem& entry : noDragItems_) entry.item.Bind(&skin(), entry.name.c_str());
+        noDragSkin_ = skin().handle();
+    }
+    for (const NoDragItem& entry : noDragItems_) {
         RECT r{};
-        if (item.Bind(&skin(), name.c_str()) && item.GetRect(&r) && ::PtInRect(&r, clientPoint)) return true;
+        if (entry.item.GetRect(&r) && ::PtInRect(&r, clientPoint)) return true;
     }
     return false;
 }

@@ -26,8 +26,10 @@ public:
     virtual int OnKernel8453(WPARAM wp, LPARAM lp) { return 0; }
     virtual int OnKernel8454(WPARAM wp, LPARAM lp) { return 0; }
 
-    // Items on which a press neither drags the window nor counts as a double-click on it.
+    // Items on which a press neither drags the window nor counts as a double-click on it. A
+    // name is kept once; each is bound when added and again once per skin, not per press.
     void AddNoDragItem(const char* itemName);
+    size_t NoDragItemCount() const { return noDragItems_.size(); }
     // Makes the stored rectangle fit the skin's size; the window is not moved.
     void FitSavedRectToSkin();
     // Reloads the skin and narrows the stored rectangle to the skin's minimum width.
@@ -81,5 +83,10 @@ private:
     RECT resizeRect_{};
     RECT lastDragFrame_{};
     CSkinItem mainFrame_;
-    std::vector<std::string> noDragItems_;
+    struct NoDragItem {
+        std::string name;
+        CSkinItem item;
+    };
+    std::vector<NoDragItem> noDragItems_;
+    HANDLE noDragSkin_ = nullptr;  // the skin the items were last bound to
 };

@@ -29,7 +29,11 @@ std::string DefaultSkinFolder() {
     return base::JoinPath(base::JoinPath(appData, "Orvanta\\Mavrin"), "MavrinSkin");
 }
 
-void ShowMissingSkinMessage() {
+// Once: the host's skin-error flag silences every later report.
+void ReportSkinErrorOnce() {
+    CConfig* config = GetConfig();
+    if (config && config->GetInt(mavrin_config::kSkinError, 0)) return;
+    if (config) config->SetInt(mavrin_config::kSkinError, 1);
     std::string text = GetResourceString(GetCenterInstance(kMissingSkinString), kMissingSkinString);
     MavrinSystemMsgBox(GetKernelWnd(), text.c_str(), GetAppTitle(), MB_ICONERROR);
 }
@@ -53,9 +57,7 @@ BOOL CSkinWnd::ApplySkinFolderRule(const std::string& skinFileName) {
     std::string configured = config ? config->GetString(mavrin_config::kSkinFolder, "") : std::string();
     SharedSkinFolder() = IsDirectory(configured) ? configured : DefaultSkinFolder();
     if (playlist::PathExists(base::JoinPath(SharedSkinFolder(), skinFileName))) return TRUE;
-    if (config && config->GetInt(mavrin_config::kSkinError, 0)) return FALSE;
-    if (config) config->SetInt(mavrin_config::kSkinError, 1);
-    ShowMissingSkinMessage();
+    ReportSkinErrorOnce();
     return FALSE;
 }
 
@@ -77,7 +79,11 @@ BOOL CSkinWnd::Create(const char* className, HWND owner, const char* skinFileNam
     skinFileName_ = skinFileName;
     if (!ApplySkinFolderRule(skinFileName_)) return FALSE;
     std::string path = base::JoinPath(SkinFolder(), skinFileName_);
-    return skin_.Create(hwnd(), path.c_str(), themeBmpFile_.c_str());
+    if (skin_.Create(hwnd(), path.c_str(), themeBmpFile_.c_str())) return TRUE;
+    // The file is there but the engine refused it (a broken description or bitmap): as good as
+    // missing to the user, who is told the same way.
+    if (::IsWindow(hwnd())) ReportSkinErrorOnce();
+    return FALSE;
 }
 
 void CSkinWnd::SelectColorTheme(const char* windowName) {

@@ -34,8 +34,8 @@ public:
     const std::string& themeBmpFile() const { return themeBmpFile_; }
 
     // Finds the skin folder (the configured one, else the user's default) and tests that the
-    // skin file is there. A missing file is reported once: the host's skin-error flag silences
-    // every later report.
+    // skin file is there. A missing file (and, at creation, a skin the engine refuses) is
+    // reported once: the host's skin-error flag silences every later report.
     static BOOL ApplySkinFolderRule(const std::string& skinFileName);
     // Shared by every skinned window of the library.
     static const std::string& SkinFolder();

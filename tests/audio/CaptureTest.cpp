@@ -58,6 +58,59 @@ TEST_F(Decoding, WhatCannotBeDecodedIsSaidAndTheListMovesOn) {
     EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);
 }
 
+TEST_F(Decoding, DamagedFilesNeverStopThePlayer) {
+    // Each either plays what it holds or is said to be unplayable; either way the end comes.
+    for (const char* name : {"empty.mp3", "truncated.mp3", "channels200.wav", "rate0.wav", "corrupt.mp3"}) {
+        SCOPED_TRACE(name);
+        FACTORY_UNIT_INFO* unit = MakeUnit(Fixture(name));
+        ASSERT_TRUE(unit);
+        const size_t ends = probe.Count(0x8453);
+        ASSERT_TRUE(GetAudio()->Play(unit));
+        ASSERT_TRUE(PumpUntil([&] {
+            TestAudioCaptureRun(50);
+            return probe.Count(0x8453) > ends;
+        }, 20000));
+        const std::vector<float> heard = Take();
+        EXPECT_LT(Peak(heard, 0, heard.size()), 1.01f);
+        EXPECT_EQ(Status().state, kAudioStopped);
+    }
+    // And a good file plays after them.
+    FACTORY_UNIT_INFO* tone = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(tone && GetAudio()->Play(tone));
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);
+}
+
+TEST_F(Decoding, AListOfNothingButUnplayableUnitsStopsInsteadOfSpinning) {
+    std::vector<FACTORY_UNIT_INFO*> units;
+    for (int i = 0; i < 8; ++i) units.push_back(MakeUnit(Fixture("corrupt.mp3")));
+    size_t next = 1;
+    // As the playlist does at each end: the next one, round and round (repeat all).
+    probe.onMessage = [&](UINT message) -> LRESULT {
+        if (message == 0x8453) GetAudio()->Play(units[next++ % units.size()]);
+        return 1;
+    };
+    ASSERT_TRUE(GetAudio()->Play(units[0]));
+    ASSERT_TRUE(PumpUntil([&] {
+        TestAudioCaptureRun(20);
+        return Status().state == kAudioStopped && probe.Count(0x8453) > 0;
+    }));
+    for (int i = 0; i < 20; ++i) {
+        TestAudioCaptureRun(20);
+        PumpPending();
+    }
+    EXPECT_EQ(probe.Count(0x8453), 4u) << "the fifth failure in a row stops";
+    EXPECT_EQ(Status().state, kAudioStopped);
+    // A unit the user picks starts afresh.
+    probe.onMessage = nullptr;
+    ASSERT_TRUE(GetAudio()->Play(units[0]));
+    ASSERT_TRUE(PumpUntil([&] {
+        TestAudioCaptureRun(20);
+        return probe.Count(0x8453) == 5;
+    }));
+}
+
 TEST_F(Decoding, AnArchiveMemberIsReportedInsteadOfPlayedSilently) {
     FACTORY_UNIT_INFO* member = MakeUnit(Fixture("tone440.wav"));
     ASSERT_TRUE(member);

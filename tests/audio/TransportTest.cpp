@@ -82,6 +82,23 @@ TEST_F(Transport, SeekLandsWhereAskedWithinFiftyMilliseconds) {
     EXPECT_NEAR(Frequency(resumed, rate, rate / 50, resumed.size()), 400, 3.0);
 }
 
+TEST_F(Transport, SeekingBackAfterTheFileWasReadToItsEndPlaysOn) {
+    // Near the end the decoder has read everything (a second is queued ahead); the unit can
+    // still be moved back, and then plays on to its end.
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("steps.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(3300);
+    Take();
+    ASSERT_TRUE(GetAudioTransport()->Seek(600));
+    TestAudioCaptureRun(200);
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, rate / 25, heard.size()), 400, 3.0);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> rest = Take();
+    EXPECT_NEAR(Ms(Sounding(rest).second), 4000 - 800, 40);
+    EXPECT_EQ(probe.Count(0x8453), 1u);
+}
+
 TEST_F(Transport, StopFadesToSilenceAndNoEndFollows) {
     FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
     ASSERT_TRUE(unit && GetAudio()->Play(unit));
@@ -111,6 +128,52 @@ TEST_F(Transport, VolumeScalesWhatIsHeardSmoothly) {
     EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kVolume, 0), 50);
 }
 
+TEST_F(Transport, TracksChangedFasterThanTheyFadeEndOnTheLastOneAsked) {
+    FACTORY_UNIT_INFO* tone = MakeUnit(Fixture("tone440.wav"));
+    FACTORY_UNIT_INFO* steps = MakeUnit(Fixture("steps.wav"));
+    FACTORY_UNIT_INFO* mono = MakeUnit(Fixture("mono1000.wav"));
+    ASSERT_TRUE(tone && steps && mono);
+    ASSERT_TRUE(GetAudio()->Play(tone));
+    TestAudioCaptureRun(100);
+    // A user holding "next": each change lands inside the fade of the one before.
+    FACTORY_UNIT_INFO* order[] = {steps, mono, tone, steps, mono};
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(GetAudio()->Play(order[round % 5]));
+        TestAudioCaptureRun(1 + round % 3);  // 1 to 3 ms: never a whole fade
+    }
+    Take();
+    ASSERT_TRUE(GetAudio()->Play(steps));
+    GetAudioTransport()->Pause();  // asked of the last unit, before its predecessor has faded
+    TestAudioCaptureRun(100);
+    EXPECT_EQ(Status().state, kAudioPaused);
+    EXPECT_EQ(Peak(Take(), rate / 40, SIZE_MAX), 0.0f) << "the pause holds the new unit";
+    ASSERT_TRUE(GetAudioTransport()->Resume());
+    TestAudioCaptureRun(300);
+    std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, rate / 20, heard.size()), 300, 3.0) << "the steps from their start";
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_NEAR(static_cast<int>(Status().positionMs), 300, 40);
+    EXPECT_NEAR(static_cast<int>(Status().durationMs), 4000, 20);
+    EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), steps);
+    EXPECT_EQ(probe.Count(0x8453), 0u) << "no unit that was replaced reports an end";
+}
+
+TEST_F(Transport, ADeviceThatGoesAwayIsOpenedAgainAndTheUnitGoesOn) {
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(300);
+    TestAudioCaptureFailOnce();
+    TestAudioCaptureRun(300);
+    EXPECT_EQ(Status().state, kAudioPlaying);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> heard = Take();
+    const auto [first, last] = Sounding(heard);
+    EXPECT_NEAR(Ms(last - first), 2000, 30) << "nothing lost, nothing twice";
+    EXPECT_LT(LargestStep(heard), kSmoothStep);
+    EXPECT_EQ(probe.Count(0x8453), 1u);
+    EXPECT_FALSE(Status().clock);
+}
+
 TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioOutput(0);  // Wine's sound drivers are off for tests: there is no device
     TestSetAudioSpeed(50.0);
@@ -135,33 +198,54 @@ TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioSpeed(1.0);
 }
 
-TEST_F(Transport, AStreamIsPlayedThroughTheReaderOrReportedNeverSilent) {
-    std::ifstream file(Fixture("tone440.wav"), std::ios::binary);
-    ASSERT_TRUE(file);
-    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+std::string FileBytes(const char* fixture) {
+    std::ifstream file(Fixture(fixture), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A URL unit of the loopback server, played until "playlist" hears its end; what was heard.
+class Streams : public CaptureFixture {
+protected:
+    std::vector<float> PlayToEnd(const notice_test::NoticeServer& server, const char* path, const char* title) {
+        FACTORY_UNIT_INFO from;
+        from.path = server.Url(path);
+        from.title = title;
+        from.sourceKind = kSourceStream;
+        FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
+        EXPECT_TRUE(stream && GetAudio()->Play(stream));
+        EXPECT_TRUE(PumpUntil([&] {
+            TestAudioCaptureRun(100);
+            return probe.Count(0x8453) >= 1;
+        }, 30000));
+        return Take();
+    }
+};
+
+TEST_F(Streams, AFileOverHttpPlaysThroughTheSameReader) {
+    const std::string body = FileBytes("tone440.mp3");
+    ASSERT_FALSE(body.empty());
     notice_test::NoticeServer server;
-    ASSERT_TRUE(server.Start(notice_test::NoticeServer::Response(body, 200, "audio/wav"), 4));
-    FACTORY_UNIT_INFO from;
-    from.path = server.Url("/radio/tone.wav");
-    from.title = "tone";
-    from.sourceKind = kSourceStream;
-    FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
-    ASSERT_TRUE(stream && GetAudio()->Play(stream));
-    UINT serial = 0;
-    GetAudioTransport()->GetNotice(&serial);
-    const std::string cannot = base::Utf8ToAnsi("재생할 수 없습니다: tone");
-    ASSERT_TRUE(PumpUntil([&] {
-        TestAudioCaptureRun(100);
-        return probe.Count(0x8453) >= 1;
-    }, 20000));
-    const std::vector<float> heard = Take();
+    ASSERT_TRUE(server.Start(notice_test::NoticeServer::Response(body, 200, "audio/mpeg"), 4));
+    const std::vector<float> heard = PlayToEnd(server, "/radio/tone.mp3", "tone");
     EXPECT_FALSE(Status().clock);
-    if (GetAudioTransport()->GetNotice(&serial) == cannot) {
-        EXPECT_EQ(Sounding(heard).second, 0u);  // the platform cannot open it: said, not faked
+    const auto [first, last] = Sounding(heard);
+    EXPECT_NEAR(Ms(last - first), 2000, 60);
+    EXPECT_NEAR(Frequency(heard, rate, first, last), 440, 2.0);
+}
+
+TEST_F(Streams, ALiveStreamThePlatformCannotOpenIsReportedNotPlayedSilently) {
+    // No length: nothing to download whole, and (under Wine) no reader of its own for it.
+    const std::string body = FileBytes("tone440.mp3");
+    notice_test::NoticeServer server;
+    ASSERT_TRUE(server.Start("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\n\r\n" + body, 4));
+    const std::vector<float> heard = PlayToEnd(server, "/live", "live");
+    EXPECT_FALSE(Status().clock);
+    UINT serial = 0;
+    const std::string notice = GetAudioTransport()->GetNotice(&serial);
+    if (notice == base::Utf8ToAnsi("재생할 수 없습니다: live")) {
+        EXPECT_EQ(Sounding(heard).second, 0u);  // said, not faked with a clock
     } else {
-        const auto [first, last] = Sounding(heard);
-        EXPECT_NEAR(Ms(last - first), 2000, 60);
-        EXPECT_NEAR(Frequency(heard, rate, first, last), 440, 2.0);
+        EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);  // Windows plays it
     }
 }
 

@@ -23,3 +23,19 @@ sox -q -n -r 44100 -c 2 -b 16 "$tmp/long.wav" synth 10 pluck 220 pluck 330 vol 0
 lame --quiet -b 192 "$tmp/long.wav" "$out/bench.mp3"
 # Not audio at all, under a music file's name.
 head -c 20000 /dev/urandom > "$out/corrupt.mp3"
+# Damaged files: nothing at all, an MP3 cut off after its first frames, WAV headers claiming
+# 200 channels or a rate of zero.
+: > "$out/empty.mp3"
+head -c 3000 "$out/tone440.mp3" > "$out/truncated.mp3"
+python3 - "$out" <<'PY'
+import struct, sys
+out = sys.argv[1]
+data = bytes(8000)
+def wav(name, channels, rate, bits=16):
+    align = channels * bits // 8
+    fmt = struct.pack('<HHIIHH', 1, channels, rate, rate * align, align, bits)
+    body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data
+    open(f'{out}/{name}', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+wav('channels200.wav', 200, 44100)
+wav('rate0.wav', 2, 0)
+PY

@@ -3,11 +3,10 @@
 // helpers to select rows, press keys and look at what the host still holds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "TestRecycleBin.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
 #include "base/Text.h"
@@ -25,7 +24,7 @@ protected:
         TestClearMsgBoxes();
         TestClearKernelMessages();
         GetUnitFactory()->RemoveAllUnits();
-        folder_ = view_test::MakeTempFolder("commands_test_lib");
+        folder_ = view_test::MakeTempFolder(kLibraryMarker);
         skinFolder_ = view_test::MakeTempFolder("commands_test_skin");
     }
 
@@ -165,54 +164,16 @@ protected:
 
     std::string String(UINT id) { return GetResourceString(View().Module(), id); }
 
-    // The desktop's recycle bin, as the shell under Wine keeps it (files and their records).
-    static std::string RecycleBin(const char* part) {
-        // Wine names the Unix home folder "\\??\\Z:\\home\\user".
-        char home[MAX_PATH] = {};
-        if (!::GetEnvironmentVariableA("WINEHOMEDIR", home, MAX_PATH)) return {};
-        std::string path = home;
-        if (path.rfind("\\??\\", 0) == 0) path.erase(0, 4);
-        return path + "\\.local\\share\\Trash\\" + part;
-    }
-
-    // Entries of this test's library (the name, or the name with the bin's suffix).
-    int InRecycleBin(const std::string& name) {
-        int count = 0;
-        for (const std::string& record : OwnRecycleBinRecords())
-            if (record == name + ".trashinfo" || record.rfind(name + "-", 0) == 0) ++count;
-        return count;
-    }
-
-    // Record names (".trashinfo") whose original path lies in this test's library.
-    std::vector<std::string> OwnRecycleBinRecords() {
-        std::vector<std::string> records;
-        const std::string info = RecycleBin("info");
-        if (info.empty()) return records;
-        WIN32_FIND_DATAA data;
-        HANDLE find = ::FindFirstFileA((info + "\\*.trashinfo").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return records;
-        do {
-            const std::string path = info + "\\" + data.cFileName;
-            FILE* file = std::fopen(path.c_str(), "rb");
-            if (!file) continue;
-            char text[2048] = {};
-            std::fread(text, 1, sizeof(text) - 1, file);
-            std::fclose(file);
-            if (std::strstr(text, "commands_test_lib")) records.push_back(data.cFileName);
-        } while (::FindNextFileA(find, &data));
-        ::FindClose(find);
-        return records;
+    // Entries of this test's library in the recycle bin (the name, or the name with the bin's
+    // suffix).
+    static int InRecycleBin(const std::string& name) {
+        return test_env::CountInRecycleBin(test_env::RecycleBinRecords(kLibraryMarker), name);
     }
 
     // What the tests sent to the recycle bin does not stay there.
-    void EmptyOwnRecycleBinEntries() {
-        for (const std::string& record : OwnRecycleBinRecords()) {
-            const std::string name = record.substr(0, record.size() - std::strlen(".trashinfo"));
-            view_test::RemoveTree(RecycleBin("files") + "\\" + name);
-            ::DeleteFileA((RecycleBin("info") + "\\" + record).c_str());
-        }
-    }
+    static void EmptyOwnRecycleBinEntries() { test_env::EmptyRecycleBinOf(kLibraryMarker); }
 
+    static constexpr const char* kLibraryMarker = "commands_test_lib";
     std::string folder_;
     std::string skinFolder_;
     view_test::HostWindow host_;

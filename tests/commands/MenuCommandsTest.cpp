@@ -295,6 +295,26 @@ TEST_F(CommandsTest, MovingRowsOntoAFolderPutsThemLastInVisibleOrderAndSelectsTh
     EXPECT_EQ(Outline(), (Strings{"Lib", " A", "  a1", " B", "  b0", "  b1", "  a0", "  a2", "  loose"}));
 }
 
+TEST_F(CommandsTest, ARowPassAskedForWhileAMoveIsNumberedDoesNotLoseItsOrder) {
+    Open(0);
+    Load({MakeLibrary()});
+    Select({"a0", "a1"});
+    // As while an earlier pass still runs: the move asks for numbering, and at once a folder
+    // that opens asks for a row pass.
+    playlist_view::Shared().reindexing.store(true);
+    ASSERT_EQ(View().MoveSelection(Row("B"), 2), 1);
+    View().RequestReindex(1, 0, 0);
+    playlist_view::Shared().reindexing.store(false);
+    WaitSettled();
+    std::vector<FACTORY_UNIT_INFO*> files;
+    for (const TREE_ROW_SNAPSHOT& row : Tree().SnapshotRows())
+        if (row.unit && row.unit->nodeKind == kNodeFile) files.push_back(row.unit);
+    auto order = View().DisplayOrder();
+    ASSERT_TRUE(order);
+    const std::vector<FACTORY_UNIT_INFO*> ordered(order->begin(), order->end());
+    EXPECT_EQ(ordered, files) << "the order saved and played is the tree's";
+}
+
 TEST_F(CommandsTest, MovingAFolderTakesItsContentsAndRowsMayNotGoIntoThemselves) {
     Open(0);
     Load({MakeLibrary()});

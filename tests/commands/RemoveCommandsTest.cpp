@@ -2,6 +2,7 @@
 // all but the selection, and the unit files themselves through the recycle bin.
 #include "CommandsFixture.h"
 #include "ViewRegistry.h"
+#include "res/resource.h"
 
 using namespace commands_test;
 using Strings = std::vector<std::string>;
@@ -110,6 +111,7 @@ TEST_F(CommandsTest, RemoveOthersKeepsASelectedFolderWithItsContentsAtTheTop) {
 TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
     Open(1);
     Load({MakeLibrary()});
+    ASSERT_TRUE(CRecycleBin::HasBinFor(base::ToWide(folder_))) << "the test run's home has a recycle bin";
     const std::string a1 = Tree().RowUnit(Row("a1"))->path;
     const std::string b0 = Tree().RowUnit(Row("b0"))->path;
     Select({"a1", "b0"});
@@ -130,12 +132,10 @@ TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
     EXPECT_EQ(Outline(), (Strings{"a0", "a2", "b1", "loose"}));
     EXPECT_EQ(::GetFileAttributesA(a1.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesA(b0.c_str()), INVALID_FILE_ATTRIBUTES);
-    // In the recycle bin, not gone for good (where the bin's folder is known: under Wine).
-    if (!RecycleBin("info").empty()) {
-        EXPECT_EQ(InRecycleBin("a1.wav"), 1);
-        EXPECT_EQ(InRecycleBin("b0.wav"), 1);
-        EXPECT_EQ(InRecycleBin("a0.wav"), 0);
-    }
+    // In the recycle bin, not gone for good.
+    EXPECT_EQ(InRecycleBin("a1.wav"), 1);
+    EXPECT_EQ(InRecycleBin("b0.wav"), 1);
+    EXPECT_EQ(InRecycleBin("a0.wav"), 0);
     ExpectConsistent();
 }
 
@@ -172,6 +172,50 @@ TEST_F(CommandsTest, AFileInUseIsReportedAndItsEntryRemovedAnyway) {
     ExpectConsistent();
 }
 
+// One row added to the library's list, then Shift+Delete on it alone.
+struct MissingFileCase {
+    enum Kind { kGoneFromDisk, kRelativePath, kFavouriteFolder } kind;
+    const char* name;  // the row (UTF-8)
+    bool notFound;     // reported after the confirmation
+};
+
+class CommandsMissingFileTest : public CommandsTest, public testing::WithParamInterface<MissingFileCase> {};
+
+TEST_P(CommandsMissingFileTest, AFileThatIsNotThereIsReportedAsNotFoundAndAFavouriteFolderHasNone) {
+    const MissingFileCase& c = GetParam();
+    Open(0);
+    Load({MakeLibrary()});
+    const std::string name = base::ToAnsi(base::ToWide(c.name, CP_UTF8));
+    if (c.kind == MissingFileCase::kGoneFromDisk) {
+        ASSERT_TRUE(::DeleteFileA(Tree().RowUnit(Row(name))->path.c_str()));
+    } else if (c.kind == MissingFileCase::kRelativePath) {
+        // As a hand-written list may hold.
+        FACTORY_UNIT_INFO unit;
+        unit.nodeKind = kNodeFile;
+        unit.path = name + ".wav";
+        unit.title = name;
+        ASSERT_NE(GetUnitFactory()->PushUnit(unit), 0u);
+        View().StartLoad(0, 0);
+    } else {
+        ASSERT_TRUE(GetUnitFactoryMgr()->OpenForceUnits(name.c_str(), kNodeFolder));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && Row(name); }));
+    TestClearMsgBoxes();
+    Select({name});
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    Strings expected{String(IDS_CONFIRM_DELETE_FILES)};
+    if (c.notFound) expected.push_back(String(IDS_FILE_NOT_FOUND));
+    EXPECT_EQ(MsgBoxTexts(), expected);
+    EXPECT_EQ(Row(name), nullptr) << "the entry goes all the same";
+    ExpectConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandsMissingFileTest,
+                         testing::Values(MissingFileCase{MissingFileCase::kGoneFromDisk, "loose", true},
+                                         MissingFileCase{MissingFileCase::kRelativePath, "노래", true},
+                                         MissingFileCase{MissingFileCase::kFavouriteFolder, "Fav", false}));
+
 TEST_F(CommandsTest, DeletingAnAlbumMemberLeavesTheAlbumFile) {
     Open(1);
     Load({MakeLibrary()});
@@ -204,6 +248,73 @@ TEST_F(CommandsTest, DeletingThePlayingFileStopsPlaybackFirst) {
     EXPECT_EQ(GetUnitFactory()->GetActiveUnit(), nullptr);
     EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Outline().size(), 5u);
+    ExpectConsistent();
+}
+
+// Where the shell has no recycle bin (these cases run in a home without one), the files are not
+// deleted for good unasked: one question names them, and the answer decides.
+class CommandsWithoutRecycleBinTest : public CommandsTest {};
+
+struct ForGoodCase {
+    Strings selected;
+    int answer;  // to the question about deleting for good: 1 yes, 2 no
+};
+
+class CommandsWithoutRecycleBinAnswerTest : public CommandsWithoutRecycleBinTest,
+                                            public testing::WithParamInterface<ForGoodCase> {};
+
+TEST_P(CommandsWithoutRecycleBinAnswerTest, FilesNoBinTakesAreDeletedForGoodOnlyWhenTheUserAgrees) {
+    const ForGoodCase& c = GetParam();
+    Open(1);
+    Load({MakeLibrary()});
+    ASSERT_FALSE(CRecycleBin::HasBinFor(base::ToWide(folder_)));
+    std::vector<std::string> paths;
+    for (const std::string& name : c.selected) paths.push_back(Tree().RowUnit(Row(name))->path);
+    Select(c.selected);
+
+    TestQueueMsgBoxAnswer(1);  // the selected entries and their files go
+    TestQueueMsgBoxAnswer(c.answer);
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+
+    const std::string question =
+        paths.size() == 1
+            ? base::Format(String(IDS_CONFIRM_DELETE_FOR_GOOD).c_str(), paths[0].c_str())
+            : base::Format(String(IDS_CONFIRM_DELETE_MANY_FOR_GOOD).c_str(), static_cast<int>(paths.size()),
+                           paths[0].c_str());
+    EXPECT_EQ(MsgBoxTexts(), (Strings{String(IDS_CONFIRM_DELETE_FILES), question}));
+    EXPECT_EQ(TestGetMsgBoxes().back().buttons, 2);
+    // The entries go either way; the files only when the user agreed.
+    EXPECT_EQ(Outline().size(), 6u - paths.size());
+    for (const std::string& path : paths)
+        EXPECT_EQ(::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES, c.answer == 1) << path;
+    EXPECT_NE(::GetFileAttributesA(File("Lib\\A\\a0.wav").c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CommandsWithoutRecycleBinAnswerTest,
+                         testing::Values(ForGoodCase{{"a1"}, 1}, ForGoodCase{{"a1"}, 2},
+                                         ForGoodCase{{"a1", "b0"}, 1}, ForGoodCase{{"a1", "b0"}, 2}));
+
+TEST_F(CommandsWithoutRecycleBinTest, AFileInUseIsLeftOutOfTheQuestionAndReported) {
+    Open(1);
+    Load({MakeLibrary()});
+    const std::string a0 = Tree().RowUnit(Row("a0"))->path;
+    const std::string a2 = Tree().RowUnit(Row("a2"))->path;
+    HANDLE held = ::CreateFileA(a2.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Select({"a0", "a2"});
+    TestQueueMsgBoxAnswer(1);
+    TestQueueMsgBoxAnswer(1);
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    ::CloseHandle(held);
+    EXPECT_EQ(MsgBoxTexts(), (Strings{String(IDS_CONFIRM_DELETE_FILES),
+                                      base::Format(String(IDS_CONFIRM_DELETE_FOR_GOOD).c_str(), a0.c_str()),
+                                      String(IDS_FILE_IN_USE)}));
+    EXPECT_EQ(::GetFileAttributesA(a0.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA(a2.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Outline(), (Strings{"a1", "b0", "b1", "loose"}));
     ExpectConsistent();
 }
 

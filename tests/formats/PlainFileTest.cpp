@@ -44,7 +44,7 @@ TEST_F(PlainFileTest, ANameAsLongAsTheSystemAllowsIsSavedAndNothingIsLeftBeside)
         SCOPED_TRACE(length);
         std::wstring path = folder.Path() + L"\\";
         // Names of at most 255 characters, in folders as deep as it takes.
-        while (path.size() + 260 < length) {
+        while (length - path.size() > 255) {
             path += std::wstring(200, L'd') + L"\\";
             if (::CreateDirectoryW(CPlainFile::LongPath(path).c_str(), nullptr)) made.push_back(path);
         }

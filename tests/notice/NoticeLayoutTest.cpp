@@ -56,9 +56,8 @@ TEST_F(NoticeLayout, TheFirstShowGivesTheNoticeRoomAndAClickTakesItBack) {
     EXPECT_EQ(server.answers(), 0);  // nothing is fetched before the window is shown
 
     ::ShowWindow(window, SW_SHOWNOACTIVATE);
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(notice) != 0; }));
     EXPECT_EQ(server.answers(), 1);
-    EXPECT_TRUE(::IsWindowVisible(notice));
     RECT banner{};
     ::GetClientRect(notice, &banner);
     const int height = banner.bottom;
@@ -109,6 +108,53 @@ TEST_F(NoticeLayout, TheFirstShowGivesTheNoticeRoomAndAClickTakesItBack) {
     EXPECT_EQ(server.answers(), 1);
     EXPECT_FALSE(::IsWindowVisible(notice));
     plugin.Finalize();
+}
+
+// The first show asks the service on a worker: a service that accepts and says nothing holds
+// neither the show nor the window, and the notice takes its room when it comes.
+TEST_F(NoticeLayout, ASilentServiceNeverHoldsTheFirstShow) {
+    NoticeServer server;
+    ASSERT_TRUE(server.StartHeldService(
+        NoticeServer::Response(NoticeServer::NoticeXml("32", "0", "s", "late", "", "1", "0", ""))));
+    PluginLibrary plugin;
+    ASSERT_NE(plugin.Initialize(kernel_.hwnd()), nullptr);
+    HWND window = FindPlaylistWindow();
+    HWND notice = NoticeWindow(window);
+    HWND view = ::GetDlgItem(window, 0x7000);
+    const RECT before = ChildRect(window, view);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return server.holding(); }, 10000));
+    // The service holds its answer, and the window goes on answering.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &answer), 0);
+    EXPECT_FALSE(::IsWindowVisible(notice));
+    EXPECT_EQ(ChildRect(window, view).bottom, before.bottom);
+
+    server.Release();
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(notice) != 0; }));
+    RECT banner{};
+    ::GetClientRect(notice, &banner);
+    EXPECT_EQ(ChildRect(window, view).bottom, before.bottom - banner.bottom);
+    plugin.Finalize();
+}
+
+// Finalisation while the service still holds its answer waits for the worker, so that no
+// thread runs in the library once it is unloaded.
+TEST_F(NoticeLayout, FinalisingDuringAFetchOutlivesNoWorker) {
+    NoticeServer server;
+    ASSERT_TRUE(server.StartHeldService(
+        NoticeServer::Response(NoticeServer::NoticeXml("33", "0", "s", "never", "", "1", "0", "")), 30000));
+    {
+        PluginLibrary plugin;
+        ASSERT_NE(plugin.Initialize(kernel_.hwnd()), nullptr);
+        ::ShowWindow(FindPlaylistWindow(), SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(PumpUntil([&] { return server.holding(); }, 10000));
+        plugin.Finalize();
+        EXPECT_EQ(FindPlaylistWindow(), nullptr);
+    }  // the library is unloaded here
+    server.Release();
+    server.Stop();
+    Pump();
 }
 
 TEST_F(NoticeLayout, WithoutANoticeTheListKeepsItsRoom) {

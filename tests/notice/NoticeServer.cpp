@@ -39,7 +39,7 @@ SOCKET LoopbackListener(int* port) {
 
 }  // namespace
 
-bool NoticeServer::Start(std::string response, int maxAnswers, DWORD limitMs) {
+bool NoticeServer::Start(std::string response, int maxAnswers, DWORD limitMs, Pace pace) {
     Stop();
     if (!EnsureWinsock()) return false;
     listener_ = LoopbackListener(&port_);
@@ -51,14 +51,26 @@ bool NoticeServer::Start(std::string response, int maxAnswers, DWORD limitMs) {
     }
     stop_ = false;
     answers_ = 0;
-    thread_ = std::thread([this, response = std::move(response), maxAnswers, limitMs] {
-        Serve(response, maxAnswers, limitMs);
+    cutShort_ = 0;
+    ::ResetEvent(stopEvent_.get());
+    ::ResetEvent(release_.get());
+    thread_ = std::thread([this, response = std::move(response), maxAnswers, limitMs, pace] {
+        Serve(response, maxAnswers, limitMs, pace);
     });
+    return true;
+}
+
+bool NoticeServer::StartHeldService(std::string response, DWORD limitMs) {
+    Pace held;
+    held.holdUntilReleased = true;
+    if (!Start(std::move(response), 1, limitMs, held)) return false;
+    SetNoticeService(Url());
     return true;
 }
 
 void NoticeServer::Stop() {
     stop_ = true;
+    ::SetEvent(stopEvent_.get());
     if (thread_.joinable()) thread_.join();
     if (listener_ != INVALID_SOCKET) ::closesocket(listener_);
     listener_ = INVALID_SOCKET;
@@ -71,7 +83,7 @@ std::vector<std::string> NoticeServer::Requests() const {
     return requests_;
 }
 
-void NoticeServer::Serve(std::string response, int maxAnswers, DWORD limitMs) {
+void NoticeServer::Serve(std::string response, int maxAnswers, DWORD limitMs, Pace pace) {
     const ULONGLONG deadline = ::GetTickCount64() + limitMs;
     while (!stop_ && answers_ < maxAnswers && ::GetTickCount64() < deadline) {
         fd_set readable;
@@ -95,12 +107,22 @@ void NoticeServer::Serve(std::string response, int maxAnswers, DWORD limitMs) {
             requests_.push_back(request);
         }
         ++answers_;  // counted before the answer goes, so that a client that has it sees the count
+        bool going = true;
+        if (pace.holdUntilReleased) {
+            holding_ = true;
+            HANDLE events[] = {release_.get(), stopEvent_.get()};
+            going = ::WaitForMultipleObjects(2, events, FALSE, limitMs) == WAIT_OBJECT_0;
+            holding_ = false;
+        }
         size_t sent = 0;
-        while (sent < response.size()) {
-            int put = ::send(client, response.data() + sent, static_cast<int>(response.size() - sent), 0);
+        while (going && sent < response.size()) {
+            const int chunk = pace.byteIntervalMs ? 1 : static_cast<int>(response.size() - sent);
+            int put = ::send(client, response.data() + sent, chunk, 0);
             if (put <= 0) break;
             sent += put;
+            if (pace.byteIntervalMs && !Pause(pace.byteIntervalMs)) break;
         }
+        if (sent < response.size()) ++cutShort_;
         ::shutdown(client, SD_SEND);
         ::closesocket(client);
     }

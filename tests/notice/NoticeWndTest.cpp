@@ -5,10 +5,12 @@
 #include "NoticeServer.h"
 #include "PluginHarness.h"
 #include "base/Text.h"
+#include "mvSOAP.h"
 #include "roDivuziTestHooks.h"
 
 using notice_test::NoticeServer;
 using playlist_test::Pump;
+using playlist_test::PumpUntil;
 using playlist_test::RecorderWindow;
 
 namespace {
@@ -40,12 +42,24 @@ protected:
         layouts_.push_back(showing);
         banner_.ShowNotice(showing);
     }
+    // Asks the banner to show itself and waits for the fetch to settle; 1 when it is shown. A
+    // shown notice has asked its owner (this fixture for banner_, none for others) for one
+    // layout with the banner, which is then forgotten.
+    int ShowAndSettle(CNoticeWnd& banner) {
+        const size_t layoutsBefore = layouts_.size();
+        if (banner.ShowNotice(1)) return 1;
+        if (!PumpUntil([&] { return !banner.fetching(); }, kNoticeFetchDeadlineMs + 5000)) return -1;
+        const std::vector<int> asked(layouts_.begin() + static_cast<ptrdiff_t>(layoutsBefore), layouts_.end());
+        EXPECT_EQ(asked, banner.shown() && &banner == &banner_ ? std::vector<int>{1} : std::vector<int>{});
+        layouts_.resize(layoutsBefore);
+        return banner.shown();
+    }
     // Serves one notice and asks the banner to show it.
     int ShowServed(const std::string& xml) {
         NoticeServer server;
         if (!server.Start(NoticeServer::Response(xml))) return -1;
         notice_test::SetNoticeService(server.Url());
-        return banner_.ShowNotice(1);
+        return ShowAndSettle(banner_);
     }
     static std::string Notice(const char* id, const char* rule, const char* update, const char* style = "",
                               const char* text = "notice", const char* linkType = "1") {
@@ -110,7 +124,7 @@ TEST_F(Banner, TheShowRuleAndTheStoredDismissalDecide) {
         int result = 0;
         if (test.xml.empty()) {
             notice_test::SetNoticeService(base::Format("http://127.0.0.1:%d/", NoticeServer::ClosedPort()));
-            result = banner_.ShowNotice(1);
+            result = ShowAndSettle(banner_);
         } else {
             result = ShowServed(test.xml);
         }
@@ -122,6 +136,40 @@ TEST_F(Banner, TheShowRuleAndTheStoredDismissalDecide) {
         if (!test.stored) EXPECT_EQ(StoredText("Date"), "<none>") << test.name;
         banner_.ShowNotice(0);
     }
+}
+
+// The service is asked on a worker: a service that takes its time never holds the window, and
+// the notice comes in when it is there.
+TEST_F(Banner, ASilentServiceNeverHoldsTheWindow) {
+    NoticeServer server;
+    ASSERT_TRUE(server.StartHeldService(NoticeServer::Response(Notice("9", "0", "s"))));
+    EXPECT_EQ(banner_.ShowNotice(1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.holding(); }, 10000));
+    EXPECT_TRUE(banner_.fetching());
+    EXPECT_FALSE(::IsWindowVisible(banner_.hwnd()));
+    EXPECT_EQ(banner_.ShowNotice(1), 0);  // asking again while it runs starts nothing more
+    EXPECT_TRUE(layouts_.empty());
+    server.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !banner_.fetching(); }, kNoticeFetchDeadlineMs + 5000));
+    EXPECT_EQ(layouts_, std::vector<int>{1});
+    EXPECT_EQ(banner_.shown(), 1);
+    EXPECT_TRUE(::IsWindowVisible(banner_.hwnd()));
+    EXPECT_EQ(server.answers(), 1);
+}
+
+// Hidden before the answer came: the answer is dropped and the banner stays hidden.
+TEST_F(Banner, AnAnswerAfterTheBannerWasHiddenIsDropped) {
+    NoticeServer server;
+    ASSERT_TRUE(server.StartHeldService(NoticeServer::Response(Notice("9", "0", "s"))));
+    EXPECT_EQ(banner_.ShowNotice(1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.holding(); }, 10000));
+    banner_.ShowNotice(0);
+    server.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !banner_.fetching(); }, kNoticeFetchDeadlineMs + 5000));
+    EXPECT_TRUE(layouts_.empty());
+    EXPECT_EQ(banner_.shown(), 0);
+    EXPECT_FALSE(::IsWindowVisible(banner_.hwnd()));
+    EXPECT_EQ(StoredText("Date"), "<none>");
 }
 
 TEST_F(Banner, TheStyleGivesFaceSizeAndColourOrIsIgnoredAsAWhole) {
@@ -141,12 +189,12 @@ TEST_F(Banner, TheStyleGivesFaceSizeAndColourOrIsIgnoredAsAWhole) {
     };
     for (const auto& test : cases) {
         CNoticeWnd banner;
-        ASSERT_TRUE(banner.Create(parent_.hwnd(), this));
+        ASSERT_TRUE(banner.Create(parent_.hwnd(), nullptr));
         ::MoveWindow(banner.hwnd(), 0, 0, 300, kBannerHeight, FALSE);
         NoticeServer server;
         ASSERT_TRUE(server.Start(NoticeServer::Response(Notice("3", "0", "s", test.style))));
         notice_test::SetNoticeService(server.Url());
-        ASSERT_EQ(banner.ShowNotice(1), 1) << test.style;
+        ASSERT_EQ(ShowAndSettle(banner), 1) << test.style;
         EXPECT_EQ(banner.fontFace(), test.face) << test.style;
         EXPECT_EQ(banner.fontSize(), test.size) << test.style;
         EXPECT_EQ(banner.textColor(), test.colour) << test.style;
@@ -199,7 +247,7 @@ TEST_F(Banner, AScrollingNoticeMovesOnTheTimer) {
     ASSERT_TRUE(server.Start(NoticeServer::Response(
         NoticeServer::NoticeXml("8", "0", "s", "a scrolling notice", "", "1", "1", ""))));
     notice_test::SetNoticeService(server.Url());
-    ASSERT_EQ(banner_.ShowNotice(1), 1);
+    ASSERT_EQ(ShowAndSettle(banner_), 1);
     EXPECT_EQ(banner_.scrollOffset(), 0);
     const ULONGLONG deadline = ::GetTickCount64() + 5000;
     while (banner_.scrollOffset() < 2 * CNoticeWnd::kScrollStep && ::GetTickCount64() < deadline) {
@@ -261,7 +309,7 @@ TEST_F(Banner, TheFaceIsTheBackgroundWithTheTextInItsColour) {
     ASSERT_TRUE(server.Start(NoticeServer::Response(
         NoticeServer::NoticeXml("8", "0", "s", "WWWWWWWWWW", "", "1", "0", ";16;00ff00"))));
     notice_test::SetNoticeService(server.Url());
-    ASSERT_EQ(banner_.ShowNotice(1), 1);
+    ASSERT_EQ(ShowAndSettle(banner_), 1);
     Face face(banner_, 300, kBannerHeight);
     EXPECT_EQ(face.At(0, 0), RGB(0, 0, 0));  // no skin: background 0
     EXPECT_EQ(face.CountOf(RGB(0, 0xFF, 0), 0, 5), 0);  // the text starts after the gap
@@ -273,7 +321,7 @@ TEST_F(Banner, AScrollingFaceMovesLeftByTheStepAndRepeatsWithoutASeam) {
     ASSERT_TRUE(server.Start(NoticeServer::Response(
         NoticeServer::NoticeXml("8", "0", "s", "Notice 1234", "", "1", "1", ";14;ffffff"))));
     notice_test::SetNoticeService(server.Url());
-    ASSERT_EQ(banner_.ShowNotice(1), 1);
+    ASSERT_EQ(ShowAndSettle(banner_), 1);
     ::KillTimer(banner_.hwnd(), CNoticeWnd::kScrollTimer);  // steps come from the test alone
     const int width = 300, height = kBannerHeight;
     Face before(banner_, width, height);

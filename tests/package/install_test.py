@@ -6,8 +6,9 @@ player and the uninstaller leave behind; then the same for the portable zip.
 usage: install_test.py INSTALLER ZIP VERSION VERSION_TEXT WORK_FOLDER
 
 VERSION is the four-part number of every module's version resource, VERSION_TEXT the text the
-plug-in's registry record carries. WORK_FOLDER (inside the build folder) receives the prefix and
-the private home folder; both are made anew each run.
+plug-in's registry record carries. WORK_FOLDER (inside the build folder) receives the prefix, the
+private home folder and the output of every Wine command; they are made anew each run, and the
+prefix is removed again when every check passed.
 """
 import os
 import shutil
@@ -227,5 +228,9 @@ finally:
     subprocess.run(["wineserver", "-k"], env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=60)
     step("done")
+
+# A prefix is large: kept only to look into after a failure.
+if not failures:
+    shutil.rmtree(PREFIX, ignore_errors=True)
 
 finish()

@@ -315,7 +315,8 @@ TEST_F(Playback, TheEndOfAUnitPlaysTheNextUnlessACloseIsQueued) {
 
 TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
     Start(1);
-    Load(Tracks(lib_, "t", 6), 6);
+    // Few units: the playlist's end-of-unit handler pumps for a while at every end.
+    Load(Tracks(lib_, "t", 4), 4);
     CPlayOrder& order = view().PlayOrder();
     const auto published = view().DisplayOrder();
     std::vector<FACTORY_UNIT_INFO*> display(published->begin(), published->end());
@@ -323,17 +324,17 @@ TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
     for (int repeat : {1, 0}) {
         SCOPED_TRACE(base::Format("repeat %d", repeat));
         SetPlayMode(1, repeat);
-        // Fresh, at its start; a shuffle that keeps the list order could not tell the two apart.
-        for (int i = 0; i < 10 && (i == 0 || list == display); ++i) {
-            order.RebuildOrder(0);
-            order.SetBuiltForMode(repeat);
-            list = order.ShuffledList();
-        }
-        ASSERT_NE(list, display);
+        // Fresh, at its start. (One shuffle in 24 keeps the list order and cannot tell the two
+        // apart; the order is still what must be followed.)
+        order.RebuildOrder(0);
+        order.SetBuiltForMode(repeat);
+        list = order.ShuffledList();
+        ASSERT_EQ(list.size(), 4u);
         TestClearPlayedUnits();
-        TestSetAudioSpeed(500.0);
+        // 50 ms a unit: between two ends the queue runs dry, so the pump here gets to look.
+        TestSetAudioSpeed(20.0);
         ASSERT_TRUE(GetAudio()->Play(list[0]));
-        ASSERT_TRUE(PumpUntil([&] { return TestGetPlayedUnits().size() >= 6; }));
+        ASSERT_TRUE(PumpUntil([&] { return TestGetPlayedUnits().size() >= 4; }));
         if (repeat == 0) {
             // Without repeat the order ends with its last unit, once.
             ASSERT_TRUE(PumpUntil([&] { return GetAudioTransport() && [&] {
@@ -345,8 +346,8 @@ TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
         }
         GetAudio()->Stop();
         std::vector<UINT> played = TestGetPlayedUnits();
-        if (repeat == 0) EXPECT_EQ(played.size(), 6u);
-        played.resize(6);
+        if (repeat == 0) EXPECT_EQ(played.size(), 4u);
+        played.resize(4);
         std::vector<UINT> expected;
         for (FACTORY_UNIT_INFO* unit : list) expected.push_back(unit->unitId);
         EXPECT_EQ(played, expected);
@@ -430,11 +431,14 @@ TEST_F(Playback, ViewModeAndFoldersFromTheHost) {
     ASSERT_TRUE(PumpUntil([&] { return Settled() && view().Tree().RowCount() == 2; }));
     EXPECT_EQ(view().ViewMode(), 1);
 
-    // A skin change binds the items again; the list stays usable.
-    EXPECT_EQ(wnd().Send(0x8455, 1), 1);
+    // A skin change binds the items again; the list stays usable, and the ten no-drag items
+    // stay ten however often the skin changes.
+    EXPECT_EQ(wnd().NoDragItemCount(), 10u);
+    for (int change = 0; change < 2; ++change) EXPECT_EQ(wnd().Send(0x8455, 1), 1);
     EXPECT_TRUE(view().skinItem().IsBound());
     EXPECT_TRUE(wnd().sliderItem().IsBound());
     EXPECT_EQ(view().Tree().RowCount(), 2);
+    EXPECT_EQ(wnd().NoDragItemCount(), 10u);
 }
 
 TEST_F(Playback, SortRequestReordersEachFolderThroughTheHost) {

@@ -1,5 +1,5 @@
-// The real player with playlist.dll: its play, next and previous buttons go through the
-// playlist's answers to 0x8516, 0x8518 and 0x8517.
+// The real player with playlist.dll: its play, next and previous buttons (clicks on the
+// skinned face) go through the playlist's answers to 0x8516, 0x8518 and 0x8517.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,33 +10,41 @@
 #include "PluginHarness.h"
 #include "ViewFixture.h"
 #include "base/Handles.h"
+#include "ZIRozo.h"
 #include "base/Text.h"
+#include "base/Window.h"
 #include "roDivuziTestHooks.h"
 
 namespace {
 
-struct PlayerWindows {
-    HWND main = nullptr;
-    HWND title = nullptr;
-    HWND play = nullptr, next = nullptr, previous = nullptr;
+// Where the face's items are: the same Main.xml loaded on a window of the same size here.
+struct FaceLayout {
+    RECT play{}, next{}, previous{};
+    bool Read(SIZE size) {
+        static ATOM atom = base::Window::RegisterWindowClass(L"FaceLayoutProbe", 0, nullptr, nullptr, nullptr, nullptr);
+        HWND window = ::CreateWindowExW(0, L"FaceLayoutProbe", L"", WS_POPUP, 0, 0, size.cx, size.cy, nullptr, nullptr,
+                                        nullptr, nullptr);
+        const std::string path = base::JoinPath(playlist_test::DefaultSkinFolder(), "Main.xml");
+        HANDLE skin = atom && window ? ZIRozoCreate(window, path.c_str(), nullptr) : nullptr;
+        bool ok = skin && ZIRozoSendCommand(skin, "Button_Play", "GetRect", &play, 0) &&
+                  ZIRozoSendCommand(skin, "Button_Next", "GetRect", &next, 0) &&
+                  ZIRozoSendCommand(skin, "Button_Prev", "GetRect", &previous, 0);
+        if (skin) ZIRozoDestroy(skin);
+        if (window) ::DestroyWindow(window);
+        return ok;
+    }
 };
 
-BOOL CALLBACK FindChild(HWND child, LPARAM data) {
-    auto* found = reinterpret_cast<PlayerWindows*>(data);
-    wchar_t cls[32] = {}, text[64] = {};
-    ::GetClassNameW(child, cls, 32);
-    ::GetWindowTextW(child, text, 64);
-    const std::wstring name = text;
-    if (std::wstring(cls) == L"Static" || std::wstring(cls) == L"STATIC") found->title = child;
-    if (name == L"재생") found->play = child;
-    if (name == L"다음") found->next = child;
-    if (name == L"이전") found->previous = child;
-    return TRUE;
+void Click(HWND window, const RECT& rect) {
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    ::PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-std::string TitleOf(HWND title) {
+std::string TitleOf(HWND window) {
     wchar_t text[256] = {};
-    ::SendMessageW(title, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    ::GetWindowTextW(window, text, 256);  // the taskbar's text: the playing title
     return base::ToAnsi(text);
 }
 
@@ -55,14 +63,14 @@ TEST(PlayerTransport, PlayNextAndPreviousThroughTheButtons) {
                                  &process));
     base::UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
 
-    PlayerWindows w;
-    ASSERT_TRUE(view_test::PumpUntil([&] {
-        w.main = ::FindWindowW(L"MavrinMainWindow", nullptr);
-        if (w.main) ::EnumChildWindows(w.main, FindChild, reinterpret_cast<LPARAM>(&w));
-        return w.main && w.title && w.play && w.next && w.previous;
-    }, 30000));
+    HWND main = nullptr;
+    ASSERT_TRUE(view_test::PumpUntil([&] { return (main = ::FindWindowW(L"MavrinMainWindow", nullptr)) != nullptr; }, 30000));
+    RECT client{};
+    ASSERT_TRUE(view_test::PumpUntil([&] { return ::GetClientRect(main, &client) && client.right > 300; }, 30000));
+    FaceLayout face;
+    ASSERT_TRUE(face.Read(SIZE{client.right, client.bottom}));
     auto playing = [&](int i) {
-        const std::string title = TitleOf(w.title);
+        const std::string title = TitleOf(main);
         return title.find(names[i]) != std::string::npos || title.find(base::Format("p%d", i)) != std::string::npos;
     };
     // The list arrives after the playlist's start-up and settles (numbered rows).
@@ -73,17 +81,17 @@ TEST(PlayerTransport, PlayNextAndPreviousThroughTheButtons) {
     }, 30000));
     // Play starts with the first unit.
     ASSERT_TRUE(view_test::PumpUntil([&] {
-        ::SendMessageW(w.play, BM_CLICK, 0, 0);
+        if (!playing(0)) Click(main, face.play);
         return playing(0);
-    }, 30000)) << TitleOf(w.title);
-    ::SendMessageW(w.next, BM_CLICK, 0, 0);
-    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(w.title);
-    ::SendMessageW(w.next, BM_CLICK, 0, 0);
-    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(2); }, 15000)) << TitleOf(w.title);
-    ::SendMessageW(w.previous, BM_CLICK, 0, 0);
-    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(w.title);
+    }, 30000)) << TitleOf(main);
+    Click(main, face.next);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(main);
+    Click(main, face.next);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(2); }, 15000)) << TitleOf(main);
+    Click(main, face.previous);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(main);
 
-    ::PostMessageW(w.main, WM_CLOSE, 0, 0);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(::WaitForSingleObject(processHandle.get(), 30000), WAIT_OBJECT_0);
     view_test::RemoveTree(lib);
     TestResetConfig();

@@ -24,7 +24,8 @@ std::string MakeRunFolder(bool withPlugin) {
     ::CreateDirectoryA(folder.c_str(), nullptr);
     std::string bin = BinFolder();
     EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, "mavrin.exe").c_str(), base::JoinPath(folder, "mavrin.exe").c_str(), FALSE));
-    EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, "roDivuzi.dll").c_str(), base::JoinPath(folder, "roDivuzi.dll").c_str(), FALSE));
+    for (const char* library : {"roDivuzi.dll", "ZIRozo.dll"})
+        EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, library).c_str(), base::JoinPath(folder, library).c_str(), FALSE));
     std::string plugin = base::JoinPath(folder, "playlist.dll");
     if (withPlugin)
         EXPECT_TRUE(::CopyFileA(base::JoinPath(bin, "fake_playlist.dll").c_str(), plugin.c_str(), FALSE));

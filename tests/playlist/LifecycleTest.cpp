@@ -50,7 +50,9 @@ TEST_F(Lifecycle, MissingSkinFailsAndIsReportedOnceAcrossAttempts) {
     RemoveTree(empty);
 }
 
-TEST_F(Lifecycle, ASkinTheEngineRefusesFailsWithoutAMessage) {
+// A broken skin is user-installable content gone wrong: the user hears of it as of a missing
+// one, once.
+TEST_F(Lifecycle, ASkinTheEngineRefusesFailsWithTheMissingSkinMessageOnce) {
     std::string folder = MakeTempFolder("BadSkin");
     ASSERT_FALSE(folder.empty());
     HANDLE file = ::CreateFileA(base::JoinPath(folder, "Playlist.xml").c_str(), GENERIC_WRITE, 0, nullptr,
@@ -60,15 +62,17 @@ TEST_F(Lifecycle, ASkinTheEngineRefusesFailsWithoutAMessage) {
     ::WriteFile(file, "<Skin><Frame", 12, &written, nullptr);
     ::CloseHandle(file);
     UseSkinFolder(folder);
-    {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         PluginLibrary plugin;
         ASSERT_TRUE(plugin.loaded());
         EXPECT_EQ(plugin.Initialize(kernel_.hwnd()), nullptr);
         plugin.Finalize();
         EXPECT_EQ(FindPlaylistWindow(), nullptr);
     }
-    EXPECT_TRUE(TestGetMsgBoxes().empty());
-    EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kSkinError, 0), 0);
+    std::vector<MsgBoxRecord> boxes = TestGetMsgBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GetResourceString(GetCenterInstance(2036), 2036));
+    EXPECT_EQ(GetConfig()->GetInt(mavrin_config::kSkinError, 0), 1);
     RemoveTree(folder);
 }
 

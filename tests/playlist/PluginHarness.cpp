@@ -16,6 +16,16 @@ void Pump() {
     }
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+    const ULONGLONG end = ::GetTickCount64() + limitMs;
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        if (::GetTickCount64() > end) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
 std::string ProgramFolder() {
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);

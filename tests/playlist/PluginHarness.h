@@ -3,6 +3,7 @@
 // what it is sent, message pumping and folders.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace playlist_test {
 
 // Processes every waiting message of this thread.
 void Pump();
+// Pumps until `done` holds or the limit has passed; false on the limit.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000);
 
 // The folder of the running test program.
 std::string ProgramFolder();

@@ -216,13 +216,18 @@ TEST_F(SaveToFile, AUnitTitledWithAnOlderPatternIsSavedWithoutItsDuration) {
         base::ScopedCriticalSection hold(&unit->lock);
         unit->pattern = "%ARTIST% - %TITLE%";  // the same pattern, in other letters
     }
+    const UINT listed = Push(kNodeFile, kSourceLocal, base::JoinPath(lib_, "missing.mp3"), "From a list", 0, kImageMp3, 215);
+    Unit(listed)->pattern = "";  // never titled from tags: the time came with the list
+    ShowAll(3);
     const std::string path = base::JoinPath(lib_, "durations.mvl");
     ASSERT_EQ(host_.view.SaveToFile(path), 1);
     const auto entries = ReadMvl(path);
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].duration, "200");
     EXPECT_EQ(entries[1].duration, "0") << "read again after loading";
     EXPECT_EQ(entries[1].title, "older") << "but named until then";
+    EXPECT_EQ(entries[2].duration, "215");
+    EXPECT_EQ(entries[2].title, "From a list");
 }
 
 TEST_F(SaveToFile, OnlyThreeExtensionsAreFormatsAndTheNameIsKeptAsGiven) {

@@ -11,9 +11,12 @@
 namespace saving_test {
 
 std::string MakeLibraryFolder(const char* name) {
-    char documents[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathA(nullptr, documents, CSIDL_PERSONAL, TRUE);
-    const std::string folder = base::JoinPath(documents, name);
+    // Beside the test program, in this build's folder: the prefix's documents folder is the
+    // real home folder, which other builds' tests use at the same time.
+    char program[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+    const std::string programPath(program, length);
+    const std::string folder = base::JoinPath(programPath.substr(0, programPath.find_last_of('\\')), name);
     view_test::RemoveTree(folder);
     ::CreateDirectoryA(folder.c_str(), nullptr);
     return folder;

@@ -9,7 +9,7 @@
 
 namespace saving_test {
 
-// A fresh folder under the user's documents.
+// A fresh folder beside the test program (outside the temporary folder).
 std::string MakeLibraryFolder(const char* name);
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);

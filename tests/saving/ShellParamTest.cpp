@@ -126,6 +126,23 @@ TEST_F(ShellParamStore, InfoIsInvertedBackAndAnEmptyInfoStaysEmpty) {
     EXPECT_EQ(empty.InfoText(), "");
 }
 
+// Inverted bytes are no text in code page 949; stored as text they came back cut or changed.
+TEST_F(ShellParamStore, InfoWrittenBySenderReadsBackExactly) {
+    const std::string texts[] = {"a", "ab", "abc", "http://example.org/a/b", base::Utf8ToAnsi("0*노래*가수*앨범*http://m/9*|"),
+                                 std::string("\x81\x41\xFE\x7F\x80", 5)};
+    for (const std::string& text : texts) {
+        CShellParam sender;
+        sender.WriteInfo(text);
+        DWORD type = 0;
+        ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, CShellParam::kKeyPath, "Info", RRF_RT_ANY, &type, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+        CShellParam reader;
+        reader.ReadInfo();
+        EXPECT_EQ(reader.InfoText(), text) << text.size();
+    }
+}
+
 TEST_F(ShellParamStore, ClearLeavesNoValueBehind) {
     CShellParam sender;
     std::string quoted;
@@ -144,6 +161,25 @@ TEST_F(ShellParamStore, ClearLeavesNoValueBehind) {
     EXPECT_EQ(ValueCount(), 0u);
     EXPECT_EQ(param.FileCount(), 0u);
     EXPECT_FALSE(param.HasOption("/add"));
+}
+
+// Names longer than the readers take, and a name the code page cannot spell, go too.
+TEST_F(ShellParamStore, ClearTakesValuesOfAnyName) {
+    {
+        auto key = Key();
+        const std::wstring names[] = {L"{first}", std::wstring(300, L'n'), L"\u00e9\u4e00\u0394 wide", L"{last}",
+                                      std::wstring(2000, L'm')};
+        for (const std::wstring& name : names)
+            ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(L"C:\\a.mp3"),
+                             10 * sizeof(wchar_t));
+    }
+    PutText("Option", "/add ");
+    ASSERT_EQ(ValueCount(), 6u);
+    CShellParam param;
+    param.ReadFiles();
+    EXPECT_EQ(param.FileCount(), 3u);  // the two long names are over what a reader takes
+    param.Clear();
+    EXPECT_EQ(ValueCount(), 0u);
 }
 
 TEST_F(ShellParamStore, MissingKeyLeavesTheListsAsTheyAre) {

@@ -96,6 +96,8 @@ protected:
         return !IsGeneratorWorking() && factory->GetWaitUnits().empty() &&
                static_cast<size_t>(TreeView_GetCount(tree_)) == factory->GetUnitCount();
     }
+    // Settled, and taking commands: 0x8534 without a list only answers whether the view is busy.
+    bool Idle() { return Settled() && SendCallFunction("playlist", 0x8534, 0, 0) == 0; }
     // What Settled() looks at, for a failure message.
     std::string State() {
         CUnitFactory* factory = GetUnitFactory();
@@ -239,6 +241,7 @@ TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart)
     ExpectNothingMore();
     ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1], files_[2]}, FALSE, 0, 0));
     ExpectList({files_[0], files_[1], files_[2]});
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Idle(); })) << State();
     HWND window = playlist_test::FindPlaylistWindow();
     ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     playlist_test::Pump();
@@ -258,7 +261,7 @@ TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart)
         ::SendMessageW(::GetParent(tree_), WM_COMMAND, MAKEWPARAM(36037, 0), 0);
         EXPECT_EQ(answerer.answered(), 1);
     }
-    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && favourite() && favourite()->hItem; })) << State();
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Idle() && favourite() && favourite()->hItem; })) << State();
     EXPECT_EQ(GetUnitFactory()->GetUnitImageIndex(favourite()), kImageFavouriteClosed);
 
     // Click the first row, Ctrl+click the second, and drag them onto the folder.
@@ -299,11 +302,17 @@ TEST_F(StartupFlow, AFavouriteFolderWithTwoRowsDraggedInComesBackAtTheNextStart)
     const std::vector<std::string> inside{files_[0], files_[1]};
     ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && members() == inside; }))
         << ::testing::PrintToString(members()) << "; " << State();
-    ExpectList({files_[2], files_[0], files_[1]});
+    {
+        SCOPED_TRACE("after the drag");
+        ExpectList({files_[2], files_[0], files_[1]});
+    }
 
     // Exit and start again: the folder is there with its two rows.
     ExitAndStartAgain();
-    ExpectList({files_[2], files_[0], files_[1]});
+    {
+        SCOPED_TRACE("after the restart");
+        ExpectList({files_[2], files_[0], files_[1]});
+    }
     ASSERT_NE(favourite(), nullptr);
     EXPECT_EQ(members(), inside);
     const int image = GetUnitFactory()->GetUnitImageIndex(favourite());
@@ -365,6 +374,34 @@ TEST_F(StartupFlow, PlayBacksTheLastPlaylistUpAfterTheAlertAndReplacesTheList) {
     const std::string backup = ReadWholeFile(backup_);
     EXPECT_NE(backup.find(files_[2]), std::string::npos);
     EXPECT_EQ(backup.find(files_[0]), std::string::npos);
+}
+
+TEST_F(StartupFlow, ARequestThatComesWhileTheAlertWaitsRunsAfterTheFirstOnItsOwn) {
+    Request("/play ", {files_[0], files_[1]});
+    bool nested = false;
+    {
+        saving_test::DialogAnswerer alert(kAlertCaption, [&](HWND dialog) {
+            // The player is started again while the alert waits, and its half second passes
+            // (the start-up timer, 0xF001, as it would fire inside the alert's loop).
+            Request("/add ", {files_[2]});
+            SendCallFunction("playlist", 0x851F, 0, 0);
+            ::PostMessageW(playlist_test::FindPlaylistWindow(), WM_TIMER, 0xF001, 0);
+            playlist_test::Pump();
+            nested = GetConfig()->GetInt(mavrin_config::kStartupHandled, 0) != 0;
+            ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        GetConfig()->SetInt(mavrin_config::kStartupHandled, 0);
+        SendCallFunction("playlist", 0x851F, 1, 0);
+        ASSERT_TRUE(view_test::PumpUntil([&] { return GetConfig()->GetInt(mavrin_config::kStartupHandled, 0) == 1; }));
+        EXPECT_EQ(alert.answered(), 1);
+    }
+    EXPECT_FALSE(nested) << "a second step ran inside the first";
+    // The first request replaced the list (its two files in the registry's order); the second
+    // then added its file, and was used up.
+    ExpectList({files_[0], files_[1], files_[2]}, true);
+    EXPECT_EQ(Paths().back(), files_[2]);
+    EXPECT_TRUE(view_test::PumpUntil([&] { return !ShellKeyExists(); }));
+    GetAudio()->Stop();
 }
 
 TEST_F(StartupFlow, PlayKeepsTheListWhenItCannotBeSavedAndAddsTheNewFiles) {

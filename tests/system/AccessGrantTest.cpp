@@ -93,7 +93,9 @@ TEST(AccessGrantNames, SidTextParser) {
 }
 
 // Wine keeps no access list of its own for a file: it maps the list to the Unix mode bits and
-// builds it back from them, so a file shows whether everyone may write, not the exact entry.
+// builds it back from them, so a file shows whether everyone may write, not the exact entry
+// (a writable file reads back with DELETE too); the rights granted are checked on a key and by
+// GrantedRights.
 TEST_F(AccessGrantTest, GrantsEveryoneWriteAccessOnceOnAFile) {
     DWORD mask = 0;
     ASSERT_LE(EntriesFor(path, SE_FILE_OBJECT, "S-1-1-0", &mask), 1);
@@ -122,6 +124,25 @@ TEST_F(AccessGrantTest, FailedGrantsLeaveTheListAsItWas) {
     EXPECT_EQ(after, before);
 }
 
+// Every account may read and rewrite, none may delete the object, change who may use it or take
+// it over.
+TEST(AccessGrantNames, GrantsNeverCarryTheTakeoverRights) {
+    const struct {
+        SE_OBJECT_TYPE type;
+        DWORD asked;
+        DWORD granted;
+    } cases[] = {
+        {SE_FILE_OBJECT, 0xF003F, FILE_GENERIC_READ | FILE_GENERIC_WRITE},
+        {SE_REGISTRY_KEY, 0xF003F, KEY_READ | KEY_WRITE},
+        {SE_FILE_OBJECT, FILE_ALL_ACCESS, FILE_ALL_ACCESS & ~(DELETE | WRITE_DAC | WRITE_OWNER)},
+        {SE_FILE_OBJECT, GENERIC_READ | WRITE_DAC, GENERIC_READ},
+        {SE_REGISTRY_KEY, KEY_WRITE | KEY_CREATE_LINK | WRITE_OWNER, KEY_WRITE},
+        {SE_FILE_OBJECT, FILE_GENERIC_READ | FILE_EXECUTE, FILE_GENERIC_READ | FILE_EXECUTE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAccessGrant::GrantedRights(c.type, c.asked), c.granted) << std::hex << c.asked;
+}
+
 TEST(AccessGrantRegistry, GrantsOnAKeyOfTheCurrentUser) {
     const char* keyPath = "Software\\Orvanta\\Mavrin\\AccessGrantTest";
     base::UniqueRegKey key;
@@ -136,7 +157,7 @@ TEST(AccessGrantRegistry, GrantsOnAKeyOfTheCurrentUser) {
         EXPECT_EQ(grant.GrantRegistryKey(HKEY_CURRENT_USER, keyPath), 1);
         DWORD mask = 0, inheritance = 0;
         EXPECT_EQ(EntriesFor(name, SE_REGISTRY_KEY, "S-1-5-32-545", &mask, &inheritance), 1);
-        EXPECT_EQ(mask, static_cast<DWORD>(KEY_ALL_ACCESS));
+        EXPECT_EQ(mask, static_cast<DWORD>(KEY_READ | KEY_WRITE));  // all access asked, read and write given
         EXPECT_EQ(inheritance, 3u);
     }
     EXPECT_EQ(grant.GrantRegistryKey(HKEY_CURRENT_USER, "Software\\Orvanta\\Mavrin\\NoSuchKey"), 0);

@@ -63,10 +63,13 @@ LRESULT HostWindow::OnCentreMessage(WPARAM wp, LPARAM lp) {
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
     const DWORD start = ::GetTickCount();
     for (;;) {
+        // Looked at after every message: a queue that never runs dry must not hold the wait.
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
+            if (done()) return true;
+            if (::GetTickCount() - start > limitMs) return false;
         }
         if (done()) return true;
         if (::GetTickCount() - start > limitMs) return false;

@@ -128,6 +128,39 @@ TEST_F(FrameOperations, AnItemStopsAnsweringOnceItsSkinIsReleased) {
     EXPECT_FALSE(frame_.IsWindow());
 }
 
+TEST_F(FrameOperations, NoDragItemsAreKeptOnceAndHoldAfterTheSkinIsReloaded) {
+    // As the playlist window adds them at every skin change.
+    for (int change = 0; change < 3; ++change)
+        for (const char* name : {"SliderPlaylist", "sliderplaylist", "NoSuchItem"}) frame_.AddNoDragItem(name);
+    EXPECT_EQ(frame_.NoDragItemCount(), 2u);
+
+    const RECT client = frame_.ClientRect();
+    SkinProbe face;
+    ASSERT_TRUE(face.Open(base::JoinPath(DefaultSkinFolder(), "Playlist.xml"),
+                          SIZE{client.right - client.left, client.bottom - client.top}));
+    POINT free{};
+    ASSERT_TRUE(face.FindFreePoint(&free));
+    auto pressStartsAMove = [&](POINT p) {
+        frame_.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        const bool moving = frame_.IsMoving();
+        frame_.Send(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        return moving;
+    };
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "after a reload" : "as loaded");
+        if (reload) {
+            ASSERT_TRUE(frame_.ReloadSkin());
+        }
+        CSkinItem slider;
+        RECT r{};
+        ASSERT_TRUE(slider.Bind(&frame_.skin(), "SliderPlaylist"));
+        ASSERT_TRUE(slider.GetRect(&r));
+        EXPECT_FALSE(pressStartsAMove(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        EXPECT_TRUE(pressStartsAMove(free));
+    }
+    EXPECT_EQ(frame_.NoDragItemCount(), 2u);
+}
+
 TEST_F(FrameOperations, ThemeSelectionFallsBackToTheFirstThemeWhenTheIndexIsOutOfRange) {
     CColorThemeMgr* themes = GetColorThemeMgr();
     ASSERT_NE(themes, nullptr);

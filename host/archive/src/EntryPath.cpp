@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/Handles.h"
 #include "base/Text.h"
 
 namespace {
@@ -22,6 +23,32 @@ bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
     return text.size() >= prefix.size() &&
            ::CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
                                   static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Where the platform finds a file or folder once every link on the way is followed; empty
+// when it cannot be opened.
+std::wstring RealPath(const std::wstring& path) {
+    base::UniqueHandle handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return {};
+    DWORD needed = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, 0);
+    if (needed == 0) return {};
+    std::wstring real(needed, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(handle.get(), real.data(), needed, 0);
+    if (length == 0 || length >= needed) return {};
+    real.resize(length);
+    return real;
+}
+
+// A part of `target` below `root` that exists and is a link or junction: what is written
+// through it lands wherever it points.
+bool ReachesThroughLink(const std::wstring& root, const std::wstring& target) {
+    for (size_t at = target.find(L'\\', root.size()); ; at = target.find(L'\\', at + 1)) {
+        const std::wstring part = target.substr(0, at);
+        if (::GetFileAttributesW(part.c_str()) == INVALID_FILE_ATTRIBUTES) return false;  // nor anything below
+        if (IsLink(part)) return true;
+        if (at == std::wstring::npos) return false;
+    }
 }
 
 std::string Normalised(std::string_view name) {
@@ -59,7 +86,22 @@ std::wstring EntryTargetPath(std::wstring_view folder, std::wstring_view entryNa
     std::wstring target = FullPath(root + relative);
     // The name rules above should already keep it inside; the platform's own answer decides.
     if (target.size() <= root.size() || !StartsWithNoCase(target, root)) return {};
+    if (ReachesThroughLink(root, target)) return {};
     return target;
+}
+
+bool IsLink(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    // Wine shows a symbolic link to a file as a plain file; where it leads tells.
+    const size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return false;
+    const std::wstring real = RealPath(path);
+    const std::wstring parent = RealPath(path.substr(0, slash));
+    if (real.empty() || parent.empty()) return false;
+    const std::wstring expected = parent + (parent.back() == L'\\' ? L"" : L"\\") + path.substr(slash + 1);
+    return ::CompareStringOrdinal(real.c_str(), -1, expected.c_str(), -1, TRUE) != CSTR_EQUAL;
 }
 
 bool CreateFolderTree(const std::wstring& folder) {

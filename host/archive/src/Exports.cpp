@@ -39,9 +39,12 @@ bool ExtractFile(ZipArchive& archive, const ZIP_ENTRY& entry, const std::wstring
     size_t slash = target.rfind(L'\\');
     if (slash == std::wstring::npos || !CreateFolderTree(target.substr(0, slash))) return false;
     std::wstring aside = target + L".qzp-part";
+    if (IsLink(aside)) return false;  // opening it would write wherever it points
+    // Left by an earlier extraction that stopped: made anew, never opened as it is.
+    ::DeleteFileW(aside.c_str());
     bool whole = false;
     {
-        base::UniqueHandle file(::CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        base::UniqueHandle file(::CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return false;
         whole = archive.ExtractTo(entry, file.get()) != 0;

@@ -54,6 +54,8 @@ RODIVUZI_API void TestSetAudioOutput(int kind);
 // The capture plays only while a test runs it: renders `ms` of output (48 kHz stereo float,
 // silence included, as a device would have played it) and returns the frames rendered.
 RODIVUZI_API UINT TestAudioCaptureRun(UINT ms);
+// The capture's next stretch fails as an unplugged device does (the player opens it again).
+RODIVUZI_API void TestAudioCaptureFailOnce();
 // Moves the frames captured so far out.
 RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels);
 

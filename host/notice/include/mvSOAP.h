@@ -55,6 +55,8 @@ struct GET_NOTICE {
 constexpr const char kDefaultNoticeService[] = "http://127.0.0.1:9/mavrin/notice";
 constexpr const char kNoticeServiceValue[] = "NoticeService";
 constexpr DWORD kMaxNoticeBody = 64 * 1024;
+// GetNotice returns within this time whatever the server does.
+constexpr DWORD kNoticeFetchDeadlineMs = 6000;
 
 namespace mvsoap {
 struct Session;  // the WinHTTP session and the parsed address
@@ -73,7 +75,8 @@ public:
     // Opens the session for the service address (null: the setting). FALSE when the address is
     // not a web address or WinHTTP cannot start; GetNotice then gives the empty record.
     BOOL Initialize(const char* serviceUrl = nullptr);
-    // Blocks while the request runs (bounded by short timeouts).
+    // Blocks while the request runs, at most kNoticeFetchDeadlineMs (and a little more when the
+    // server holds the connection).
     GET_NOTICE GetNotice();
     void Finalize();
 

@@ -86,7 +86,7 @@ GET_NOTICE CMVsoap::GetNotice() {
     try {
         std::string body;
         notices_.clear();
-        if (!mvsoap::FetchBody(*session_, headers_, kMaxNoticeBody, body)) return none;
+        if (!mvsoap::FetchBody(*session_, headers_, kMaxNoticeBody, kNoticeFetchDeadlineMs, body)) return none;
         if (!mvsoap::ParseNoticeBody(body, notices_) || notices_.empty()) return none;
         // A record without an id is no notice.
         return notices_.front()[kNoticeId].empty() ? none : notices_.front();

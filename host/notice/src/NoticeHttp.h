@@ -25,10 +25,12 @@ struct Session {
 
 // Reads an http or https address into the session's parts; false for any other address.
 bool ParseServiceUrl(const std::string& url, Session& session);
-// Opens the WinHTTP session with short timeouts (the fetch blocks the user-interface thread).
+// Opens the asynchronous WinHTTP session.
 bool OpenSession(Session& session);
 // GET of the session's address: true with the body when the answer is status 200 and the body
-// fits in maxBody bytes.
-bool FetchBody(const Session& session, const std::vector<std::wstring>& headers, DWORD maxBody, std::string& body);
+// fits in maxBody bytes. Ends within deadlineMs whatever the server does (silent, or one
+// byte at a time).
+bool FetchBody(const Session& session, const std::vector<std::wstring>& headers, DWORD maxBody, DWORD deadlineMs,
+               std::string& body);
 
 }  // namespace mvsoap

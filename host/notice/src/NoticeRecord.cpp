@@ -1,13 +1,13 @@
 #include "NoticeRecord.h"
 
-#include <shlwapi.h>
-#include <xmllite.h>
-
-#include "base/ComPtr.h"
+#include "base/BoundedXml.h"
 #include "base/Text.h"
 
 namespace mvsoap {
 namespace {
+
+constexpr base::XmlLimits kNoticeLimits{kMaxNoticeBody, 16};
+constexpr int kMaxAttributes = 64;
 
 std::wstring LocalName(IXmlReader* reader) {
     const wchar_t* name = nullptr;
@@ -18,7 +18,9 @@ std::wstring LocalName(IXmlReader* reader) {
 // Attribute values of the element the reader stands on, by name (case ignored).
 std::string Attribute(IXmlReader* reader, const wchar_t* wanted) {
     std::string value;
-    for (HRESULT hr = reader->MoveToFirstAttribute(); hr == S_OK; hr = reader->MoveToNextAttribute()) {
+    int count = 0;
+    for (HRESULT hr = reader->MoveToFirstAttribute(); hr == S_OK && count < kMaxAttributes;
+         hr = reader->MoveToNextAttribute(), ++count) {
         const wchar_t* text = nullptr;
         if (::lstrcmpiW(LocalName(reader).c_str(), wanted) == 0 && SUCCEEDED(reader->GetValue(&text, nullptr)) && text)
             value = base::ToAnsi(text);
@@ -40,22 +42,15 @@ int TextField(const std::wstring& element) {
 
 bool ParseNoticeBody(const std::string& body, std::vector<GET_NOTICE>& records) {
     records.clear();
-    if (body.empty() || body.size() > kMaxNoticeBody) return false;
-    base::ComPtr<IStream> stream =
-        base::ComPtr<IStream>::Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
-                                                          static_cast<UINT>(body.size())));
-    base::ComPtr<IXmlReader> reader;
-    if (!stream || FAILED(::CreateXmlReader(__uuidof(IXmlReader), reader.put_void(), nullptr))) return false;
-    reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
-    if (FAILED(reader->SetInput(stream.get()))) return false;
+    base::BoundedXmlReader reader;
+    if (!reader.Open(body, kNoticeLimits)) return false;
 
     std::vector<GET_NOTICE> found;
     GET_NOTICE* current = nullptr;
     UINT noticeDepth = 0;
     int field = -1;
     XmlNodeType type;
-    HRESULT hr;
-    while ((hr = reader->Read(&type)) == S_OK) {
+    while (reader.Read(type)) {
         UINT depth = 0;
         reader->GetDepth(&depth);
         if (type == XmlNodeType_Element) {
@@ -85,7 +80,7 @@ bool ParseNoticeBody(const std::string& body, std::vector<GET_NOTICE>& records) 
             if (SUCCEEDED(reader->GetValue(&text, nullptr)) && text) (*current)[field] += base::ToAnsi(text);
         }
     }
-    if (FAILED(hr)) return false;
+    if (reader.failed()) return false;
     records = std::move(found);
     return true;
 }

@@ -3,6 +3,9 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <windowsx.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "HostObjects.h"
@@ -18,6 +21,8 @@ constexpr char kWindowName[] = "main";
 constexpr UINT_PTR kExitTimer = 1;
 constexpr UINT_PTR kTitleTimer = 2;
 constexpr UINT_PTR kAddTimer = 3;
+constexpr UINT kFaceRefreshMs = 200;
+constexpr int kSeekStepMs = 5000, kVolumeStep = 5;
 // After the playlist's own start-up step (500 ms after 0x851F), which loads the last playlist.
 constexpr UINT kAddDelayMs = 1500;
 constexpr SIZE kClientSize{396, 66};
@@ -78,6 +83,10 @@ BEGIN_MESSAGE_TABLE(KernelWindow, base::Window)
     ON_MESSAGE(0x83F6, OnIgnoredRequest)
     ON_MESSAGE(0x83F7, OnIgnoredRequest)
     ON_MESSAGE(0x83F8, OnIgnoredRequest)
+    ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+    ON_MESSAGE(ZIROZO_EVENT_MESSAGE, OnSkinEvent)
+    ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+    ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
 END_MESSAGE_TABLE()
 
 bool KernelWindow::Start() {
@@ -85,7 +94,10 @@ bool KernelWindow::Start() {
     static ATOM atom = RegisterWindowClass(kClassName, CS_HREDRAW | CS_VREDRAW, icon, ::LoadCursorA(nullptr, IDC_ARROW),
                                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
     if (!atom) return false;
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    // The skinned face draws its own frame; the plain fallback has the platform's.
+    const bool skinned = ::GetFileAttributesA(base::JoinPath(GetRealSkinPath(), "Main.xml").c_str()) != INVALID_FILE_ATTRIBUTES;
+    const DWORD style = skinned ? WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN
+                                : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     RECT frame{0, 0, kClientSize.cx, kClientSize.cy};
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
     SIZE size{frame.right - frame.left, frame.bottom - frame.top};
@@ -118,6 +130,24 @@ LRESULT KernelWindow::OnCreate(WPARAM, LPARAM) {
     std::string face = GetResourceString(GetCenterInstance(2033), 2033);
     font_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, base::ToWide(face).c_str()));
+    if (face_.Load(hwnd())) {
+        const SIZE size = face_.DesignSize();
+        ::SetWindowPos(hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetTimer(hwnd(), kTitleTimer, kFaceRefreshMs, nullptr);
+        UpdateFace();
+        return 0;
+    }
+    // A style for the plain face: the platform's caption and frame.
+    ::SetWindowLongPtrW(hwnd(), GWL_STYLE, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
+    RECT frame{0, 0, kClientSize.cx, kClientSize.cy};
+    ::AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
+    ::SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    MakePlainControls();
+    return 0;
+}
+
+void KernelWindow::MakePlainControls() {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     title_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE,
                                8, 6, kClientSize.cx - 16, 22, hwnd(), nullptr, instance, nullptr);
@@ -135,7 +165,102 @@ LRESULT KernelWindow::OnCreate(WPARAM, LPARAM) {
     }
     ::SetTimer(hwnd(), kTitleTimer, 500, nullptr);
     ShowTitle();
+}
+
+LRESULT KernelWindow::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT result = 0;
+    if (face_.WindowProc(msg, wp, lp, &result)) return result;
+    if (msg == WM_NCDESTROY) face_.Release();
+    return base::Window::WindowProc(msg, wp, lp);
+}
+
+LRESULT KernelWindow::OnNcHitTest(WPARAM, LPARAM lp) {
+    if (!face_.loaded()) return Default();
+    // The face moves the window wherever it has no control.
+    POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ::ScreenToClient(hwnd(), &point);
+    return face_.OverControl(point) ? HTCLIENT : HTCAPTION;
+}
+
+LRESULT KernelWindow::OnSkinEvent(WPARAM wp, LPARAM lp) {
+    const auto* info = reinterpret_cast<const SKIN_EVENT_INFO*>(lp);
+    if (!info) return 0;
+    using Kind = MainFace::Action::Kind;
+    const MainFace::Action action = face_.OnSkinEvent(reinterpret_cast<const char*>(wp), *info);
+    CAudioTransport* transport = GetAudioTransport();
+    switch (action.kind) {
+    case Kind::Command: RunCommand(static_cast<UINT>(action.value)); break;
+    case Kind::Pause: TogglePause(); break;
+    case Kind::Seek:
+        if (transport) transport->Seek(static_cast<UINT>(std::max(action.value, 0)));
+        break;
+    case Kind::Volume:
+        if (transport) transport->SetVolume(action.value);
+        break;
+    case Kind::Shuffle: GetConfig()->SetInt(mavrin_config::kShuffle, action.value ? 1 : 0); break;
+    case Kind::Repeat: GetConfig()->SetInt(mavrin_config::kRepeatMode, action.value); break;
+    case Kind::Playlist: RunCommand(kCmdTogglePlaylist); break;
+    case Kind::Minimize: ::ShowWindow(hwnd(), SW_MINIMIZE); break;
+    case Kind::Close: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); break;
+    case Kind::None: break;
+    }
+    UpdateFace();
+    return 1;
+}
+
+LRESULT KernelWindow::OnMouseWheel(WPARAM wp, LPARAM lp) {
+    if (!face_.loaded()) return Default();
+    POINT point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ::ScreenToClient(hwnd(), &point);
+    // Over a slider the slider itself turns; anywhere else the wheel is the volume.
+    if (face_.OverSlider(point)) return 0;
+    const int notches = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
+    ChangeVolume((notches ? notches : (GET_WHEEL_DELTA_WPARAM(wp) > 0 ? 1 : -1)) * 3);
     return 0;
+}
+
+LRESULT KernelWindow::OnKeyDown(WPARAM wp, LPARAM) {
+    switch (wp) {
+    case VK_SPACE: TogglePause(); break;
+    case VK_LEFT: SeekBy(-kSeekStepMs); break;
+    case VK_RIGHT: SeekBy(kSeekStepMs); break;
+    case VK_UP: ChangeVolume(kVolumeStep); break;
+    case VK_DOWN: ChangeVolume(-kVolumeStep); break;
+    default: return Default();
+    }
+    return 0;
+}
+
+void KernelWindow::TogglePause() {
+    CAudioTransport* transport = GetAudioTransport();
+    if (!transport || transport->Pause()) return;
+    transport->Resume();
+    UpdateFace();
+}
+
+void KernelWindow::SeekBy(int ms) {
+    CAudioTransport* transport = GetAudioTransport();
+    AUDIO_STATUS status;
+    if (!transport || !transport->GetStatus(&status) || status.state == kAudioStopped) return;
+    transport->Seek(static_cast<UINT>(std::max<int>(0, static_cast<int>(status.positionMs) + ms)));
+    UpdateFace();
+}
+
+void KernelWindow::ChangeVolume(int by) {
+    CAudioTransport* transport = GetAudioTransport();
+    if (!transport) return;
+    transport->SetVolume(std::clamp(transport->GetVolume() + by, 0, 100));
+    UpdateFace();
+}
+
+void KernelWindow::UpdateFace() {
+    if (!face_.loaded()) return;
+    face_.Update();
+    const std::wstring caption = face_.Caption();
+    if (caption != caption_) {
+        caption_ = caption;
+        ::SetWindowTextW(hwnd(), caption.c_str());
+    }
 }
 
 LRESULT KernelWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -166,7 +291,8 @@ LRESULT KernelWindow::OnTimer(WPARAM wParam, LPARAM) {
             manager->OpenUnits(pendingPaths_, playPending_ ? TRUE : FALSE);
         pendingPaths_.clear();
     } else if (wParam == kTitleTimer) {
-        ShowTitle();
+        if (face_.loaded()) UpdateFace();
+        else ShowTitle();
     }
     return 0;
 }
@@ -251,7 +377,12 @@ void KernelWindow::RunCommand(UINT command) {
             break;
         case kCmdOpen: OpenFiles(TRUE); break;
         case kCmdPrev: PlayNeighbour(0x8517); break;
-        case kCmdPlay: PlayStartUnit(); break;
+        case kCmdPlay: {
+            // Play goes on from a pause; otherwise it starts the unit to start with.
+            CAudioTransport* transport = GetAudioTransport();
+            if (!transport || !transport->Resume()) PlayStartUnit();
+            break;
+        }
         case kCmdNext: PlayNeighbour(0x8518); break;
         case kCmdAddFiles: OpenFiles(FALSE); break;
         case kCmdAddFolder: AddFolder(); break;
@@ -265,7 +396,8 @@ void KernelWindow::RunCommand(UINT command) {
         case kCmdExit: ::PostMessageW(hwnd(), WM_CLOSE, 0, 0); break;
         default: break;
     }
-    ShowTitle();
+    if (face_.loaded()) UpdateFace();
+    else ShowTitle();
 }
 
 void KernelWindow::ShowPlaylist() {

@@ -1,11 +1,13 @@
 #pragma once
 // The player's main window, which is also its kernel window ("_kernel") and the centre window:
-// transport buttons, the current title, and the handlers of the kernel messages plug-ins send
-// to the player.
+// the skinned face (title, time, position and volume, transport, shuffle and repeat), and the
+// handlers of the kernel messages plug-ins send to the player. Without a usable "Main.xml" it
+// falls back to plain buttons and a title line.
 #include <string>
 #include <vector>
 
 #include "base/Gdi.h"
+#include "MainFace.h"
 #include "base/Window.h"
 #include "roDivuzi.h"
 
@@ -23,6 +25,11 @@ public:
     void ShowPlaylist();
     // A 0x83ED command, as buttons, menus and plug-ins give them.
     void RunCommand(UINT command);
+    bool skinned() const { return face_.loaded(); }
+    const MainFace& face() const { return face_; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
     LRESULT OnCreate(WPARAM, LPARAM);
@@ -41,6 +48,10 @@ private:
     LRESULT OnAddUrl(WPARAM, LPARAM);
     LRESULT OnNoticeLink(WPARAM, LPARAM);
     LRESULT OnIgnoredRequest(WPARAM, LPARAM);
+    LRESULT OnNcHitTest(WPARAM, LPARAM);
+    LRESULT OnSkinEvent(WPARAM, LPARAM);
+    LRESULT OnMouseWheel(WPARAM, LPARAM);
+    LRESULT OnKeyDown(WPARAM, LPARAM);
 
     void Play(FACTORY_UNIT_INFO* unit);
     void PlayStartUnit();
@@ -49,7 +60,14 @@ private:
     void AddFolder();
     void AddUrl();
     void ShowTitle();
+    void MakePlainControls();
+    void UpdateFace();
+    void TogglePause();
+    void SeekBy(int ms);
+    void ChangeVolume(int by);
 
+    MainFace face_;
+    std::wstring caption_;
     base::UniqueFont font_;
     HWND title_ = nullptr;
     std::vector<HWND> buttons_;

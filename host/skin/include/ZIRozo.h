@@ -63,7 +63,7 @@
 //   toggle
 //     "SetIndex"       first state index (0 off, 1 on), clamped; second 0.
 //     "GetIndex"       result: the state index.
-//   slider (vertical; minimum at the top)
+//   slider (vertical, minimum at the top; or horizontal, minimum at the left)
 //     "SetRange"       first minimum, second maximum (maximum below minimum: both 0).
 //     "SetPos"         first position, clamped to the range; second 0. Raises no event.
 //     "GetPos"         result: the position.
@@ -83,7 +83,10 @@
 //             face="Face.bmp" margins="l,t,r,b" grip="x,y,w,h"/>
 //     <Button name= rect="x,y,w,h" bitmap=/>   strip: normal | hover | pressed
 //     <Toggle name= rect= bitmap= states="2"/>  one strip row per state index
-//     <Slider name= rect= track= margins="t,b" thumb= page=/>  thumb strip: normal|hover|pressed
+//     <Slider name= rect= track= margins="t,b" thumb= page= horizontal="0|1" jump="0|1"/>
+//                                               thumb strip: normal|hover|pressed; margins are the
+//                                               track's caps (left, right when horizontal); with
+//                                               jump a press on the track takes the thumb there
 //     <Text   name= rect= color="#RRGGBB" font= size= bold= align="left|center|right" text=/>
 //     <Panel  name= rect= bitmap=/>             optional background, hosts a child window
 //   Any item may hold values:  <Int name= value=/>  <Color name= value="#RRGGBB"/>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "base/BitmapFile.h"
 #include "base/Text.h"
 
 namespace zirozo {
@@ -54,8 +55,7 @@ const SkinBitmap* BitmapCache::LoadOnce(const std::wstring& key, const std::wstr
     auto found = loaded_.find(key);
     if (found == loaded_.end()) {
         SkinBitmap bitmap;
-        bitmap.handle.reset(static_cast<HBITMAP>(
-            ::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+        bitmap.handle.reset(base::LoadBitmapFile(path));
         DIBSECTION dib{};
         if (bitmap.handle && ::GetObjectW(bitmap.handle.get(), sizeof(dib), &dib) >= static_cast<int>(sizeof(BITMAP))) {
             bitmap.width = dib.dsBm.bmWidth;
@@ -79,6 +79,16 @@ const SkinBitmap* BitmapCache::Get(const std::wstring& file) {
         if (FileExists(themed)) path = themed;
     }
     return LoadOnce(key, path);
+}
+
+bool BitmapCache::Preload(const std::vector<std::wstring>& files) {
+    for (const std::wstring& file : files) {
+        if (file.empty() || Get(file)) continue;
+        const std::wstring path = base::JoinPath(folder_, file);
+        const std::wstring themed = theme_prefix_.empty() ? std::wstring() : base::JoinPath(folder_, theme_prefix_ + file);
+        if (FileExists(path) || (!themed.empty() && FileExists(themed))) return false;
+    }
+    return true;
 }
 
 const SkinBitmap* BitmapCache::ThemeFace() {

@@ -4,6 +4,7 @@
 // any skin bitmap it has its own file for.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/Gdi.h"
 
@@ -21,8 +22,12 @@ public:
     void SetFolder(std::wstring folder);
     // Full path of the theme bitmap file; empty for none.
     void SetTheme(std::wstring theme_file);
+    const std::wstring& theme_file() const { return theme_file_; }
     // A skin bitmap by file name relative to the folder; null when it cannot be loaded.
     const SkinBitmap* Get(const std::wstring& file);
+    // Loads every file now; false when one of them is there but is no bitmap (a missing file is
+    // drawn as nothing, a broken one makes the skin broken).
+    bool Preload(const std::vector<std::wstring>& files);
     // The theme's face, null without a theme or when its file is missing.
     const SkinBitmap* ThemeFace();
     void Clear();

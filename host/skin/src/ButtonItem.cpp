@@ -20,4 +20,9 @@ void ButtonItem::OnRelease(POINT, bool inside, ItemContext&, EventList& events) 
     if (inside) events.push_back({name(), "OnClick", 0, 0});
 }
 
+void ButtonItem::AddBitmapFiles(std::vector<std::wstring>& files) const {
+    SkinItem::AddBitmapFiles(files);
+    files.push_back(bitmap_);
+}
+
 }  // namespace zirozo

@@ -10,6 +10,7 @@ public:
 
     bool Configure(const ItemAttributes& attributes) override;
     void Paint(Painter& painter, ItemContext& context) override;
+    void AddBitmapFiles(std::vector<std::wstring>& files) const override;
     bool Interactive() const override { return true; }
     void OnRelease(POINT point, bool inside, ItemContext& context, EventList& events) override;
 

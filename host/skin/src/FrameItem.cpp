@@ -57,4 +57,9 @@ INT_PTR FrameItem::Command(ItemContext& context, std::string_view command, INT_P
     return SkinItem::Command(context, command, first, second, handled);
 }
 
+void FrameItem::AddBitmapFiles(std::vector<std::wstring>& files) const {
+    SkinItem::AddBitmapFiles(files);
+    files.push_back(face_);
+}
+
 }  // namespace zirozo

@@ -13,6 +13,7 @@ public:
     RECT Rect(const ItemContext& context) const override;
     bool Configure(const ItemAttributes& attributes) override;
     void Paint(Painter& painter, ItemContext& context) override;
+    void AddBitmapFiles(std::vector<std::wstring>& files) const override;
     INT_PTR Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,
                     bool& handled) override;
 

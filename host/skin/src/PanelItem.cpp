@@ -46,4 +46,9 @@ INT_PTR PanelItem::Command(ItemContext& context, std::string_view command, INT_P
     return SkinItem::Command(context, command, first, second, handled);
 }
 
+void PanelItem::AddBitmapFiles(std::vector<std::wstring>& files) const {
+    SkinItem::AddBitmapFiles(files);
+    files.push_back(bitmap_);
+}
+
 }  // namespace zirozo

@@ -11,6 +11,7 @@ public:
 
     bool Configure(const ItemAttributes& attributes) override;
     void Paint(Painter& painter, ItemContext& context) override;
+    void AddBitmapFiles(std::vector<std::wstring>& files) const override;
     void TakeStateFrom(const SkinItem& previous) override;
     void Place(ItemContext& context) override;
     INT_PTR Command(ItemContext& context, std::string_view command, INT_PTR first, INT_PTR second,

@@ -46,13 +46,21 @@ bool SkinEngine::Load(const char* skin_file) {
     std::wstring path = base::ToWide(skin_file);
     SkinDescription loaded;
     if (!LoadSkinDescription(path, loaded)) return false;
+    // Every bitmap is read and checked now, so that a broken one refuses the skin instead of
+    // failing at a paint.
+    BitmapCache bitmaps;
+    bitmaps.SetTheme(bitmaps_.theme_file());
+    bitmaps.SetFolder(FolderOf(path));
+    std::vector<std::wstring> files;
+    for (const auto& item : loaded.items) item->AddBitmapFiles(files);
+    if (!bitmaps.Preload(files)) return false;
     {
         base::ScopedCriticalSection hold(lock_);
         for (auto& item : loaded.items)
             if (SkinItem* previous = Find(item->key())) item->TakeStateFrom(*previous);
         skin_ = std::move(loaded);
         skin_file_ = std::move(path);
-        bitmaps_.SetFolder(FolderOf(skin_file_));
+        bitmaps_ = std::move(bitmaps);
         hover_.clear();
         pressed_.clear();
         if (own_capture_) {

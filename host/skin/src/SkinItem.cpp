@@ -44,6 +44,11 @@ const ItemValue* SkinItem::FindValue(std::string_view name) const {
     return found == values_.end() ? nullptr : &found->second;
 }
 
+void SkinItem::AddBitmapFiles(std::vector<std::wstring>& files) const {
+    for (const auto& [name, value] : values_)
+        if (value.type == ItemValue::Type::Bitmap) files.push_back(value.file);
+}
+
 bool SkinItem::SetMouseState(bool hot, bool pushed) {
     if (hot == hot_ && pushed == pushed_) return false;
     hot_ = hot;

@@ -82,6 +82,8 @@ public:
     const ItemValue* FindValue(std::string_view name) const;
 
     virtual void Paint(Painter& painter, ItemContext& context) {}
+    // The bitmap files the item draws or hands out, relative to the skin folder.
+    virtual void AddBitmapFiles(std::vector<std::wstring>& files) const;
     // Keeps what the program set on the item of the same name before a reload.
     virtual void TakeStateFrom(const SkinItem& previous) {}
     // After the window or the item moved.

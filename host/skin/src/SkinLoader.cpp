@@ -1,21 +1,22 @@
 #include "SkinLoader.h"
 
-#include <objbase.h>
-#include <shlwapi.h>
-#include <xmllite.h>
-
 #include "ButtonItem.h"
 #include "FrameItem.h"
 #include "PanelItem.h"
 #include "SliderItem.h"
 #include "TextItem.h"
 #include "ToggleItem.h"
-#include "base/ComPtr.h"
+#include "base/BoundedXml.h"
+#include "base/Files.h"
 #include "base/Text.h"
 
 namespace zirozo {
 
 namespace {
+
+// A skin is content the user installs: far beyond any real description, and below what
+// makes the platform's reader fall over.
+constexpr base::XmlLimits kSkinLimits{256 * 1024, 16};
 
 std::unique_ptr<SkinItem> MakeItem(std::string_view element, std::string name) {
     if (base::EqualsNoCase(element, "Frame")) return std::make_unique<FrameItem>(std::move(name));
@@ -28,8 +29,10 @@ std::unique_ptr<SkinItem> MakeItem(std::string_view element, std::string name) {
 }
 
 bool ReadAttributes(IXmlReader* reader, ItemAttributes& out) {
+    constexpr int kMaxAttributes = 64;  // an item has a handful
     HRESULT hr = reader->MoveToFirstAttribute();
-    while (hr == S_OK) {
+    for (int count = 0; hr == S_OK; ++count) {
+        if (count == kMaxAttributes) return false;
         const wchar_t* name = nullptr;
         const wchar_t* value = nullptr;
         if (FAILED(reader->GetLocalName(&name, nullptr)) || FAILED(reader->GetValue(&value, nullptr))) return false;
@@ -62,20 +65,17 @@ void AddValue(SkinItem& item, std::string_view element, const ItemAttributes& at
 }  // namespace
 
 bool LoadSkinDescription(const std::wstring& path, SkinDescription& out) {
-    base::ComPtr<IStream> stream;
-    if (FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, stream.put()))) return false;
-    base::ComPtr<IXmlReader> reader;
-    if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reader.put_void(), nullptr))) return false;
-    reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
-    if (FAILED(reader->SetInput(stream.get()))) return false;
+    std::string document;
+    base::BoundedXmlReader reader;
+    if (!base::ReadSmallFile(path, kSkinLimits.maxBytes, document) || !reader.Open(document, kSkinLimits))
+        return false;
 
     SkinDescription description;
     int depth = 0;
     bool root_seen = false;
     SkinItem* current = nullptr;   // item element open at depth 1
     XmlNodeType type;
-    HRESULT hr;
-    while ((hr = reader->Read(&type)) == S_OK) {
+    while (reader.Read(type)) {
         if (type == XmlNodeType_EndElement) {
             if (--depth == 1) current = nullptr;
             continue;
@@ -111,7 +111,7 @@ bool LoadSkinDescription(const std::wstring& path, SkinDescription& out) {
         }
         if (!empty) ++depth;
     }
-    if (FAILED(hr) || !root_seen || description.items.empty()) return false;
+    if (reader.failed() || !root_seen || description.items.empty()) return false;
     out = std::move(description);
     return true;
 }

@@ -10,6 +10,10 @@ bool SliderItem::Configure(const ItemAttributes& attributes) {
     attributes.Ints("margins", track_caps_, 2);
     int page = 0;
     if (attributes.Int("page", page) && page > 0) page_ = page;
+    int flag = 0;
+    horizontal_ = attributes.Int("horizontal", flag) && flag != 0;
+    flag = 0;
+    jump_ = attributes.Int("jump", flag) && flag != 0;
     return true;
 }
 
@@ -21,37 +25,46 @@ void SliderItem::TakeStateFrom(const SkinItem& previous) {
     position_ = old.position_;
 }
 
-int SliderItem::ThumbHeight(ItemContext& context) const {
+int SliderItem::ThumbLength(ItemContext& context) const {
     RECT rect = Rect(context);
     const SkinBitmap* thumb = context.Bitmap(thumb_);
-    int height = thumb ? thumb->height : (rect.right - rect.left);
-    return std::min<int>(height, rect.bottom - rect.top);
+    // The strip holds three frames side by side.
+    int length = thumb ? (horizontal_ ? thumb->width / 3 : thumb->height)
+                       : (horizontal_ ? rect.bottom - rect.top : rect.right - rect.left);
+    return std::min<int>(length, Length(rect));
 }
 
 RECT SliderItem::ThumbRect(ItemContext& context) const {
     RECT rect = Rect(context);
-    int thumb = ThumbHeight(context);
-    int travel = (rect.bottom - rect.top) - thumb;
-    int top = rect.top;
+    int thumb = ThumbLength(context);
+    int travel = Length(rect) - thumb;
+    int start = Start(rect);
     if (maximum_ > minimum_ && travel > 0)
-        top += static_cast<int>(static_cast<long long>(position_ - minimum_) * travel / (maximum_ - minimum_));
-    return RECT{rect.left, top, rect.right, top + thumb};
+        start += static_cast<int>(static_cast<long long>(position_ - minimum_) * travel / (maximum_ - minimum_));
+    if (horizontal_) return RECT{start, rect.top, start + thumb, rect.bottom};
+    return RECT{rect.left, start, rect.right, start + thumb};
 }
 
-int SliderItem::PositionAt(int thumb_top, ItemContext& context) const {
+int SliderItem::PositionAt(int thumb_start, ItemContext& context) const {
     RECT rect = Rect(context);
-    int travel = (rect.bottom - rect.top) - ThumbHeight(context);
+    int travel = Length(rect) - ThumbLength(context);
     if (maximum_ <= minimum_ || travel <= 0) return minimum_;
-    long long offset = std::clamp<long long>(thumb_top - rect.top, 0, travel);
+    long long offset = std::clamp<long long>(thumb_start - Start(rect), 0, travel);
     long long span = static_cast<long long>(maximum_) - minimum_;
     return minimum_ + static_cast<int>((offset * span + travel / 2) / travel);
 }
 
 void SliderItem::Paint(Painter& painter, ItemContext& context) {
     RECT rect = Rect(context);
-    if (const SkinBitmap* track = context.Bitmap(track_))
-        painter.DrawThreeSliceVertical(*track, RECT{0, 0, track->width, track->height}, track_caps_[0],
-                                       track_caps_[1], rect);
+    if (const SkinBitmap* track = context.Bitmap(track_)) {
+        const RECT whole{0, 0, track->width, track->height};
+        if (horizontal_) {
+            const int margins[4] = {track_caps_[0], 0, track_caps_[1], 0};
+            painter.DrawNineSlice(*track, whole, margins, rect);
+        } else {
+            painter.DrawThreeSliceVertical(*track, whole, track_caps_[0], track_caps_[1], rect);
+        }
+    }
     if (const SkinBitmap* thumb = context.Bitmap(thumb_)) {
         RECT dest = ThumbRect(context);
         int column = dragging_ ? 2 : hot() ? 1 : 0;
@@ -62,19 +75,27 @@ void SliderItem::Paint(Painter& painter, ItemContext& context) {
 
 void SliderItem::OnPress(POINT point, ItemContext& context, EventList& events) {
     RECT thumb = ThumbRect(context);
+    const int thumb_start = horizontal_ ? thumb.left : thumb.top;
     if (RectHasPoint(thumb, point)) {
         dragging_ = true;
-        grab_offset_ = point.y - thumb.top;
+        grab_offset_ = Along(point) - thumb_start;
+        return;
+    }
+    if (jump_) {
+        // The thumb's middle goes under the press, and the press drags it on from there.
+        dragging_ = true;
+        grab_offset_ = ThumbLength(context) / 2;
+        OnDrag(point, context, events);
         return;
     }
     int before = position_;
-    SetPosition(point.y < thumb.top ? position_ - page_ : position_ + page_);
+    SetPosition(Along(point) < thumb_start ? position_ - page_ : position_ + page_);
     if (position_ != before) events.push_back({name(), "OnPosChanging", position_, 0});
 }
 
 void SliderItem::OnDrag(POINT point, ItemContext& context, EventList& events) {
     if (!dragging_) return;
-    int position = PositionAt(point.y - grab_offset_, context);
+    int position = PositionAt(Along(point) - grab_offset_, context);
     if (position == position_) return;
     position_ = position;
     events.push_back({name(), "OnPosChanging", position_, 1});
@@ -98,7 +119,8 @@ void SliderItem::OnWheel(int delta, ItemContext&, EventList& events) {
     int steps = delta * 3 / WHEEL_DELTA;
     if (steps == 0 && delta != 0) steps = delta > 0 ? 1 : -1;
     int before = position_;
-    SetPosition(position_ - steps);
+    // Turning the wheel away from the user moves up, or to the right.
+    SetPosition(horizontal_ ? position_ + steps : position_ - steps);
     if (position_ != before) events.push_back({name(), "OnPosChanging", position_, 0});
 }
 
@@ -124,6 +146,12 @@ INT_PTR SliderItem::Command(ItemContext& context, std::string_view command, INT_
         return 1;
     }
     return SkinItem::Command(context, command, first, second, handled);
+}
+
+void SliderItem::AddBitmapFiles(std::vector<std::wstring>& files) const {
+    SkinItem::AddBitmapFiles(files);
+    files.push_back(track_);
+    files.push_back(thumb_);
 }
 
 }  // namespace zirozo

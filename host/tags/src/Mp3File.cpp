@@ -37,6 +37,7 @@ bool Mp3File::Load(FileReader& file) {
     }
     tags_end_ = pos;
     audio_end_ = size;
+    had_v2_ = has_v2;
     if (size >= tags_end_ + Id3v1::kSize) {
         Bytes last = file.Read(size - Id3v1::kSize, Id3v1::kSize);
         if (v1_.Parse(last)) audio_end_ = size - Id3v1::kSize;
@@ -70,7 +71,9 @@ bool Mp3File::Set(int field, const std::wstring& value) {
 
 bool Mp3File::Write(FileReader& source, AtomicFile& out) {
     if (damaged_ || tags_end_ > audio_end_) return false;
-    if (v2_.HasFrames()) {
+    // Under a name that does not say MPEG, the tag is what lets the file be found far into it
+    // again (see Load): it stays, empty if need be, so that a write never makes it unreadable.
+    if (v2_.HasFrames() || (had_v2_ && !mpeg_extension_)) {
         Bytes tag = v2_.Serialize();
         if (tag.empty() || !out.Write(tag)) return false;
     }

@@ -21,6 +21,7 @@ public:
 private:
     bool mpeg_extension_ = false;
     bool damaged_ = false;  // sizes that do not fit: never rewritten
+    bool had_v2_ = false;   // an ID3v2 tag was read
     Id3v2 v2_;
     Id3v1 v1_;
     uint64_t tags_end_ = 0;   // end of the ID3v2 tags in front

@@ -76,6 +76,11 @@ bool WavFile::Load(FileReader& file) {
         chunks_.push_back(chunk);
         pos += 8 + chunk.size + (chunk.size & 1);
     }
+    if (pos + 8 <= riff_end) consistent = false;  // more chunks than are read: they would be lost
+    // A few bytes inside the RIFF chunk that make no chunk, and whatever follows the chunk
+    // (an appended tag), are written back as they are.
+    chunks_end_ = std::min(pos, file.size());
+    riff_end_ = std::max(riff_end, chunks_end_);
     if (!have_fmt || !have_data) return false;
     stream_.codec = CodecName(format, bits);
     stream_.bitrate_kbps = avg_bytes * 8 / 1000;
@@ -162,6 +167,7 @@ bool WavFile::Write(FileReader& source, AtomicFile& out) {
         }
         if (!c.info) total += 8 + c.size + (c.size & 1);
     }
+    total += riff_end_ - chunks_end_;
     if (total > 0xFFFFFFFFull) return false;
     ByteWriter head;
     head.Append("RIFF");
@@ -179,6 +185,8 @@ bool WavFile::Write(FileReader& source, AtomicFile& out) {
         if (c.offset + length > source.size()) return false;
         if (!out.CopyFrom(source, c.offset, length)) return false;
     }
+    if (riff_end_ > chunks_end_ && !out.CopyFrom(source, chunks_end_, riff_end_ - chunks_end_)) return false;
+    if (source.size() > riff_end_ && !out.CopyFrom(source, riff_end_, source.size() - riff_end_)) return false;
     return true;
 }
 

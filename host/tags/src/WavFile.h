@@ -34,6 +34,8 @@ private:
 
     std::vector<Chunk> chunks_;
     std::vector<InfoEntry> info_;
+    uint64_t chunks_end_ = 0;  // after the last chunk read, its pad byte included
+    uint64_t riff_end_ = 0;    // end of the RIFF chunk; bytes after it are not the RIFF's
     bool rewritable_ = false;
 };
 

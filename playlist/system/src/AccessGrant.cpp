@@ -46,6 +46,14 @@ void CAccessGrant::Release() {
     library_.reset();
 }
 
+DWORD CAccessGrant::GrantedRights(SE_OBJECT_TYPE type, DWORD mask) {
+    if (mask == KEY_ALL_ACCESS) mask = type == SE_FILE_OBJECT ? kFileReadWrite : kKeyReadWrite;
+    mask &= ~kTakeoverRights;
+    // A link inside the key would let every account point it elsewhere.
+    if (type == SE_REGISTRY_KEY) mask &= ~static_cast<DWORD>(KEY_CREATE_LINK);
+    return mask;
+}
+
 int CAccessGrant::GrantFile(std::string_view path) {
     if (!IsReady()) return 0;
     return Apply(path, SidTextOf(trustee_), SE_FILE_OBJECT, accessMask_, inheritance_);
@@ -136,7 +144,7 @@ int CAccessGrant::ApplyEntry(std::string name, std::string_view sidText, SE_OBJE
         return 0;
 
     EXPLICIT_ACCESS_A access = {};
-    access.grfAccessPermissions = accessMask;
+    access.grfAccessPermissions = GrantedRights(objectType, accessMask);
     access.grfAccessMode = SET_ACCESS;
     access.grfInheritance = inheritance;
     access.Trustee.pMultipleTrustee = nullptr;

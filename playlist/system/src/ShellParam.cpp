@@ -9,6 +9,7 @@ namespace {
 
 constexpr DWORD kDataBytes = 1024;
 constexpr DWORD kNameChars = 260;
+constexpr size_t kLongestRegistryName = 16383;  // the registry's own limit, in characters
 constexpr char kOptionValue[] = "Option";
 constexpr char kInfoValue[] = "Info";
 
@@ -143,13 +144,23 @@ std::wstring CShellParam::WideFileAt(size_t i) const { return i < wideFiles_.siz
 void CShellParam::Clear() {
     if (base::UniqueRegKey key = OpenStore(false)) {
         ::RegDeleteValueA(key.get(), kOptionValue);
-        // Deleting shifts the indexes down, so the first value is taken until none is left.
-        for (;;) {
-            char name[kNameChars + 1] = {};
-            DWORD nameLength = kNameChars + 1;
-            if (::RegEnumValueA(key.get(), 0, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            if (::RegDeleteValueA(key.get(), name) != ERROR_SUCCESS) break;
+        // Names of any length, in UTF-16 so that a name the code page cannot spell is deleted
+        // by its own name. Deleting shifts the indexes down: the value at `index` is taken
+        // until none is left, and one that will not go is stepped over.
+        DWORD longest = 0;
+        if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest,
+                               nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            std::wstring name(longest + 1, L'\0');
+            for (DWORD index = 0;;) {
+                DWORD length = static_cast<DWORD>(name.size());
+                LONG result = ::RegEnumValueW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+                if (result == ERROR_MORE_DATA && name.size() < kLongestRegistryName) {
+                    name.resize(kLongestRegistryName + 1);  // a value added meanwhile with a longer name
+                    continue;
+                }
+                if (result != ERROR_SUCCESS) break;
+                if (::RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) ++index;
+            }
         }
     }
     options_.clear();
@@ -213,5 +224,9 @@ void CShellParam::WriteOptions() {
 void CShellParam::WriteInfo(std::string_view text) {
     base::UniqueRegKey key = OpenStore(true);
     if (!key) return;
-    WriteText(key.get(), kInfoValue, Invert(text));
+    // Binary: inverted bytes are no valid text in the code page, and a text value would pass
+    // them through UTF-16 and back.
+    const std::string inverted = Invert(text);
+    ::RegSetValueExA(key.get(), kInfoValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(inverted.data()),
+                     static_cast<DWORD>(inverted.size()));
 }

@@ -80,6 +80,17 @@ void CAudioClock::Stop() {
     paused_ = false;
 }
 
+void CAudioClock::SetDuration(int64_t ms) {
+    base::ScopedCriticalSection hold(lock_);
+    if (!running_ || ms <= 0) return;
+    const int64_t position = PositionLocked();
+    Disarm();
+    durationMs_ = ms;
+    baseMs_ = std::min(position, ms);
+    baseTick_ = NowMs();
+    if (!paused_) Arm();
+}
+
 void CAudioClock::SetSpeed(double factor) {
     base::ScopedCriticalSection hold(lock_);
     const int64_t position = PositionLocked();

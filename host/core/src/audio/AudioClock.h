@@ -17,6 +17,8 @@ public:
     void Resume();
     void Seek(int64_t ms);
     void Stop();
+    // The unit's length once it is known (it was not when the unit started).
+    void SetDuration(int64_t ms);
     int64_t PositionMs();
     void SetSpeed(double factor);
 

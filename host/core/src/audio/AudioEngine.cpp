@@ -110,12 +110,13 @@ void CAudioEngine::Loop() {
     }
 }
 
-void CAudioEngine::ProcessCommands() {
+void CAudioEngine::ProcessCommands(bool insideService) {
     for (;;) {
         Command command{Command::Kind::Probe};
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (commands_.empty()) return;
+            if (insideService && commands_.front().kind == Command::Kind::Output) return;
             command = std::move(commands_.front());
             commands_.pop_front();
         }
@@ -128,13 +129,15 @@ void CAudioEngine::Execute(Command& command) {
     case Command::Kind::Play:
         if (phase_ == Phase::Playing && fadeGain_ > 0) {
             switchTo_ = std::move(command);
+            pauseAfterSwitch_ = false;
             BeginFade(Action::Switch);
         } else {
             StartTrack(command.generation, std::move(command.url), command.ms, command.notify);
         }
         break;
     case Command::Kind::Pause:
-        if (phase_ == Phase::Playing) BeginFade(Action::Pause);
+        if (pending_ == Action::Switch) pauseAfterSwitch_ = true;  // the pause is the new unit's
+        else if (phase_ == Phase::Playing) BeginFade(Action::Pause);
         else if (phase_ == Phase::Buffering) phase_ = Phase::Paused;
         break;
     case Command::Kind::Resume:
@@ -142,6 +145,8 @@ void CAudioEngine::Execute(Command& command) {
             phase_ = Phase::Buffering;
             fadeGain_ = 0.0f;
             fadeTarget_ = 1.0f;
+        } else if (pending_ == Action::Switch) {
+            pauseAfterSwitch_ = false;
         } else if (phase_ == Phase::Playing && pending_ == Action::Pause) {
             pending_ = Action::None;  // the fade turns round
             fadeTarget_ = 1.0f;
@@ -244,6 +249,7 @@ void CAudioEngine::FinishFade() {
     case Action::Stop: CloseTrack(); break;
     case Action::Switch:
         StartTrack(switchTo_.generation, std::move(switchTo_.url), switchTo_.ms, switchTo_.notify);
+        if (std::exchange(pauseAfterSwitch_, false) && phase_ == Phase::Buffering) phase_ = Phase::Paused;
         break;
     case Action::None: break;
     }
@@ -258,7 +264,7 @@ void CAudioEngine::DoSeek(int64_t ms) {
     } else {
         // The decoding had finished: start it again from the new place.
         queue_->Reset(queueGeneration_, format_.channels, FramesFromMs(kQueueMs, format_.rate));
-        job_ = CDecodeJob::Start(url_, format_, queue_, queueGeneration_, std::max<int64_t>(ms, 1));
+        job_ = CDecodeJob::Start(url_, format_, queue_, queueGeneration_, ms);
         jobEnded_ = false;
     }
     positionFrame_ = FramesFromMs(ms, format_.rate);
@@ -319,17 +325,18 @@ void CAudioEngine::Housekeeping() {
 
 void CAudioEngine::PublishPosition(int64_t unheardFrames) {
     positionMs_ = MsFromFrames(std::max<int64_t>(positionFrame_ - unheardFrames, 0), format_.rate);
-}
-
-void CAudioEngine::Publish() {
-    if (phase_ == Phase::Idle) return;
-    if (pending_ == Action::Seek) return;  // the target stands until the fade is done
-    // While buffering the device still holds the faded end of what came before.
-    PublishPosition(phase_ == Phase::Buffering || !output_ ? 0 : output_->PendingFrames());
     if (job_ && job_->opened()) {
         durationMs_ = job_->durationMs();
         seekable_ = job_->seekable();
     }
+}
+
+void CAudioEngine::Publish() {
+    if (phase_ == Phase::Idle) return;
+    // The target of a seek stands until the fade is done; so does what Play said of a new unit.
+    if (pending_ == Action::Seek || pending_ == Action::Switch) return;
+    // While buffering the device still holds the faded end of what came before.
+    PublishPosition(phase_ == Phase::Buffering || !output_ ? 0 : output_->PendingFrames());
 }
 
 }  // namespace rodivuzi::audio

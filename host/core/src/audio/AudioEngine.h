@@ -64,7 +64,8 @@ private:
     bool EnsureThread();
     void Run();
     void Loop();
-    void ProcessCommands();
+    // Inside an output's service the output itself is not replaced: that waits for the loop.
+    void ProcessCommands(bool insideService = false);
     void Execute(Command& command);
     bool EnsureOutput();
     void ServiceOutput();
@@ -84,6 +85,7 @@ private:
 
     // IRenderSource (audio thread).
     void Render(float* out, UINT32 frames, bool waitForData, UINT32 queuedAfter) override;
+    void TakeCommands() override { ProcessCommands(true); }
     UINT32 RenderPlaying(float* out, UINT32 frames, bool waitForData);
     void ApplyGain(float* samples, UINT32 frames);
 
@@ -110,6 +112,7 @@ private:
     Action pending_ = Action::None;
     int64_t seekMs_ = 0;
     Command switchTo_{Command::Kind::Play};
+    bool pauseAfterSwitch_ = false;  // a pause asked for the unit being switched to
     float volumeGain_ = 1.0f;
     // Output frames written in all, and the count after the last one that was not silence.
     int64_t framesWritten_ = 0;

@@ -50,7 +50,7 @@ void CAudioEngine::Render(float* out, UINT32 frames, bool waitForData, UINT32 qu
     }
     framesWritten_ += frames;
     // Known as the frames leave, so that whoever waits on the output reads the new place.
-    if (phase_ != Phase::Idle && pending_ != Action::Seek) PublishPosition(phase_ == Phase::Buffering ? 0 : queuedAfter);
+    if (phase_ != Phase::Idle && pending_ != Action::Seek && pending_ != Action::Switch) PublishPosition(phase_ == Phase::Buffering ? 0 : queuedAfter);
 }
 
 UINT32 CAudioEngine::RenderPlaying(float* out, UINT32 frames, bool waitForData) {

@@ -16,6 +16,9 @@ namespace rodivuzi::audio {
 class IRenderSource {
 public:
     virtual void Render(float* out, UINT32 frames, bool waitForData, UINT32 queuedAfter) = 0;
+    // Carries out the commands queued so far (a capture takes them before each run it serves,
+    // so that what was asked before the run is heard in it).
+    virtual void TakeCommands() = 0;
 
 protected:
     ~IRenderSource() = default;

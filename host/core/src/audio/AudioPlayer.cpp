@@ -116,6 +116,9 @@ BOOL CAudioPlayer::Play(FACTORY_UNIT_INFO* unit) {
         if (factory->GetActiveUnit() != unit) return FALSE;  // not a live unit
         EnsureNotifier();
         hooks::RecordPlayedUnit(unit->unitId);
+        // Only units that follow by themselves count towards giving up; a user's choice starts afresh.
+        const bool automatic = advancing_ && hwnd() && ThreadOf(hwnd()) == ::GetCurrentThreadId();
+        if (!automatic) failures_ = 0;
         const std::wstring url = UrlOf(*unit);
         const bool playable = Playable(*unit);
         {
@@ -215,6 +218,15 @@ BOOL CAudioPlayer::GetStatus(AUDIO_STATUS* status) {
     status->unitId = state_ == kAudioStopped ? 0 : unitId_;
     if (state_ == kAudioStopped) return TRUE;
     if (mode_ == Mode::Clock) {
+        if (durationHintMs_ == 0) {
+            // The tags may have been read since the unit started.
+            CUnitFactory* factory = GetUnitFactory();
+            FACTORY_UNIT_INFO* unit = factory ? factory->FindUnit(unitId_) : nullptr;
+            if (unit && unit->duration > 0) {
+                durationHintMs_ = static_cast<int64_t>(unit->duration) * 1000;
+                clock_.SetDuration(durationHintMs_);
+            }
+        }
         status->clock = TRUE;
         status->positionMs = static_cast<UINT>(clock_.PositionMs());
         status->durationMs = static_cast<UINT>(durationHintMs_ > 0 ? durationHintMs_ : CAudioClock::kDefaultSeconds * 1000);
@@ -289,6 +301,12 @@ void CAudioPlayer::OnUnitEnded(UINT generation, bool failed) {
         advanceState_ = shuffle ? kAdvanceByPlayOrder : kAdvanceByPlaylist;
     }
     // The playlist's handler runs what is queued, may close, or plays the next unit itself.
+    struct Advancing {
+        bool& flag;
+        bool before;
+        explicit Advancing(bool& f) : flag(f), before(f) { flag = true; }
+        ~Advancing() { flag = before; }
+    } advancing(advancing_);
     const LRESULT result = SendCallFunction(kPlaylistTarget, kMsgUnitEnded, 0, 0);
     if (!result || !shuffle) return;
     {

@@ -73,7 +73,8 @@ private:
     bool clockNoticeShown_ = false;
     std::string notice_;
     UINT noticeSerial_ = 0;
-    int failures_ = 0;          // UI thread
+    std::atomic<int> failures_{0};  // units in a row that could not be played
+    bool advancing_ = false;    // UI thread: inside OnUnitEnded, where the next unit is chosen
     CAudioClock clock_;
     std::atomic<int> advanceState_{0};
     std::atomic<bool> attemptToLogin_{false};

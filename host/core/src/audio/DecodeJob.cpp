@@ -28,10 +28,27 @@ std::shared_ptr<CDecodeJob> CDecodeJob::Start(std::wstring url, PcmFormat device
 }
 
 void CDecodeJob::Seek(int64_t ms, UINT generation) {
-    std::lock_guard<std::mutex> hold(seekLock_);
-    seekMs_ = ms;
-    generation_ = generation;
-    seekPending_ = true;
+    {
+        std::lock_guard<std::mutex> hold(seekLock_);
+        seekMs_ = ms;
+        generation_ = generation;
+        seekPending_ = true;
+    }
+    seekAsked_.notify_all();
+}
+
+void CDecodeJob::Abort() {
+    {
+        std::lock_guard<std::mutex> hold(seekLock_);
+        aborted_ = true;
+    }
+    seekAsked_.notify_all();
+}
+
+bool CDecodeJob::WaitForSeek() {
+    std::unique_lock<std::mutex> hold(seekLock_);
+    seekAsked_.wait(hold, [&] { return seekPending_ || aborted_.load(); });
+    return !aborted_;
 }
 
 bool CDecodeJob::TakeSeek(int64_t* ms, UINT* generation) {
@@ -142,7 +159,9 @@ void CDecodeJob::Decode() {
             AudioBlock last;
             last.kind = AudioBlock::Kind::End;
             last.generation = generation;
-            if (Deliver(std::move(last)) || aborted_) return;
+            if (!Deliver(std::move(last)) && aborted_) return;
+            // Read to the end, but not yet heard to the end: the user may still move back.
+            if (!WaitForSeek()) return;
         }
     }
 }

@@ -3,6 +3,7 @@
 // reading, converting to the device's format and queueing. A new track starts a new job and
 // abandons the old one, which ends at its next step; nothing ever waits for a job.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,7 +21,7 @@ public:
                                              UINT generation, int64_t startMs);
     // Continues from `ms` with blocks of `generation`; the caller resets the queue after.
     void Seek(int64_t ms, UINT generation);
-    void Abort() { aborted_ = true; }
+    void Abort();
 
     // Known once the media is open.
     bool opened() const { return opened_.load(); }
@@ -36,11 +37,14 @@ private:
     bool TakeSeek(int64_t* ms, UINT* generation);
     // False when the job should stop (aborted, or its generation is no longer wanted).
     bool Deliver(AudioBlock block);
+    // After the end: waits until the track is moved back (true) or abandoned (false).
+    bool WaitForSeek();
 
     const std::wstring url_;
     const PcmFormat device_;
     const std::shared_ptr<CSampleQueue> queue_;
     std::mutex seekLock_;
+    std::condition_variable seekAsked_;  // a seek or an abort, for a job that has read to the end
     UINT generation_;        // under seekLock_
     int64_t seekMs_ = 0;     // under seekLock_
     bool seekPending_;       // under seekLock_

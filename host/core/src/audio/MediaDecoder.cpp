@@ -7,6 +7,11 @@
 
 #include <algorithm>
 
+#include "audio/HttpStream.h"
+
+// In mfplat since Windows 7; the cross compiler's headers do not declare it.
+extern "C" HRESULT WINAPI MFCreateMFByteStreamOnStream(IStream* stream, IMFByteStream** byteStream);
+
 namespace rodivuzi::audio {
 namespace {
 
@@ -35,6 +40,7 @@ HRESULT CMediaDecoder::Open(const std::wstring& url, PcmFormat wanted) {
         started_ = true;
     }
     HRESULT hr = ::MFCreateSourceReaderFromURL(url.c_str(), nullptr, reader_.put());
+    if (FAILED(hr) && IsWebAddress(url)) hr = OpenOverHttp(url);
     if (FAILED(hr)) return hr;
     reader_->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE);
     hr = reader_->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), TRUE);
@@ -56,6 +62,28 @@ HRESULT CMediaDecoder::Open(const std::wstring& url, PcmFormat wanted) {
         seekable_ = (traits.value.ulVal & MFMEDIASOURCE_CAN_SEEK) != 0 && durationMs_ > 0;
     }
     return S_OK;
+}
+
+bool CMediaDecoder::IsWebAddress(const std::wstring& url) {
+    return ::_wcsnicmp(url.c_str(), L"http://", 7) == 0 || ::_wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
+HRESULT CMediaDecoder::OpenOverHttp(const std::wstring& url) {
+    // The same reader, over our own download of the file.
+    CHttpStream* raw = nullptr;
+    HRESULT hr = CHttpStream::Open(url, &raw);
+    if (FAILED(hr)) return hr;
+    base::ComPtr<IStream> stream = base::ComPtr<IStream>::Attach(raw);
+    base::ComPtr<IMFByteStream> bytes;
+    hr = ::MFCreateMFByteStreamOnStream(stream.get(), bytes.put());
+    if (FAILED(hr)) return hr;
+    base::ComPtr<IMFAttributes> traits;
+    if (SUCCEEDED(bytes->QueryInterface(IID_IMFAttributes, traits.put_void()))) {
+        traits->SetString(MF_BYTESTREAM_ORIGIN_NAME, url.c_str());
+        if (!raw->contentType().empty()) traits->SetString(MF_BYTESTREAM_CONTENT_TYPE, raw->contentType().c_str());
+    }
+    reader_.reset();
+    return ::MFCreateSourceReaderFromByteStream(bytes.get(), nullptr, reader_.put());
 }
 
 HRESULT CMediaDecoder::SetFloatOutput(const PcmFormat* format) {

@@ -34,6 +34,8 @@ public:
     static constexpr size_t kMaxUrlChars = 2048;
 
 private:
+    static bool IsWebAddress(const std::wstring& url);
+    HRESULT OpenOverHttp(const std::wstring& url);
     HRESULT ChooseOutput(PcmFormat wanted);
     HRESULT SetFloatOutput(const PcmFormat* format);
 

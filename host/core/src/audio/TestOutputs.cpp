@@ -1,5 +1,7 @@
 #include "audio/TestOutputs.h"
 
+#include <audioclient.h>
+
 #include <algorithm>
 
 #include "audio/WasapiOutput.h"
@@ -30,7 +32,7 @@ void CCaptureTape::Attach(bool attached) {
 UINT CCaptureTape::Run(UINT ms, DWORD timeoutMs) {
     {
         std::lock_guard<std::mutex> hold(lock_);
-        if (!attached_) return 0;
+        if (!attached_ || ms == 0) return 0;
         requested_ = static_cast<UINT32>(FramesFromMs(ms, kFormat.rate));
         rendered_ = 0;
         ::ResetEvent(done_.get());
@@ -64,8 +66,11 @@ HRESULT CCaptureOutput::Service(IRenderSource& source) {
     // In device periods of 10 ms, as a sound card would pull them.
     // One run per call: commands sent between two runs are taken before the next.
     CCaptureTape& tape = CCaptureTape::Instance();
+    if (tape.TakeFailure()) return AUDCLNT_E_DEVICE_INVALIDATED;
     const UINT32 period = CCaptureTape::kFormat.rate / 100;
-    for (UINT32 left = tape.TakeRequest(); left > 0;) {
+    UINT32 left = tape.TakeRequest();
+    if (left) source.TakeCommands();
+    for (; left > 0;) {
         const UINT32 frames = std::min(left, period);
         scratch_.resize(static_cast<size_t>(frames) * CCaptureTape::kFormat.channels);
         source.Render(scratch_.data(), frames, true, 0);

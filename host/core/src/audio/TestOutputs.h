@@ -2,6 +2,7 @@
 // Outputs without a sound device. The capture plays only when a test asks for a stretch of
 // output and records every frame, silence included, as a device would have played it; the
 // paced sink consumes in real time and discards (the benchmark's stand-in for a device).
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,10 @@ public:
     UINT Run(UINT ms, DWORD timeoutMs);
     std::vector<float> Take();
 
+    // The next service fails as an unplugged device does.
+    void FailNextService() { failNext_ = true; }
+    bool TakeFailure() { return failNext_.exchange(false); }
+
     // Output side.
     void Attach(bool attached);
     HANDLE RequestEvent() const { return request_.get(); }
@@ -30,6 +35,7 @@ private:
     CCaptureTape();
     std::mutex lock_;
     base::UniqueHandle request_, done_;
+    std::atomic<bool> failNext_{false};
     bool attached_ = false;  // a capture output exists: runs have someone to serve them
     UINT32 requested_ = 0;
     UINT32 rendered_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Adds one access entry for a trustee to the access list of a file or registry key, so that
 // saved playlists stay writable by every account. The security functions are looked up at
-// run time; without them every grant returns 0.
+// run time; without them every grant returns 0. The entry never carries the rights to delete
+// the object, change its access list or take it over: those stay with the owner.
 #include <windows.h>
 #include <aclapi.h>
 
@@ -18,7 +19,14 @@ public:
     CAccessGrant(const CAccessGrant&) = delete;
     CAccessGrant& operator=(const CAccessGrant&) = delete;
 
-    // trustee: "everyone", "admin", "user" or "guest" (any other text means everyone).
+    // Rights no grant hands out: with them any account could take the object over.
+    static constexpr DWORD kTakeoverRights = DELETE | WRITE_DAC | WRITE_OWNER;
+    static constexpr DWORD kFileReadWrite = FILE_GENERIC_READ | FILE_GENERIC_WRITE;
+    static constexpr DWORD kKeyReadWrite = KEY_READ | KEY_WRITE;
+
+    // trustee: "everyone", "admin", "user" or "guest" (any other text means everyone). The
+    // all-access mask (0xF003F) asks for reading and writing: kFileReadWrite on a file,
+    // kKeyReadWrite on a key.
     int Init(std::string_view trustee, DWORD accessMask, DWORD inheritance);
     void Release();
     int GrantFile(std::string_view path);
@@ -26,6 +34,9 @@ public:
     int Apply(std::string_view objectName, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
               DWORD inheritance);
 
+    // What a grant of `mask` on an object of `type` gives: the all-access mask read as reading
+    // and writing, and never the takeover rights.
+    static DWORD GrantedRights(SE_OBJECT_TYPE type, DWORD mask);
     // "S-1-1-0" and the like for a trustee name, compared ignoring case.
     static const char* SidTextOf(std::string_view trustee);
     // The name the named-security functions take for a key below a root, such as "CURRENT_USER\...".
