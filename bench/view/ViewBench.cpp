@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BareTreeView.h"
 #include "UiHeartbeat.h"
 #include "ViewFixture.h"
 #include "base/Text.h"
@@ -202,6 +203,7 @@ int Bench::Run() {
     }
     CPlaylistView& view = host_->view;
     const double memoryBefore = WorkingSetMb(false);
+    const double privateBefore = bench::PrivateBytes();
 
     // A start with an M3U: until every row shows, and until the list has settled.
     heartbeat_.Reset();
@@ -216,6 +218,7 @@ int Bench::Run() {
     Report("M3U loaded, every row shown", rows, Budget(kLoadBudget, count_), bare_.insert, "insert");
     Report("M3U loaded, settled", idle, Budget(kLoadBudget, count_), bare_.insert, "insert");
     const double memoryHeld = WorkingSetMb(false) - memoryBefore;
+    const double privateHeld = (bench::PrivateBytes() - privateBefore) / (1024.0 * 1024.0);
 
     heartbeat_.Reset();
     start = Clock::now();
@@ -306,8 +309,9 @@ int Bench::Run() {
     const double memoryBudget = Budget(kMemoryBudgetMb, count_, 5.0);
     const bool memoryWithin = memoryHeld <= memoryBudget;
     allWithin_ &= memoryWithin;
-    std::printf("%-36s %7u: %+7.1f MB (budget %+.1f MB), peak working set so far %.1f MB  %s\n",
-                "memory holding the list", static_cast<unsigned>(count_), memoryHeld, memoryBudget,
+    std::printf("%-36s %7u: %+7.1f MB working set, %+7.1f MB private (budget %+.1f MB), peak working set "
+                "so far %.1f MB  %s\n",
+                "memory holding the list", static_cast<unsigned>(count_), memoryHeld, privateHeld, memoryBudget,
                 WorkingSetMb(true), memoryWithin ? "within budget" : "over budget");
     std::fflush(stdout);
     return allWithin_ ? 0 : 1;

@@ -42,6 +42,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_NOTIFY, OnViewNotify)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
+    ON_MESSAGE(kMsgNumberingOwed, OnNumberingOwed)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
@@ -58,6 +59,8 @@ BOOL CPlaylistView::Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT 
     if (!CHeaderTreeWnd::Create(treeStyle, rect, parent, id)) return FALSE;
     Tree().SetOwner(this);
     Tree().Initialize(this);
+    // Hook 8 only clears the select-all flag: once for a whole range is enough.
+    Tree().SetSelectionNotify(CMultiTree::SelectionNotify::kPerRange);
     ownerWindow_ = parent;
     owner_ = base::Window::FromHandle(parent);
     module_ = OwnModule();
@@ -425,7 +428,8 @@ std::shared_ptr<const std::vector<HTREEITEM>> CPlaylistView::VisibleRows() {
 
 bool CPlaylistView::IsBusy() {
     const auto& shared = Shared();
-    if (shared.loading.load() || shared.removing.load() || deferredLoadSource_.load() >= 0 || IsGeneratorWorking())
+    if (shared.loading.load() || shared.loadsAhead.load() > 0 || shared.removing.load() ||
+        deferredLoadSource_.load() >= 0 || IsGeneratorWorking())
         return true;
     // Units made but not shown yet: their load is on its way (the generator's working flag drops
     // before it announces them).
@@ -436,7 +440,8 @@ bool CPlaylistView::IsBusy() {
 bool CPlaylistView::WorkersIdle() const {
     const auto& shared = Shared();
     return shared.runningWorkers.load() == 0 && !shared.loading.load() && !shared.reindexing.load() &&
-           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0 && SearchIdle();
+           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0 && SearchIdle() &&
+           !numberingOwed_;
 }
 
 void CPlaylistView::AddToRemovalSet(HTREEITEM row) {
@@ -475,6 +480,13 @@ bool CPlaylistView::IsRetagged(const std::string& fileName) {
 void CPlaylistView::TeardownView() {
     if (tornDown_) return;
     CancelSearch();
+    // What waited for the list to settle is dropped with the view.
+    if (hwnd()) {
+        ::KillTimer(hwnd(), kDeferredLoadTimer);
+        ::KillTimer(hwnd(), kNumberingOwedTimer);
+    }
+    deferredLoadSource_.store(-1);
+    numberingOwed_.store(false);
     // A worker still running when the wait below gives up keeps this module loaded until it ends
     // (its thread pins the module), so the host may unload the library without cutting it off.
     // Keep dispatching while the workers finish (they send to this thread); give up at an empty

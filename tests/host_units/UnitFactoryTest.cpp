@@ -163,12 +163,16 @@ TEST_F(Factory, RunsOfUnitsAreWedgedAndRemovedInOnePass) {
     // c and the folder G with its file go after a, in the run's order, in one piece.
     EXPECT_TRUE(factory->WedgeDynamicUnits({c, folderG, g1}, a));
     EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{a, c, folderG, g1, folderF, f1, f2, b}));
+    // A folder takes the units below it that are not in the run.
+    folderG->insertAfter = kInsertLast;
+    EXPECT_TRUE(factory->WedgeDynamicUnits({folderG}, nullptr));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{a, c, folderF, f1, f2, b, folderG, g1}));
     // Into a folder, first: where the one-at-a-time form puts the first unit of the run.
     factory->SetUnitParentID(b, folderF->unitId);
     factory->SetUnitParentID(a, folderF->unitId);
     b->insertAfter = kInsertFirst;
     EXPECT_TRUE(factory->WedgeDynamicUnits({b, a}, folderF));
-    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderG, g1, folderF, b, a, f1, f2}));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderF, b, a, f1, f2, folderG, g1}));
     // The anchor itself and units not in the lists are passed over.
     EXPECT_FALSE(factory->WedgeDynamicUnits({folderF}, folderF));
 
@@ -179,7 +183,25 @@ TEST_F(Factory, RunsOfUnitsAreWedgedAndRemovedInOnePass) {
     EXPECT_EQ(factory->FindUnit(f1Id), nullptr);
     EXPECT_EQ(factory->GetActiveUnit(), nullptr);
     EXPECT_FALSE(factory->IsLiveUnit(b));
-    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderG, g1, folderF, a, f2}));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderF, a, f2, folderG, g1}));
+}
+
+// A folder moved out of its parent takes the units below it along: left behind, they would end
+// the parent's subtree early, and what goes "after the parent" later would land among them.
+TEST_F(Factory, WedgeMovesAFolderWithItsSubtree) {
+    tree.Touch(L"P\\p1.mp3");
+    tree.Touch(L"P\\S\\s1.mp3");
+    tree.Touch(L"P\\S\\s2.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Path(L"P"), tree.Touch(L"z.mp3")});
+    ASSERT_EQ(units.size(), 6u);  // P, S, s1, s2, p1, z
+    CUnitFactory* factory = GetUnitFactory();
+    FACTORY_UNIT_INFO *parent = units[0], *sub = units[1], *s1 = units[2], *s2 = units[3], *p1 = units[4], *z = units[5];
+    // S to the top level, just after P (the view moves it above z).
+    factory->SetUnitParentID(sub, 0);
+    EXPECT_TRUE(factory->WedgeDynamicUnit(sub, parent));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{parent, p1, sub, s1, s2, z}));
+    // Never into its own subtree.
+    EXPECT_FALSE(factory->WedgeDynamicUnit(sub, s2));
 }
 
 TEST_F(Factory, FindUnitPlayUnitPlaysByTitleOrPath) {

@@ -419,8 +419,16 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
     base::ScopedCriticalSection hold(lock_);
     if (!IsAlive(unit) || unit == anchor) return FALSE;
     if (anchor && !IsAlive(anchor)) anchor = nullptr;
-    EraseOne(all_, unit);
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), unit);
+    // A folder moves with the units below it, so that the list stays in pre-order: were they
+    // left behind, the anchor's subtree would seem to end at them.
+    const size_t at = IndexOf(unit);
+    if (at == all_.size()) return FALSE;
+    const size_t end = EndOfSubtree(at);
+    if (anchor && IsBelowLocked(anchor, unit->unitId)) return FALSE;  // never into itself
+    std::vector<FACTORY_UNIT_INFO*> block(all_.begin() + static_cast<std::ptrdiff_t>(at),
+                                          all_.begin() + static_cast<std::ptrdiff_t>(end));
+    all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at), all_.begin() + static_cast<std::ptrdiff_t>(end));
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), block.begin(), block.end());
     return TRUE;
 }
 
@@ -433,11 +441,40 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
         if (unit && unit != anchor && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
     if (moved.empty()) return FALSE;
     if (anchor && !IsAlive(anchor)) anchor = nullptr;
-    // Each unit after the first lands right after the one before it (after its folder's units,
-    // which all come later in the run), so the run stays in one piece where the first one goes.
-    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) != 0; });
+    for (const FACTORY_UNIT_INFO* unit : moved)
+        if (unit->nodeKind == kNodeFolder && anchor && IsBelowLocked(anchor, unit->unitId)) return FALSE;
+    // As one WedgeDynamicUnit after another, each unit right after the one before: the run in
+    // one piece, in its order, where its first unit goes. A folder's units that are not in the
+    // run go with it as they would one at a time: after the run's units below that folder.
+    std::vector<FACTORY_UNIT_INFO*> block;
+    block.reserve(moved.size());
+    struct Open {
+        UINT folderId;
+        std::vector<FACTORY_UNIT_INFO*> rest;
+    };
+    std::vector<Open> open;
+    auto closeUntil = [&](const FACTORY_UNIT_INFO* next) {
+        while (!open.empty() && !(next && IsBelowLocked(next, open.back().folderId))) {
+            block.insert(block.end(), open.back().rest.begin(), open.back().rest.end());
+            open.pop_back();
+        }
+    };
+    std::unordered_set<const FACTORY_UNIT_INFO*> carried;
+    for (FACTORY_UNIT_INFO* unit : moved) {
+        if (carried.count(unit)) continue;
+        closeUntil(unit);
+        block.push_back(unit);
+        if (unit->nodeKind != kNodeFolder) continue;
+        const size_t at = IndexOf(unit);
+        Open folder{unit->unitId, {}};
+        for (size_t i = at + 1, end = EndOfSubtree(at); i < end; ++i)
+            if (!inRun.count(all_[i]) && carried.insert(all_[i]).second) folder.rest.push_back(all_[i]);
+        open.push_back(std::move(folder));
+    }
+    closeUntil(nullptr);
+    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) || carried.count(unit); });
     const size_t pos = WedgePosition(moved.front(), anchor);
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), moved.begin(), moved.end());
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), block.begin(), block.end());
     return TRUE;
 }
 
