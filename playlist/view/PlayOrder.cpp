@@ -75,9 +75,9 @@ bool CPlayOrder::CollectFolder(UNIT_LIST& folder, HTREEITEM* folderRow) {
     const UnitRef parent = active->parentId ? factory->FindUnitRef(active->parentId) : UnitRef();
     HTREEITEM start = nullptr;
     *folderRow = nullptr;
-    if (parent && parent->hItem) {
-        *folderRow = parent->hItem;
-        start = tree_->GetChildItem(parent->hItem);
+    if (const HTREEITEM row = playlist_view::RowOf(*tree_, parent)) {
+        *folderRow = row;
+        start = tree_->GetChildItem(row);
     }
     if (!start) start = tree_->GetRootItem();
     // Siblings only: folders at that level are not entered.
@@ -144,7 +144,8 @@ bool CPlayOrder::RebuildCheck(int mode) {
     CUnitFactory* factory = GetUnitFactory();
     FACTORY_UNIT_INFO* active = factory ? factory->GetActiveUnit() : nullptr;
     if (!active) return false;
-    HTREEITEM parentRow = (active->hItem && tree_) ? tree_->GetParentItem(active->hItem) : nullptr;
+    const HTREEITEM row = tree_ ? playlist_view::RowOf(*tree_, active) : nullptr;
+    HTREEITEM parentRow = row ? tree_->GetParentItem(row) : nullptr;
     if (parentRow == folderRow_.load() && mode == builtForMode_.load()) return true;
     RebuildOrder(0);
     builtForMode_.store(mode);
