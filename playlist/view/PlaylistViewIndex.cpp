@@ -356,7 +356,7 @@ bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACT
     // The unit's texts change together, under its lock (readers on other threads see all of
     // them old or all of them new).
     {
-        base::ScopedCriticalSection hold(&unit->lock);
+        base::ScopedCriticalSection hold(unit->lock);
         unit->infoText = info;
         unit->duration = seconds;
         unit->secondText = time;
