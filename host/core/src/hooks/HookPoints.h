@@ -25,5 +25,7 @@ int OsVersionOverride();
 // How far a folder walk goes before it asks (music files, names seen), or 0 for the defaults.
 size_t FolderWalkUnitsOverride();
 size_t FolderWalkNamesOverride();
+// The background duration reader is about to open a file (on its own thread).
+void DurationReadStarting(const char* path);
 
 }  // namespace rodivuzi::hooks

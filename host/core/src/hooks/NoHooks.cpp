@@ -12,5 +12,6 @@ void RecordPlayedUnit(UINT) {}
 int OsVersionOverride() { return 0; }
 size_t FolderWalkUnitsOverride() { return 0; }
 size_t FolderWalkNamesOverride() { return 0; }
+void DurationReadStarting(const char*) {}
 
 }  // namespace rodivuzi::hooks
