@@ -22,7 +22,6 @@ std::string CVirtualFolderDlg::TrimRight(std::string text) {
 
 BOOL CVirtualFolderDlg::OnInitDialog() {
     ::SendMessageW(Item(kNameId), EM_LIMITTEXT, kMaxNameLength, 0);
-    ::SetWindowTextW(Item(kNameId), base::ToWide(folderName_).c_str());
     return TRUE;
 }
 

@@ -53,6 +53,8 @@ public:
     static constexpr DWORD kTreeStyle = 0x80;
     // Posted by workers: apply the header layout when the number width changed.
     static constexpr UINT kMsgFollowNumberWidth = WM_APP + 0x31;
+    // Posted by a numbering pass refused while the list was busy (wParam: passes completed then).
+    static constexpr UINT kMsgNumberingOwed = WM_APP + 0x32;
     // Posted by the tag worker: tags of single units were read (ReadUnitTags), to be applied.
     static constexpr UINT kMsgUnitTagsRead = WM_APP + 0x33;
 
@@ -190,8 +192,9 @@ public:
     // 1 (repeat the list) or 3 (repeat the folder); null when there is none.
     FACTORY_UNIT_INFO* NextUnit(FACTORY_UNIT_INFO* from, int rule);
     FACTORY_UNIT_INFO* PrevUnit(FACTORY_UNIT_INFO* from, int rule);
-    // Asks the host to sort (0 file name, 1 random, 2 title, 3 full path); not while busy.
-    void RequestSort(int key);
+    // Asks the host to sort (0 file name, 1 random, 2 title, 3 full path); not while busy (then
+    // 0).
+    int RequestSort(int key);
     // 0 folder view, 1 file view: stored in the view and the host, then the tree is rebuilt.
     void SetViewMode(int mode);
     // Opens or closes every folder row; the units' expanded flags and folder images follow the
@@ -288,6 +291,11 @@ public:
     int RemoveOthers();
     // 1 when the list was emptied, 0 when busy or without a factory.
     int RemoveAll(int clearTree);
+    // The user asked for the list to be replaced: a change in progress (a load or removal that
+    // began while a dialog or box stood open) is waited for, dispatching this thread's messages,
+    // for at most kReplaceWaitMs. True when the list settled in time (it is not emptied here).
+    static constexpr DWORD kReplaceWaitMs = 5000;
+    bool WaitUntilSettled();
     int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
     // Sends files (absolute paths) to the recycle bin; asks once before deleting for good the
     // ones no bin takes (answer no: they stay), and shows 4039 for each one that could be
@@ -333,7 +341,8 @@ private:
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
-    void RunLoad(int source, int resume);
+    // settled() is called once the rows are in and the load no longer counts as busy.
+    void RunLoad(int source, int resume, const std::function<void()>& settled);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);
@@ -364,6 +373,10 @@ private:
     // Keeps the total and raises "OnRecalcTotalTime".
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
+    LRESULT OnNumberingOwed(WPARAM, LPARAM);
+    // The owed numbering pass, once the list has settled and no pass has run since.
+    void PayOwedNumbering();
+    static constexpr UINT_PTR kNumberingOwedTimer = 0x7102;
 
     // --- Unit commands, menus and keys ---
     LRESULT OnCommand(WPARAM, LPARAM);
@@ -373,12 +386,15 @@ private:
     struct FileToDelete {
         std::wstring path;
         bool stopPlayback = false;
+        bool folder = false;  // a folder unit's folder: it goes only when nothing is left in it
     };
     void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
     // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
-    // Stops playback if asked, then sends the files to the bin (SendFilesToBin).
+    // Stops playback if asked, sends the files to the bin (SendFilesToBin), then each folder
+    // that is left empty, inner folders first.
     void DeleteFiles(const std::vector<FileToDelete>& files);
+    void DeleteFolderIfEmpty(const std::wstring& folder);
     bool AskDeleteForGood(const std::vector<std::wstring>& paths);
     bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.
@@ -437,6 +453,8 @@ private:
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
     std::atomic<int> deferredLoadSource_{-1};  // -1: none waits
+    std::atomic<bool> numberingOwed_{false};  // set and cleared on the user-interface thread
+    unsigned numberingOwedMark_ = 0;
     int deferredLoadResume_ = 0;
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};

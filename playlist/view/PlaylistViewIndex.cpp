@@ -68,8 +68,14 @@ void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, u
         return;
     }
     // Numbering and its follow-up steps wait for the list to settle (the load, removal or
-    // host request that makes the view busy ends with a numbering pass of its own).
-    if (IsBusy()) return;
+    // host request that makes the view busy ends with a numbering pass of its own). The pass
+    // stays owed all the same: should the list settle without another pass (the end of the
+    // busy state raced this check), the view asks for one itself.
+    if (IsBusy()) {
+        if (!keepShuffle) shared.shuffleRebuildPending.store(true);
+        Post(kMsgNumberingOwed, shared.numberingDone.load());
+        return;
+    }
     const std::vector<TREE_ROW_SNAPSHOT> rows = Tree().SnapshotRows();
     walking();
     const bool numbered = NumberingPass(rows, generation);
@@ -186,6 +192,23 @@ bool CPlaylistView::RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned
     base::ScopedCriticalSection hold(publishLock_);
     visibleRows_.swap(published);
     return true;
+}
+
+LRESULT CPlaylistView::OnNumberingOwed(WPARAM doneAtRefusal, LPARAM) {
+    if (numberingOwed_) return 0;  // one owed pass covers every refusal until it runs
+    numberingOwed_ = true;
+    numberingOwedMark_ = static_cast<unsigned>(doneAtRefusal);
+    ::SetTimer(hwnd(), kNumberingOwedTimer, 20, nullptr);
+    return 0;
+}
+
+void CPlaylistView::PayOwedNumbering() {
+    if (IsBusy()) return;  // the timer comes again
+    ::KillTimer(hwnd(), kNumberingOwedTimer);
+    numberingOwed_ = false;
+    // A pass completed since the refusal read the settled list: nothing is owed any more.
+    if (Shared().numberingDone.load() != numberingOwedMark_) return;
+    RequestReindex(2, 0, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,7 +85,17 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     // (their texts then go nowhere) but frees no unit this pass reads.
     int budget = static_cast<int>(tree.GetVisibleCount());
     const std::vector<TREE_ROW_SNAPSHOT> rows = tree.SnapshotVisibleRows(static_cast<size_t>(budget) + 1 + removal.size());
+    // Files read again change the total: the numbering follows however this pass ends (a newer
+    // refresh that stops it finds these files fresh and reads nothing). A numbering pass that
+    // has not yet walked the rows reads the new durations anyway.
     bool reread = false;
+    struct Renumber {
+        CPlaylistView* view;
+        const bool& reread;
+        ~Renumber() {
+            if (reread && Shared().numberingAhead.load() == 0) view->RequestReindex(2, 0, 1);
+        }
+    } renumber{this, reread};
     for (size_t i = 0; i < rows.size() && budget >= 0; ++i) {
         if (changed()) return;
         const HTREEITEM row = rows[i].item;
@@ -113,8 +123,6 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     }
     if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
     if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
-    // A numbering pass that has not yet walked the rows reads the new durations anyway.
-    if (reread && shared.numberingAhead.load() == 0) RequestReindex(2, 0, 1);
 }
 
 bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,

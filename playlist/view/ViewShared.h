@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "base/Lock.h"
@@ -21,6 +22,9 @@ struct WorkerLocks {
 
 struct ViewShared {
     std::atomic<bool> loading{false};
+    // Loads asked for whose worker has not ended yet (raised before the worker starts, so the
+    // list counts as busy from the request on).
+    std::atomic<int> loadsAhead{0};
     std::atomic<bool> abortLoad{false};
     std::atomic<bool> removing{false};
     std::atomic<bool> reindexing{false};
@@ -36,11 +40,17 @@ struct ViewShared {
     std::atomic<int> numberingAhead{0};
     // Numbering passes are numbered as they are asked for; the highest that published its
     // order is done. While one is owed, a row pass does not stop it: its order would be lost.
+    // A pass refused because the list was busy stays owed until one is done after it.
     std::atomic<unsigned> numberingAsked{0};
     std::atomic<unsigned> numberingDone{0};
 };
 
 ViewShared& Shared();
+
+// Dispatches this thread's messages (the workers send to it) while waiting() holds, up to
+// limitMs; true when it stopped holding. A quit message goes back to the loop that owns it and
+// ends the wait.
+bool PumpWhile(const std::function<bool()>& waiting, DWORD limitMs);
 
 // Holds a worker's place in runningWorkers for its lifetime.
 class WorkerScope {

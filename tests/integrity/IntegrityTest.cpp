@@ -119,17 +119,18 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
     GetConfig()->SetInt(mavrin_config::kTitleStyle, 0);
     GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% [probe]");
 
-    // A writer: the previous/current/next title refresh of host message 0x8524.
+    // A writer: the previous/current/next title refresh of host message 0x8524. The tag worker
+    // reads the stored pattern (first waiter), then this thread stores what it read (second).
     {
         const std::string before = unit->title;
         std::string whileHeld;
-        LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
-                                      LockProbe::Release()},
+        LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
+                                      LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()},
                         3000);
         ASSERT_TRUE(probe.Start());
         View().ReadUnitTags(unit);
         ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
-        EXPECT_EQ(probe.WaitersSeen(), 1) << "0x8524 wrote the title without the unit's lock";
+        EXPECT_EQ(probe.WaitersSeen(), 2) << "0x8524 wrote the title without the unit's lock";
         EXPECT_EQ(whileHeld, before);
         EXPECT_NE(unit->title.get(), before);
     }
@@ -301,6 +302,36 @@ TEST_F(IntegrityTest, SearchDuringARemovalStillFindsTheRowThatStays) {
     EXPECT_TRUE(MsgBoxTexts().empty()) << "reported no results while s25 stayed";
     WaitSettled();
     EXPECT_EQ(Tree().RowCount(), 10);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// Rows moved to the front of a folder kept a first-in-folder marker, so every rebuild (a view
+// mode change, a sort) put them first again, in reverse, and first of the whole list in file
+// view.
+TEST_F(IntegrityTest, RowsMovedToTheFrontOfAFolderKeepTheirPlaceAtTheNextRebuild) {
+    Open(0);
+    Load({MakeLibrary()});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 1), 0) << "nothing selected yet";
+    Select({"b0"});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 1), 1);
+    WaitSettled();
+    Select({"b1"});
+    ASSERT_EQ(View().MoveSelection(Row("b0"), 1), 1);
+    WaitSettled();
+    const Strings moved{"Lib", " A", "  b1", "  b0", "  a0", "  a1", "  a2", " B", " loose"};
+    EXPECT_EQ(Outline(), moved);
+    View().SetViewMode(1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b1", "b0", "a0", "a1", "a2", "loose"}));
+    View().SetViewMode(0);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    EXPECT_EQ(Outline(), moved);
     ExpectConsistent();
 }
 

@@ -5,8 +5,14 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace rodivuzi::audio {
+class CAudioOutput;
+enum class OutputKind;
+}  // namespace rodivuzi::audio
 
 namespace rodivuzi::hooks {
 
@@ -27,5 +33,7 @@ size_t FolderWalkUnitsOverride();
 size_t FolderWalkNamesOverride();
 // The background duration reader is about to open a file (on its own thread).
 void DurationReadStarting(const char* path);
+// An output without a sound device (the capture, the paced sink), or nothing: the device.
+std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind kind);
 
 }  // namespace rodivuzi::hooks

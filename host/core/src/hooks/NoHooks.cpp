@@ -1,6 +1,8 @@
 // The shipped core library: no hook records or answers anything.
 #include "hooks/HookPoints.h"
 
+#include "audio/AudioOutput.h"
+
 namespace rodivuzi::hooks {
 
 void RecordKernelMessage(const char*, UINT, WPARAM, LPARAM, BOOL) {}
@@ -13,5 +15,6 @@ int OsVersionOverride() { return 0; }
 size_t FolderWalkUnitsOverride() { return 0; }
 size_t FolderWalkNamesOverride() { return 0; }
 void DurationReadStarting(const char*) {}
+std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind) { return nullptr; }
 
 }  // namespace rodivuzi::hooks
