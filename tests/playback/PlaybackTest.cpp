@@ -234,6 +234,29 @@ TEST_F(Playback, NeighboursRecordReadsTheirTagsOffTheWindowThread) {
     EXPECT_EQ(GetAudio()->GetCurrentTitle(), "n 1 (Band)");
 }
 
+TEST_F(Playback, TheTotalTimeItemCountsEveryUnitAndSaysWhileDurationsAreStillComing) {
+    Start(1);
+    TestSetDurationReaderPace(0, 0);
+    CSkinItem total;
+    ASSERT_TRUE(total.Bind(&wnd().skin(), "TotalTime"));
+    auto shown = [&] {
+        char text[32] = {};
+        total.Command("GetText", reinterpret_cast<INT_PTR>(text), sizeof(text));
+        return std::string(text);
+    };
+    view_test::HostReads reads;
+    reads.Hold("\\m79.wav");  // far below the rows on screen
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(Tracks(lib_, "m", 80), FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && reads.Holding(); }));
+    const std::string partial = shown();
+    ASSERT_FALSE(partial.empty());
+    EXPECT_EQ(partial.back(), '+') << partial;
+
+    reads.Release();
+    ASSERT_TRUE(PumpUntil([&] { return GetPendingDurationCount() == 0 && shown() == GetUnitTime(80); })) << shown();
+    TestResetDurationReader();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shuffled order
 
