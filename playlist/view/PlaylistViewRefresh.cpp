@@ -201,8 +201,7 @@ LRESULT CPlaylistView::OnUnitTagsRead(WPARAM, LPARAM) {
         FACTORY_UNIT_INFO* unit = read.unit.get();
         if (unit->IsRemoved()) continue;
         playlist_view::StoreReading(*unit, read.reading);
-        // Rows are made and deleted on this thread: the unit's row handle is its row now.
-        if (HTREEITEM row = unit->hItem.load()) {
+        if (const HTREEITEM row = playlist_view::RowOf(Tree(), unit)) {
             Tree().SetRowText(row, 1, read.reading.description.c_str());
             Tree().SetRowText(row, 2, read.reading.time.c_str());
         }

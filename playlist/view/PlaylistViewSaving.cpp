@@ -67,7 +67,9 @@ bool IsOnline(const FACTORY_UNIT_INFO& unit) {
 }
 
 bool HasOnlineInfo(const FACTORY_UNIT_INFO& unit) {
-    return std::any_of(std::begin(unit.online), std::end(unit.online), [](const std::string& s) { return !s.empty(); });
+    for (int i = 0; i < UnitOnlineInfo::kCount; ++i)
+        if (!unit.online[i].empty()) return true;
+    return false;
 }
 
 std::string TempFolder() {
@@ -132,7 +134,7 @@ private:
         UINT seconds = 0;
         {
             // One reading of the texts, as a tag refresh may be rewriting them.
-            base::ScopedCriticalSection hold(&unit.lock);
+            base::ScopedCriticalSection hold(unit.lock);
             pattern = unit.pattern;
             title = unit.title;
             seconds = unit.duration;

@@ -75,7 +75,7 @@ std::optional<TagReading> ReadTags(const std::string& path, const TitleSettings&
 }
 
 void StoreReading(FACTORY_UNIT_INFO& unit, const TagReading& reading) {
-    base::ScopedCriticalSection hold(&unit.lock);
+    base::ScopedCriticalSection hold(unit.lock);
     unit.infoText = reading.info;
     unit.duration = reading.seconds;
     unit.secondText = reading.time;
