@@ -339,15 +339,20 @@ TEST_F(IntegrityTest, RowsMovedToTheFrontOfAFolderKeepTheirPlaceAtTheNextRebuild
 
 namespace {
 
-// Stops the running load once the tree has this many rows, from the call that inserted them.
+// Stops the running rebuild from the call that put back its first rows: at least this many,
+// fewer than the tree held before. Any other message to the tree before the rebuild (a repaint,
+// a tag result) finds the old rows; an abort then would come before the load and be dropped.
 int g_stopAfterRows = 0;
+LRESULT g_stopBelowRows = 0;
 HWND g_stopTree = nullptr;
 LRESULT CALLBACK StopLoadAfterRows(int code, WPARAM wp, LPARAM lp) {
     const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
-    if (code == HC_ACTION && g_stopAfterRows && call->hwnd == g_stopTree &&
-        ::SendMessageW(g_stopTree, TVM_GETCOUNT, 0, 0) >= g_stopAfterRows) {
-        g_stopAfterRows = 0;
-        playlist_view::Shared().abortLoad.store(true);
+    if (code == HC_ACTION && g_stopAfterRows && call->hwnd == g_stopTree) {
+        const LRESULT rows = ::SendMessageW(g_stopTree, TVM_GETCOUNT, 0, 0);
+        if (rows >= g_stopAfterRows && rows < g_stopBelowRows) {
+            g_stopAfterRows = 0;
+            playlist_view::Shared().abortLoad.store(true);
+        }
     }
     return ::CallNextHookEx(nullptr, code, wp, lp);
 }
@@ -390,6 +395,7 @@ TEST_F(IntegrityTest, RebuildNeverHandsTheTreeADeletedRowsHandle) {
     GetUnitFactory()->SetActiveUnit(late);
     // Stopped from within its first batch's call to this thread, before it goes on.
     g_stopAfterRows = 1024;
+    g_stopBelowRows = static_cast<LRESULT>(Tree().RowCount());
     g_stopTree = Tree().hwnd();
     HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &StopLoadAfterRows, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
