@@ -398,7 +398,10 @@ private:
         bool stopPlayback = false;
         bool folder = false;  // a folder unit's folder: it goes only when nothing is left in it
     };
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
+    // Takes the rows' units out of them and hands them to doomed, for the host to remove in one
+    // pass; the rows go into the removal set.
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files,
+                    std::vector<UnitRef>& doomed);
     // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
     // Stops playback if asked, sends the files to the bin (SendFilesToBin), then each folder
@@ -415,6 +418,12 @@ private:
     // After rows and units went: the published lists again, without what was removed.
     void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
+    // MoveSelection's two forms: every moving row (tops, in visible order) already on the drop's
+    // level is put in place by reordering that level; otherwise each is copied there and the old
+    // rows deleted. False when nothing moved.
+    bool ReorderLevel(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops);
+    bool CopySelection(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops, HTREEITEM* firstNew,
+                       HTREEITEM* lastNew);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
 

@@ -339,6 +339,46 @@ TEST_F(IntegrityTest, RowsMovedToTheFrontOfAFolderKeepTheirPlaceAtTheNextRebuild
 
 namespace {
 
+// Rows moved on their own level are put in place by reordering it: the rows keep their handles
+// and folders their contents, and the host's list follows, so that a rebuild and the saved list
+// show the same order.
+TEST_F(IntegrityTest, RowsMovedOnTheirOwnLevelKeepTheirRowsAndTheHostFollows) {
+    Open(0);
+    Load({MakeLibrary()});
+    const HTREEITEM b0 = Row("b0");
+    Select({"B", "loose"});
+    ASSERT_EQ(View().MoveSelection(Row("A"), 1), 1);
+    WaitSettled();
+    const Strings moved{"Lib", " B", "  b0", "  b1", " loose", " A", "  a0", "  a1", "  a2"};
+    EXPECT_EQ(Outline(), moved);
+    EXPECT_EQ(Row("b0"), b0) << "the folder's rows went with it, not copied";
+    EXPECT_EQ(RowPaths(), SavedPaths());
+    View().SetViewMode(1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b0", "b1", "loose", "a0", "a1", "a2"}));
+    // In file view, rows moved after a later row and to the very end.
+    Select({"b1", "a0"});
+    ASSERT_EQ(View().MoveSelection(Row("a1"), 3), 1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b0", "loose", "a1", "b1", "a0", "a2"}));
+    Select({"b0"});
+    ASSERT_EQ(View().MoveSelection(Row("a2"), 3), 1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"loose", "a1", "b1", "a0", "a2", "b0"}));
+    EXPECT_EQ(RowPaths(), SavedPaths());
+    View().SetViewMode(0);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    // Moved in file view, each took the folder of the row it followed.
+    EXPECT_EQ(Outline(), (Strings{"Lib", " B", " loose", " A", "  a1", "  b1", "  a0", "  a2", "  b0"}));
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
 // Stops the running rebuild from the call that put back its first rows: at least this many,
 // fewer than the tree held before. Any other message to the tree before the rebuild (a repaint,
 // a tag result) finds the old rows; an abort then would come before the load and be dropped.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "TagReadWatch.h"
@@ -17,6 +18,29 @@ namespace {
 
 constexpr int kRowHeight = 18;
 constexpr int kVisibleRows = 20;
+
+struct PartlyShown {
+    HWND tree = nullptr;
+    int full = 0;
+    std::function<void()> act;
+    HHOOK hook = nullptr;
+    bool acted = false;
+};
+PartlyShown* g_partlyShown = nullptr;
+
+LRESULT CALLBACK AfterTreeCall(int code, WPARAM wp, LPARAM lp) {
+    PartlyShown* watch = g_partlyShown;
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && watch && !watch->acted && call->hwnd == watch->tree &&
+        (::InSendMessageEx(nullptr) & ISMEX_SEND)) {
+        const LRESULT rows = ::SendMessageW(watch->tree, TVM_GETCOUNT, 0, 0);
+        if (rows > 0 && rows < watch->full) {
+            watch->acted = true;
+            watch->act();
+        }
+    }
+    return ::CallNextHookEx(watch ? watch->hook : nullptr, code, wp, lp);
+}
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -81,6 +105,23 @@ protected:
         const int before = host_.loadsReceived;
         ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnitsPcube(records, FALSE, kInsertLast));
         ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && !IsGeneratorWorking(); }));
+    }
+
+    // Starts a load right after the worker's first trip to the tree that leaves it holding some
+    // but not all of `full` rows, while that worker still waits for the reply: the running load
+    // is then stopped after that batch, however fast the machine lets it run.
+    void StartLoadWhenPartlyShown(int full, bool* wasLoading) {
+        PartlyShown watch{host_.view.Tree().hwnd(), full, [&] {
+                              *wasLoading = playlist_view::Shared().loading.load();
+                              host_.view.StartLoad(0, 0);
+                          }};
+        g_partlyShown = &watch;
+        watch.hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterTreeCall, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(watch.hook, nullptr);
+        const bool seen = PumpUntil([&] { return watch.acted; });
+        ::UnhookWindowsHookEx(watch.hook);
+        g_partlyShown = nullptr;
+        ASSERT_TRUE(seen) << "the load never showed part of the list";
     }
 
     int LastTotalEvent() {
@@ -430,18 +471,11 @@ TEST_F(ViewTest, NewLoadStopsTheRunningOneAfterItsCurrentUnit) {
     ProduceOnlineUnits(5000);
     ASSERT_EQ(GetUnitFactory()->GetWaitUnits().size(), 5000u);
 
-    // Let the first load put in its first batch (one message at a time, so that it cannot get
-    // far ahead), then ask again while it runs.
+    // Ask again while the first load runs, right after its first batch.
     host_.view.StartLoad(0, 0);
-    while (host_.view.Tree().RowCount() == 0) {
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-        else
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    ASSERT_TRUE(playlist_view::Shared().loading.load());
-    host_.view.StartLoad(0, 0);
+    bool wasLoading = false;
+    StartLoadWhenPartlyShown(5000, &wasLoading);
+    ASSERT_TRUE(wasLoading);
     WaitSettled();
     const int stoppedAt = host_.view.AbortedLoadRows();
     EXPECT_GT(stoppedAt, 0);
@@ -463,15 +497,9 @@ TEST_F(ViewTest, ARebuildStoppedHalfwayIsFinishedByTheNextLoad) {
 
     // The rebuild deletes every row, then is stopped by an append load of nothing new.
     host_.view.StartLoad(1, 0);
-    while (host_.view.Tree().RowCount() == 0 || host_.view.Tree().RowCount() == 5000) {
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-        else
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    ASSERT_TRUE(playlist_view::Shared().loading.load());
-    host_.view.StartLoad(0, 0);
+    bool wasLoading = false;
+    StartLoadWhenPartlyShown(5000, &wasLoading);
+    ASSERT_TRUE(wasLoading);
     WaitSettled();
     EXPECT_LT(host_.view.AbortedLoadRows(), 5000) << "the rebuild stopped early";
     // Every unit has its row again, once.

@@ -461,11 +461,13 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
     std::unordered_set<const FACTORY_UNIT_INFO*> inRun;
     moved.reserve(run.size());
     for (FACTORY_UNIT_INFO* unit : run)
-        if (unit && unit != anchor && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
-    if (moved.empty()) return FALSE;
+        if (unit && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
+    if (moved.empty() || (moved.size() == 1 && moved.front() == anchor)) return FALSE;
     if (anchor && !IsAlive(anchor)) anchor = nullptr;
+    const bool anchorInRun = anchor && inRun.count(anchor) != 0;
     for (const FACTORY_UNIT_INFO* unit : moved)
-        if (unit->nodeKind == kNodeFolder && anchor && IsBelowLocked(anchor, unit->unitId)) return FALSE;
+        if (unit != anchor && unit->nodeKind == kNodeFolder && anchor && IsBelowLocked(anchor, unit->unitId))
+            return FALSE;
     // As one WedgeDynamicUnit after another, each unit right after the one before: the run in
     // one piece, in its order, where its first unit goes. A folder's units that are not in the
     // run go with it as they would one at a time: after the run's units below that folder.
@@ -495,8 +497,17 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
         open.push_back(std::move(folder));
     }
     closeUntil(nullptr);
-    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) || carried.count(unit); });
-    const size_t pos = WedgePosition(moved.front(), anchor);
+    // An anchor of the run's own: the run takes its place among the units that stay.
+    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) {
+        return unit != anchor && (inRun.count(unit) || carried.count(unit));
+    });
+    size_t pos = 0;
+    if (anchorInRun) {
+        pos = IndexOf(anchor);
+        all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(pos));
+    } else {
+        pos = WedgePosition(moved.front(), anchor);
+    }
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), block.begin(), block.end());
     return TRUE;
 }
