@@ -364,12 +364,15 @@ private:
     bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     void RunRefresh(unsigned generation, int force);
     void StartTagWorker();
-    // Reads a local file's tags, unless it could not be read before and has not changed since.
+    // Reads a local file's tags. A file that could not be read is not opened again until it
+    // changes, nor one that gave no duration unless its title is wanted (titleWanted: the
+    // title rule changed or the file was retagged).
     std::optional<playlist_view::TagReading> ReadLocalFile(const std::string& path,
-                                                           const playlist_view::TitleSettings& settings);
-    // Rebuilds a local file's texts from its tags; false when the file cannot be read.
+                                                           const playlist_view::TitleSettings& settings,
+                                                           bool titleWanted);
+    // Rebuilds a local file's texts from its tags; false when nothing was read.
     bool RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,
-                         const playlist_view::TitleSettings& settings);
+                         const playlist_view::TitleSettings& settings, bool titleWanted);
     // The tag worker's reading of single units; the results go to OnUnitTagsRead.
     void ReadUnits(const UNIT_LIST& units);
     LRESULT OnUnitTagsRead(WPARAM, LPARAM);
@@ -481,7 +484,9 @@ private:
     DWORD lastSaveError_ = 0;
     std::atomic<unsigned> announcedTotal_{0};  // the total the last "OnRecalcTotalTime" told of
     playlist_view::TagRequests tagRequests_;
-    base::FileMemory unreadable_{20000};  // local files the tag parser could not read
+    // Local files whose reading taught nothing a pass looks for, until they change.
+    enum FruitlessRead : uint32_t { kUnopenable = 0, kNoDuration = 1 };
+    base::FileMemory fruitless_{20000};
     struct UnitReading {
         UnitRef unit;
         playlist_view::TagReading reading;

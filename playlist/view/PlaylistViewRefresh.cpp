@@ -52,10 +52,17 @@ void CPlaylistView::RefreshVisibleRows(RefreshBlock& block) {
     }
 }
 
-std::optional<TagReading> CPlaylistView::ReadLocalFile(const std::string& path, const TitleSettings& settings) {
-    if (unreadable_.Recall(path)) return std::nullopt;
+std::optional<TagReading> CPlaylistView::ReadLocalFile(const std::string& path, const TitleSettings& settings,
+                                                       bool titleWanted) {
+    // Passes look again at every row without a duration: a file that has none would otherwise
+    // be opened at each one.
+    if (const std::optional<uint32_t> known = fruitless_.Recall(path))
+        if (*known == kUnopenable || !titleWanted) return std::nullopt;
     std::optional<TagReading> reading = playlist_view::ReadTags(path, settings);
-    if (!reading) unreadable_.Remember(path, 0);
+    if (!reading)
+        fruitless_.Remember(path, kUnopenable);
+    else if (reading->seconds == 0)
+        fruitless_.Remember(path, kNoDuration);
     return reading;
 }
 
@@ -110,7 +117,7 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
             }
             if (unit->duration == 0 || stale || force) {
                 if (unit->sourceKind == kSourceLocal) {
-                    if (RereadLocalFile(row, unit, active, settings)) {
+                    if (RereadLocalFile(row, unit, active, settings, stale)) {
                         reread = true;
                         if (changed()) return;
                     }
@@ -126,8 +133,8 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
 }
 
 bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,
-                                    const TitleSettings& settings) {
-    const std::optional<TagReading> reading = ReadLocalFile(unit->path, settings);
+                                    const TitleSettings& settings, bool titleWanted) {
+    const std::optional<TagReading> reading = ReadLocalFile(unit->path, settings, titleWanted);
     if (!reading) return false;
     playlist_view::StoreReading(*unit, *reading);
     Tree().SetRowText(row, 1, reading->description.c_str());
@@ -172,10 +179,10 @@ void CPlaylistView::ReadUnits(const UNIT_LIST& units) {
     for (const UnitRef& unit : units) {
         if (tornDown_) return;
         // A refresh may have read it meanwhile.
-        if (unit->IsRemoved() ||
-            (unit->duration.load() != 0 && !playlist_view::PatternIsStale(*unit, settings.pattern, settings.flags)))
-            continue;
-        std::optional<TagReading> reading = ReadLocalFile(unit->path, settings);
+        if (unit->IsRemoved()) continue;
+        const bool stale = playlist_view::PatternIsStale(*unit, settings.pattern, settings.flags);
+        if (unit->duration.load() != 0 && !stale) continue;
+        std::optional<TagReading> reading = ReadLocalFile(unit->path, settings, stale);
         if (!reading) continue;
         bool first = false;
         {

@@ -290,7 +290,10 @@ TEST_F(ViewTest, RequestsGatherBehindASlowFileInsteadOfStartingThreads) {
     EXPECT_EQ(Text(rows[2].item, 2), GetUnitTime(3));
 }
 
-TEST_F(ViewTest, AFileThatCannotBeReadIsTriedAgainOnlyOnceItChanged) {
+// Passes read every row on screen without a duration: a file the tag parser cannot open, or
+// one it opens and finds no duration in, is opened again only once it changed (or, for the
+// one with tags, when its title must be made anew).
+TEST_F(ViewTest, AFileThatTaughtNothingIsTriedAgainOnlyOnceItChanged) {
     Open();
     const std::string broken = File("broken.wav");
     ASSERT_TRUE(WriteWav(broken, "x", "y", 1));
@@ -300,31 +303,55 @@ TEST_F(ViewTest, AFileThatCannotBeReadIsTriedAgainOnlyOnceItChanged) {
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         ::CloseHandle(file);
     }
+    const std::string silent = File("silent.wav");
+    ASSERT_TRUE(WriteWav(silent, "Quiet", "Band", 0));
     std::vector<std::string> paths = MakeTracks(folder_, 3);
     paths.push_back(broken);
+    paths.push_back(silent);
     ViewReads reads;
     OpenPaths(paths);
-    const size_t tried = reads.OpensOf("\\broken.wav");
-    EXPECT_GE(tried, 1u);
-    FACTORY_UNIT_INFO* unit = Rows()[3].unit;
-    ASSERT_EQ(std::string(base::FileNamePart(unit->path)), "broken.wav");
-    EXPECT_EQ(unit->duration, 0u);
+    const size_t brokenTried = reads.OpensOf("\\broken.wav");
+    const size_t silentTried = reads.OpensOf("\\silent.wav");
+    EXPECT_GE(brokenTried, 1u);
+    EXPECT_GE(silentTried, 1u);
+    FACTORY_UNIT_INFO* brokenUnit = Rows()[3].unit;
+    FACTORY_UNIT_INFO* silentUnit = Rows()[4].unit;
+    ASSERT_EQ(std::string(base::FileNamePart(brokenUnit->path)), "broken.wav");
+    ASSERT_EQ(std::string(base::FileNamePart(silentUnit->path)), "silent.wav");
+    EXPECT_EQ(brokenUnit->duration, 0u);
+    EXPECT_EQ(silentUnit->duration, 0u);
+    EXPECT_EQ(Text(Rows()[4].item, 1), "Band - Quiet");
 
-    // Passes after passes, forced ones included, leave it alone while it stays as it is.
+    // Passes after passes, forced ones and the neighbours' reading included, leave them alone
+    // while they stay as they are.
     for (int force = 0; force < 2; ++force)
         for (int i = 0; i < 3; ++i) {
             host_.view.RefreshVisible(0, force);
+            host_.view.ReadUnitTags(brokenUnit);
+            host_.view.ReadUnitTags(silentUnit);
             WaitSettled();
         }
-    EXPECT_EQ(reads.OpensOf("\\broken.wav"), tried);
+    EXPECT_EQ(reads.OpensOf("\\broken.wav"), brokenTried);
+    EXPECT_EQ(reads.OpensOf("\\silent.wav"), silentTried);
 
-    // Mended, it is read at the next pass.
-    ASSERT_TRUE(WriteWav(broken, "Mended", "Band", 2));
+    // A new title rule: the file with tags is read for its title; the other has none to give.
+    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% /%artist%");
     host_.view.RefreshVisible(0, 0);
     WaitSettled();
-    EXPECT_EQ(reads.OpensOf("\\broken.wav"), tried + 1);
-    EXPECT_EQ(Text(Rows()[3].item, 1), "Band - Mended");
-    EXPECT_EQ(unit->duration, 2u);
+    EXPECT_EQ(reads.OpensOf("\\broken.wav"), brokenTried);
+    EXPECT_EQ(reads.OpensOf("\\silent.wav"), silentTried + 1);
+    EXPECT_EQ(Text(Rows()[4].item, 1), "Quiet /Band");
+
+    // Mended, each is read at the next pass.
+    ASSERT_TRUE(WriteWav(broken, "Mended", "Band", 2));
+    ASSERT_TRUE(WriteWav(silent, "Quiet", "Band", 3));
+    host_.view.RefreshVisible(0, 0);
+    WaitSettled();
+    EXPECT_EQ(reads.OpensOf("\\broken.wav"), brokenTried + 1);
+    EXPECT_EQ(reads.OpensOf("\\silent.wav"), silentTried + 2);
+    EXPECT_EQ(Text(Rows()[3].item, 1), "Mended /Band");
+    EXPECT_EQ(brokenUnit->duration, 2u);
+    EXPECT_EQ(silentUnit->duration, 3u);
 }
 
 TEST_F(ViewTest, TotalCoversEveryUnitAndIsMarkedPartialUntilTheLastDurationIsIn) {
