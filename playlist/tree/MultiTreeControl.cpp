@@ -267,7 +267,7 @@ void CMultiTree::FollowInsert(HTREEITEM item, const TVINSERTSTRUCTW& insert) {
     const CTreeRows::Node* afterNode = rows_.Find(after);
     if (after == TVI_FIRST) {
         prev = nullptr;
-    } else if (after == TVI_LAST || !after) {
+    } else if (after == TVI_LAST) {
         const CTreeRows::Node* parentNode = rows_.Find(parent);
         prev = parent ? (parentNode ? parentNode->last : nullptr) : rows_.Last();
     } else if (afterNode && afterNode->parent == parent) {
