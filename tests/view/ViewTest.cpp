@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "StaleRowCheck.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
 #include "base/Text.h"
@@ -126,6 +127,7 @@ protected:
         return -1;
     }
 
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the test
     std::string folder_;
     std::string skinFolder_;
     HostWindow host_;
