@@ -542,5 +542,10 @@ RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
 RODIVUZI_API CAudio* GetAudio();
 RODIVUZI_API CAudioTransport* GetAudioTransport();
 RODIVUZI_API BOOL IsGeneratorWorking();
+// The durations of local file units are read in the background (kernel message 0x853C to
+// "playlist" tells of progress, wParam: how many are still to come): how many are still to come
+// now; and the player's exit, after which nothing more is read.
+RODIVUZI_API size_t GetPendingDurationCount();
+RODIVUZI_API void StopDurationReading();
 
 }  // extern "C"

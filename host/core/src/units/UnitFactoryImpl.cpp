@@ -1,6 +1,7 @@
 #include "units/UnitFactoryImpl.h"
 
 #include "base/Text.h"
+#include "units/DurationReader.h"
 #include "units/UnitLifetime.h"
 
 #include <algorithm>
@@ -162,6 +163,7 @@ BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
         if (!IsAlive(unit)) return FALSE;
         Forget(unit);
     }
+    CDurationReader::Instance().Forget(unit);
     CUnitLifetime::Retire(unit);  // freed with its last reference
     return TRUE;
 }
@@ -183,6 +185,7 @@ void CUnitFactoryImpl::RemoveAllUnits() {
         base::ScopedCriticalSection hold(lock_);
         doomed = TakeAllLocked();
     }
+    CDurationReader::Instance().Clear();
     for (FACTORY_UNIT_INFO* unit : doomed) CUnitLifetime::Retire(unit);
 }
 
@@ -343,35 +346,47 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
     std::unordered_set<UINT> batchIds;
     for (FACTORY_UNIT_INFO* unit : input) batchIds.insert(unit->unitId);
     std::vector<FACTORY_UNIT_INFO*> units = PreOrder(input, batchIds);
-    base::ScopedCriticalSection hold(lock_);
-    // Room first, so that the insertions below cannot fail halfway.
-    all_.reserve(all_.size() + units.size());
-    wait_.reserve(wait_.size() + units.size());
-    byId_.reserve(byId_.size() + units.size());
-    live_.reserve(live_.size() + units.size());
-    // Blocks: a unit whose folder is outside the batch starts one; its subtree follows it.
-    size_t i = 0;
-    UINT lastTopId = 0;
-    size_t lastEnd = 0;
-    while (i < units.size()) {
-        size_t j = i + 1;
-        while (j < units.size() && batchIds.count(units[j]->parentId)) ++j;
-        FACTORY_UNIT_INFO* top = units[i];
-        size_t pos = (lastTopId != 0 && top->insertAfter == lastTopId) ? lastEnd
-                                                                       : InsertPosition(top->insertAfter, top->parentId);
-        pos = std::min(pos, all_.size());
-        all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), units.begin() + static_cast<std::ptrdiff_t>(i),
-                    units.begin() + static_cast<std::ptrdiff_t>(j));
-        for (size_t k = i; k < j; ++k) {
-            CUnitLifetime::Adopt(units[k]);
-            byId_[units[k]->unitId] = units[k];
-            live_.insert(units[k]);
+    UNIT_LIST untimed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        // Room first, so that the insertions below cannot fail halfway.
+        all_.reserve(all_.size() + units.size());
+        wait_.reserve(wait_.size() + units.size());
+        byId_.reserve(byId_.size() + units.size());
+        live_.reserve(live_.size() + units.size());
+        // Blocks: a unit whose folder is outside the batch starts one; its subtree follows it.
+        size_t i = 0;
+        UINT lastTopId = 0;
+        size_t lastEnd = 0;
+        while (i < units.size()) {
+            size_t j = i + 1;
+            while (j < units.size() && batchIds.count(units[j]->parentId)) ++j;
+            FACTORY_UNIT_INFO* top = units[i];
+            size_t pos = (lastTopId != 0 && top->insertAfter == lastTopId) ? lastEnd
+                                                                           : InsertPosition(top->insertAfter, top->parentId);
+            pos = std::min(pos, all_.size());
+            all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), units.begin() + static_cast<std::ptrdiff_t>(i),
+                        units.begin() + static_cast<std::ptrdiff_t>(j));
+            for (size_t k = i; k < j; ++k) {
+                CUnitLifetime::Adopt(units[k]);
+                byId_[units[k]->unitId] = units[k];
+                live_.insert(units[k]);
+            }
+            lastTopId = top->unitId;
+            lastEnd = pos + (j - i);
+            i = j;
         }
-        lastTopId = top->unitId;
-        lastEnd = pos + (j - i);
-        i = j;
+        wait_.insert(wait_.end(), units.begin(), units.end());
+        // Counted while the lock keeps them alive: a removal may come as soon as it is released.
+        try {
+            untimed.reserve(units.size());
+            for (FACTORY_UNIT_INFO* unit : units)
+                if (CDurationReader::NeedsDuration(*unit)) untimed.emplace_back(unit);
+        } catch (...) {
+            // Out of memory: those left out keep their rows' lazy reading.
+        }
     }
-    wait_.insert(wait_.end(), units.begin(), units.end());
+    CDurationReader::Instance().Enqueue(std::move(untimed));
 }
 
 UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
@@ -382,25 +397,33 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
         return 0;
     }
     unit->hItem = nullptr;
-    base::ScopedCriticalSection hold(lock_);
-    try {
-        all_.reserve(all_.size() + 1);
-        wait_.reserve(wait_.size() + 1);
-        byId_.reserve(byId_.size() + 1);
-        live_.reserve(live_.size() + 1);
-    } catch (...) {
-        delete unit;
-        return 0;
+    UINT id = 0;
+    const bool untimedUnit = CDurationReader::NeedsDuration(*unit);
+    UNIT_LIST untimed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        try {
+            all_.reserve(all_.size() + 1);
+            wait_.reserve(wait_.size() + 1);
+            byId_.reserve(byId_.size() + 1);
+            live_.reserve(live_.size() + 1);
+            if (untimedUnit) untimed.reserve(1);
+        } catch (...) {
+            delete unit;
+            return 0;
+        }
+        id = from.unitId;
+        if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
+        unit->unitId = id;
+        CUnitLifetime::Adopt(unit);
+        size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
+        all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
+        wait_.push_back(unit);
+        byId_[id] = unit;
+        live_.insert(unit);
+        if (untimedUnit) untimed.emplace_back(unit);  // room was made above
     }
-    UINT id = from.unitId;
-    if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
-    unit->unitId = id;
-    CUnitLifetime::Adopt(unit);
-    size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
-    wait_.push_back(unit);
-    byId_[id] = unit;
-    live_.insert(unit);
+    CDurationReader::Instance().Enqueue(untimed);
     return id;
 }
 
