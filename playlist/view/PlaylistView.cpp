@@ -45,6 +45,8 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
+    ON_MESSAGE(kMsgListChanged, OnListChanged)
+    ON_MESSAGE(CAutoSave::kMsgSaved, OnAutoSaved)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -285,7 +287,9 @@ int CPlaylistView::OnTreeGetDispInfo(NMTVDISPINFOA*, LRESULT*) { return 0; }
 void CPlaylistView::SetFolderImage(FACTORY_UNIT_INFO* unit, bool open) {
     CUnitFactory* factory = GetUnitFactory();
     if (!factory || !unit) return;
-    unit->expanded = open ? TRUE : FALSE;
+    // The saved list keeps each folder open or closed; a load notes its own change when it ends.
+    if (unit->expanded.exchange(open ? TRUE : FALSE) != (open ? TRUE : FALSE) && !Shared().loading.load())
+        NoteListChanged();
     if (unit->nodeKind != kNodeFolder || unit->sourceKind != kSourceLocal) return;
     const int image = factory->GetUnitImageIndex(unit);
     if (image == kImageFolderOpen || image == kImageFolderClosed)
@@ -474,6 +478,7 @@ bool CPlaylistView::IsRetagged(const std::string& fileName) {
 
 void CPlaylistView::TeardownView() {
     if (tornDown_) return;
+    autoSave_.Stop();
     CancelSearch();
     // A worker still running when the wait below gives up keeps this module loaded until it ends
     // (its thread pins the module), so the host may unload the library without cutting it off.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoSave.h"
 #include "PlayOrder.h"
 #include "ViewShared.h"
 #include "base/Lock.h"
@@ -71,6 +72,9 @@ public:
     void SetDeferredList(const std::vector<std::string>* list, int addKind);
     void SetDeferredList(const std::vector<std::wstring>* list, int addKind);
     void SetPlayFirstNewUnit() { playFirstNewUnit_.store(true); }
+    // The next load shows the list saved at the last exit (the start-up step asked the host for
+    // it): it is the list as it stands, not a change to save or to undo.
+    void ExpectBaseLoad(bool expect) { baseLoadExpected_.store(expect); }
     bool PlayFirstNewUnitPending() const { return playFirstNewUnit_.load(); }
     // Rows in the tree when the last stopped load ended (-1: no load was stopped yet).
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
@@ -89,6 +93,12 @@ public:
     void OpenPlaylistDialog();
     // Saves and tells the user what went wrong, if anything (the save dialog's part).
     void SaveAndTell(const std::wstring& path);
+    // The automatic playlist, kept saved after every change.
+    CAutoSave& AutoSave() { return autoSave_; }
+    // The list changed (units, order, folders, titles): the automatic playlist is saved soon.
+    // Any thread; workers' notes reach the user-interface thread as a message.
+    void NoteListChanged();
+    static constexpr UINT kMsgListChanged = WM_APP + 0x3F;
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
@@ -313,12 +323,14 @@ private:
     LRESULT OnViewNotify(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnViewTimer(WPARAM, LPARAM);
+    LRESULT OnListChanged(WPARAM, LPARAM);
+    LRESULT OnAutoSaved(WPARAM, LPARAM);
 
     // Workers.
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
-    void RunLoad(int source, int resume);
+    void RunLoad(int source, int resume, bool base);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);
@@ -404,6 +416,7 @@ private:
     std::atomic<bool> resumeRequest_{false};
     std::atomic<UINT> resumeUnitId_{0};
     std::atomic<bool> playFirstNewUnit_{false};
+    std::atomic<bool> baseLoadExpected_{false};
     std::atomic<int> numberColumnWidth_{18};
     std::atomic<int> appliedNumberWidth_{18};
     std::string musicLabel_;
@@ -428,4 +441,5 @@ private:
     std::string searchText_;
     int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
+    CAutoSave autoSave_{*this};
 };

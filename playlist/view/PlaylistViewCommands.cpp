@@ -147,6 +147,7 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
     // Files go once the list is whole again: stopping playback and the shell's file operation
     // may dispatch messages, and the question about files no bin takes and the "in use" box run
     // message loops.
+    if (first) NoteListChanged();
     DeleteFiles(files);
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
@@ -295,6 +296,7 @@ void CPlaylistView::RemoveEverything(bool clearTree) {
         }
     }
     factory->RemoveAllUnits();
+    NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     AnnounceTotalTime(0);
     WriteResumeIndex(1, 0);
@@ -374,6 +376,7 @@ int CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO*
         factory->RemoveUnit(unit);
         RepublishWithoutRemoved();
     }
+    NoteListChanged();
     if (unitToPlayAfterRemovalId_) {
         // Looked up again: it may have gone meanwhile (it may even be the unit just removed).
         const UnitRef play = factory->FindUnitRef(unitToPlayAfterRemovalId_);
@@ -455,6 +458,7 @@ int CPlaylistView::MoveSelection(HTREEITEM target, int mark) {
     DeleteRowsSafely([&] {
         for (HTREEITEM row : moved) tree.DeleteRow(row);
     });
+    NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     RequestReindex(2, 0, 0);
     CentreOnItem(firstNew);

@@ -324,8 +324,10 @@ bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACT
     const std::string time = GetUnitTime(seconds);
     // The unit's texts change together, under its lock (readers on other threads see all of
     // them old or all of them new).
+    bool changed = false;
     {
         base::ScopedCriticalSection hold(&unit->lock);
+        changed = unit->duration != seconds || unit->title.get() != description;
         unit->infoText = info;
         unit->duration = seconds;
         unit->secondText = time;
@@ -338,6 +340,8 @@ bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACT
         if (CAudio* audio = GetAudio()) audio->SetCurrentTitle(description.c_str());
         SendCallFunction("control", 0x84B1, 0, 0);
     }
+    // Titles and times are saved with the list.
+    if (changed) NoteListChanged();
     return true;
 }
 

@@ -13,6 +13,7 @@ struct CPlaylistView::LoadBlock {
     CPlaylistView* view = nullptr;
     int source = 0;
     int resume = 0;
+    bool base = false;  // the list saved at the last exit, taken up at start-up
     std::shared_ptr<playlist_view::WorkerLocks> locks;
     playlist_view::WorkerScope scope;
 };
@@ -39,6 +40,7 @@ void CPlaylistView::StartLoad(int source, int resume) {
     block->view = this;
     block->source = source;
     block->resume = resume;
+    block->base = baseLoadExpected_.exchange(false);
     block->locks = locks_;
     playlist_view::StartWorker(std::move(block), &CPlaylistView::LoadUnits);
 }
@@ -50,6 +52,10 @@ void CPlaylistView::DeferLoad(int source, int resume) {
 }
 
 LRESULT CPlaylistView::OnViewTimer(WPARAM wp, LPARAM) {
+    if (wp == CAutoSave::kTimer) {
+        autoSave_.OnTimer();
+        return 0;
+    }
     if (wp != kDeferredLoadTimer) return Default();
     if (Shared().removing.load()) return 0;  // still held: the timer comes again
     ::KillTimer(hwnd(), kDeferredLoadTimer);
@@ -83,13 +89,13 @@ void CPlaylistView::LoadUnits(LoadBlock& block) {
     shared.abortLoad.store(false);
     shared.loading.store(true);
     const int source = block.view->rebuildOwed_.exchange(false) ? 1 : block.source;
-    block.view->RunLoad(source, block.resume);
+    block.view->RunLoad(source, block.resume, block.base);
     PostCallFunction("remote", 0x8649, 0, 0);
     shared.abortLoad.store(false);
     shared.loading.store(false);
 }
 
-void CPlaylistView::RunLoad(int source, int resume) {
+void CPlaylistView::RunLoad(int source, int resume, bool base) {
     auto& shared = Shared();
     CUnitFactory* factory = GetUnitFactory();
     CPlaylistTree& tree = Tree();
@@ -264,6 +270,8 @@ void CPlaylistView::RunLoad(int source, int resume) {
             if (CAudio* audio = GetAudio()) audio->Play(picked);
         RequestReindex(2, 0, 0);
         RefreshVisible(0, 0);
+        // The list saved at the last exit, shown as it was, is nothing new to save.
+        if (!base) NoteListChanged();
     }
     OpenDeferredList();
 }

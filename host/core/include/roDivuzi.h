@@ -411,6 +411,10 @@ constexpr const char* kPlaylistFontHeight = "PlaylistFontHeight";  // int
 constexpr const char* kStartupHandled = "StartupHandled";      // int 0/1
 constexpr const char* kAlertSuppressed = "AlertSuppressed";    // int 0/1
 constexpr const char* kVolume = "Volume";                    // int 0..100
+// The automatic playlist is saved this long after the last change, and at the latest this long
+// after the first change not yet saved (milliseconds).
+constexpr const char* kAutoSaveQuietMs = "AutoSaveQuietMs";    // int, 2000
+constexpr const char* kAutoSaveLatestMs = "AutoSaveLatestMs";  // int, 10000
 }  // namespace mavrin_config
 
 class CConfig {
