@@ -517,36 +517,30 @@ def write_file(path, data):
     os.replace(path + '.tmp', path)
 
 
+def write_themed(folder, artwork_of, window, face_name):
+    """One window's artwork for every theme: theme 0 is the skin's own set, each theme's face
+    is the file the host's theme manager names (Theme<i>_<window>.bmp), and later themes add
+    Theme<i>_*.bmp only where their artwork differs (the engine's theme prefix rule)."""
+    base = {}
+    for index, theme in enumerate(THEMES):
+        for name, (canvas, alpha) in artwork_of(theme).items():
+            data = bmp_bytes(canvas, alpha=alpha)
+            if name == face_name:
+                write_file(os.path.join(folder, f'Theme{index}_{window}.bmp'), data)
+            if index == 0:
+                base[name] = data
+                write_file(os.path.join(folder, name), data)
+            elif data != base.get(name) and name != face_name:
+                write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    window = 'playlist'
-    base = {}
-    for index, theme in enumerate(THEMES):
-        for name, (canvas, alpha) in artwork(theme).items():
-            data = bmp_bytes(canvas, alpha=alpha)
-            if name == 'Face.bmp':
-                # The face of each theme is the file the host's theme manager names.
-                write_file(os.path.join(folder, f'Theme{index}_{window}.bmp'), data)
-            if index == 0:
-                base[name] = data
-                write_file(os.path.join(folder, name), data)
-            elif data != base.get(name) and name != 'Face.bmp':
-                write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
-    # The main window's face and artwork, by the same theme rules ("main" is its window name).
-    main_base = {}
-    for index, theme in enumerate(THEMES):
-        for name, (canvas, alpha) in main_artwork(theme).items():
-            data = bmp_bytes(canvas, alpha=alpha)
-            if name == 'MainFace.bmp':
-                write_file(os.path.join(folder, f'Theme{index}_main.bmp'), data)
-            if index == 0:
-                main_base[name] = data
-                write_file(os.path.join(folder, name), data)
-            elif data != main_base.get(name) and name != 'MainFace.bmp':
-                write_file(os.path.join(folder, f'Theme{index}_{name}'), data)
+    write_themed(folder, artwork, 'playlist', 'Face.bmp')
+    write_themed(folder, main_artwork, 'main', 'MainFace.bmp')
     write_file(os.path.join(folder, 'Main.xml'), main_xml().replace('\n', '\r\n').encode('utf-8'))
     icons.write_unit_list(os.path.join(folder, 'UnitList.bmp'), hex_rgb(THEMES[0]['colors']['Bgcolor']))
     write_file(os.path.join(folder, 'Playlist.xml'), skin_xml({'face': 'Face.bmp'}).replace('\n', '\r\n').encode('utf-8'))

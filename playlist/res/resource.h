@@ -44,6 +44,8 @@
 #define IDS_CONFIRM_DELETE_FOR_GOOD      4045
 #define IDS_CONFIRM_DELETE_MANY_FOR_GOOD 4046
 #define IDS_FILE_NOT_FOUND        4047
+#define IDS_OPEN_WHILE_BUSY       4048
+#define IDS_PLAY_WHILE_BUSY       4049
 // Saving and opening playlists
 #define IDS_SAVE_FILTER           4070
 #define IDS_OPEN_FILTER           4071

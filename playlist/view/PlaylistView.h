@@ -283,6 +283,11 @@ public:
     int RemoveOthers();
     // 1 when the list was emptied, 0 when busy or without a factory.
     int RemoveAll(int clearTree);
+    // The user asked for the list to be replaced: a change in progress (a load or removal that
+    // began while a dialog or box stood open) is waited for, dispatching this thread's messages,
+    // for at most kReplaceWaitMs. True when the list settled in time (it is not emptied here).
+    static constexpr DWORD kReplaceWaitMs = 5000;
+    bool WaitUntilSettled();
     int RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next);
     // Sends files (absolute paths) to the recycle bin; asks once before deleting for good the
     // ones no bin takes (answer no: they stay), and shows 4039 for each one that could be
@@ -361,12 +366,15 @@ private:
     struct FileToDelete {
         std::wstring path;
         bool stopPlayback = false;
+        bool folder = false;  // a folder unit's folder: it goes only when nothing is left in it
     };
     void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
     // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
-    // Stops playback if asked, then sends the files to the bin (SendFilesToBin).
+    // Stops playback if asked, sends the files to the bin (SendFilesToBin), then each folder
+    // that is left empty, inner folders first.
     void DeleteFiles(const std::vector<FileToDelete>& files);
+    void DeleteFolderIfEmpty(const std::wstring& folder);
     bool AskDeleteForGood(const std::vector<std::wstring>& paths);
     bool EveryRowSelected();
     // Stops running numbering and tag passes before units go away.

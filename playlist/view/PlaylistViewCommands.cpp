@@ -1,10 +1,12 @@
 // Unit commands of the playlist view: play, remove (with or without the files), keep only the
 // selection, remove everything, select, and move or insert units at a drop position.
+#include <cwchar>
 #include <map>
 #include <set>
 
 #include "PlaylistView.h"
 
+#include "base/Handles.h"
 #include "base/Text.h"
 #include "res/resource.h"
 
@@ -170,6 +172,7 @@ void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFile
             FileToDelete file;
             file.stopPlayback = manager && unit.get() == manager->GetActiveUnit(TRUE);
             file.path = FileToDeleteOf(*unit);
+            file.folder = unit->nodeKind == kNodeFolder;
             if (file.stopPlayback || !file.path.empty()) files.push_back(std::move(file));
         }
         tree.SetRowUnit(current, nullptr);
@@ -198,10 +201,38 @@ void CPlaylistView::DeleteFiles(const std::vector<FileToDelete>& files) {
             if (CAudio* audio = GetAudio()) audio->Stop();
             break;
         }
+    // A folder row stands for the files of it the list holds, not for everything in the folder.
     std::vector<std::wstring> paths;
     for (const FileToDelete& file : files)
-        if (!file.path.empty()) paths.push_back(file.path);
+        if (!file.path.empty() && !file.folder) paths.push_back(file.path);
     if (!paths.empty()) SendFilesToBin(paths);
+    for (const FileToDelete& file : files)
+        if (file.folder && !file.path.empty()) DeleteFolderIfEmpty(file.path);
+}
+
+namespace {
+
+bool IsEmptyFolder(const std::wstring& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    WIN32_FIND_DATAW found{};
+    base::UniqueFindHandle find(::FindFirstFileW(base::JoinPath(folder, L"*").c_str(), &found));
+    if (!find) return false;
+    do {
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0) return false;
+    } while (::FindNextFileW(find.get(), &found));
+    return true;
+}
+
+}  // namespace
+
+void CPlaylistView::DeleteFolderIfEmpty(const std::wstring& folder) {
+    if (!CRecycleBin::IsAbsolute(folder) || !IsEmptyFolder(folder)) return;
+    // Where no bin takes it, an empty folder holds nothing to ask about: it is removed, which
+    // fails should anything have appeared in it meanwhile.
+    const std::vector<Disposal> results =
+        CRecycleBin::SendToBin(hwnd(), {folder}, [](const std::vector<std::wstring>&) { return false; });
+    if (!results.empty() && results.front() == Disposal::kKept) ::RemoveDirectoryW(folder.c_str());
 }
 
 std::vector<Disposal> CPlaylistView::SendFilesToBin(const std::vector<std::wstring>& paths) {
@@ -269,6 +300,10 @@ void CPlaylistView::RepublishWithoutRemoved() {
     }
     totalSeconds_.store(total);
     playOrder_.DropRemoved();
+}
+
+bool CPlaylistView::WaitUntilSettled() {
+    return playlist_view::PumpWhile([this] { return IsBusy(); }, kReplaceWaitMs);
 }
 
 int CPlaylistView::RemoveAll(int clearTree) {

@@ -267,8 +267,13 @@ void CPlaylistView::OpenPlaylistDialog() {
             } else {
                 for (; *next; next += wcslen(next) + 1) files.push_back(base::JoinPath(first, next));
             }
-            // The dialog ran a message loop: a list that began to change meanwhile is left alone.
-            if (!files.empty() && RemoveAll(1) == 0) files.clear();
+            // The dialog ran a message loop: a list that began to change meanwhile is waited for,
+            // and one still changing is left alone with the user told; the chosen lists are never
+            // added to a list the user asked to replace.
+            if (!files.empty() && !(WaitUntilSettled() && RemoveAll(1))) {
+                files.clear();
+                MavrinMsgBox(hwnd(), kMsgIconWarning, HostString(IDS_OPEN_WHILE_BUSY).c_str(), 1);
+            }
             if (CUnitFactoryMgr* manager = GetUnitFactoryMgr())
                 for (const std::wstring& file : files) manager->LoadPlaylistFileUnicode(file.c_str(), TRUE, FALSE);
             if (!files.empty() && config) {

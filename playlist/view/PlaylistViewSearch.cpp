@@ -162,8 +162,17 @@ LRESULT CPlaylistView::OnSearchNotFound(WPARAM, LPARAM lp) {
 }
 
 void CPlaylistView::ReportNoSearchResult() {
-    MavrinMsgBox(hwnd(), 0, HostString(IDS_NO_SEARCH_RESULT).c_str(), 1);
-    if (searchEdit_) ::SetForegroundWindow(searchEdit_);
+    // The playlist window's box: it takes the keyboard and holds the window (and the bar's toggle)
+    // until it is answered.
+    MavrinMsgBox(::GetAncestor(hwnd(), GA_ROOT), 0, HostString(IDS_NO_SEARCH_RESULT).c_str(), 1);
+    // The keyboard goes back to the bar only while it is shown; a bar hidden meanwhile leaves it
+    // to the tree.
+    if (searchEdit_ && ::IsWindowVisible(searchEdit_)) {
+        ::SetForegroundWindow(searchEdit_);
+        ::SetFocus(searchEdit_);
+    } else if (Tree().hwnd()) {
+        ::SetFocus(Tree().hwnd());
+    }
 }
 
 void CPlaylistView::CentreOnItem(HTREEITEM item) {

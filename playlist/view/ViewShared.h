@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "base/Lock.h"
@@ -41,6 +42,11 @@ struct ViewShared {
 };
 
 ViewShared& Shared();
+
+// Dispatches this thread's messages (the workers send to it) while waiting() holds, up to
+// limitMs; true when it stopped holding. A quit message goes back to the loop that owns it and
+// ends the wait.
+bool PumpWhile(const std::function<bool()>& waiting, DWORD limitMs);
 
 // Holds a worker's place in runningWorkers for its lifetime.
 class WorkerScope {

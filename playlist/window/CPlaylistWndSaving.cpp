@@ -1,5 +1,6 @@
 // The host's requests to open and save playlists, and the automatic playlist.
 #include "base/Text.h"
+#include "ViewShared.h"
 #include "core/FileSystem.h"
 #include "window/CPlaylistWnd.h"
 
@@ -9,23 +10,10 @@ constexpr char kAutomaticPlaylist[] = "Mavrin.mvl";
 // How long the automatic save waits for a load or numbering pass to finish.
 constexpr DWORD kSettleLimitMs = 10000;
 
-// Dispatches this thread's messages (the workers send to it) until the view's workers and the
-// host's generator are done, or the limit passes.
+// Until the view's workers are done and the list has settled (busy rule: that includes units the
+// generator has made but not yet announced), or the limit passes.
 void WaitForSettledList(CPlaylistView& view) {
-    const DWORD start = ::GetTickCount();
-    while ((!view.WorkersIdle() || IsGeneratorWorking()) && ::GetTickCount() - start < kSettleLimitMs) {
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        } else {
-            ::Sleep(2);
-        }
-    }
+    playlist_view::PumpWhile([&] { return !view.WorkersIdle() || view.IsBusy(); }, kSettleLimitMs);
 }
 
 }  // namespace

@@ -14,14 +14,22 @@ void CPlaylistWnd::DestroySearchWindow() {
 }
 
 void CPlaylistWnd::SetSearchShown(int value, bool focus) {
+    // Keys typed into a hidden bar would search later for text nobody saw: a bar that hides
+    // with the keyboard in it gives the keyboard to the tree.
+    const HWND focused = ::GetFocus();
+    const bool focusInBar = focused && searchWnd_.hwnd() && (focused == searchWnd_.hwnd() || ::IsChild(searchWnd_.hwnd(), focused));
     searchShown_ = value ? 1 : 0;
-    searchToggleItem_.SetIndex(searchShown_);
     searchWnd_.PlaceSearchBar(searchShown_);
-    if (focus) searchWnd_.Focus();
+    // The toggle shows the bar as it is.
+    searchToggleItem_.SetIndex(searchWnd_.Visible());
+    if (searchShown_ && focus)
+        searchWnd_.Focus();
+    else if (!searchShown_ && (focus || focusInBar) && view_.Tree().hwnd())
+        ::SetFocus(view_.Tree().hwnd());
 }
 
 void CPlaylistWnd::ShowSearchBar(int explicitValue, int value) {
-    // The focus goes to the edit box also when hiding.
+    // Shown, the bar takes the keyboard; hidden, the tree does.
     SetSearchShown(explicitValue ? value : !searchShown_, true);
 }
 

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "resource.h"
 #include "core/FileSystem.h"
+#include "core/PluginModule.h"
 #include "dialogs/BeforePlaylistAlert.h"
 #include "system/RegistryTree.h"
 #include "system/ShellParam.h"
@@ -183,24 +185,43 @@ void CPlaylistWnd::RunStartupStepOnce() {
     view_.AutoSave().Enable();
 }
 
+namespace {
+
+std::string PlayWhileBusyText() { return GetResourceString(playlist::PluginModule(), IDS_PLAY_WHILE_BUSY); }
+
+}  // namespace
+
 bool CPlaylistWnd::ReplaceListForPlay() {
     appDataFolder_ = playlist::AppDataFolder();
     if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
-    const std::string automatic = AutomaticPlaylistPath();
-    if (!automatic.empty() && view_.UnitCount() > 0) {
-        view_.AutoSave().SetPath(base::ToWide(automatic));
-        view_.AutoSave().SaveNow();
-        // Emptying a list that exists nowhere else would lose it: the new files are added instead.
-        if (!view_.LastSaveSucceeded()) return false;
-    }
+    // An empty view at start-up leaves the last session's list in the automatic playlist, which
+    // the backup then takes; units added under the alert never replace it there.
+    const bool listShown = view_.UnitCount() > 0;
     CConfig* config = GetConfig();
     if (!(config && config->GetInt(mavrin_config::kAlertSuppressed, 0))) {
         CBeforePlaylistAlert alert;
         alert.DoModal();
     }
+    // The alert ran a message loop: a change that began meanwhile ends first, so that what is
+    // saved and backed up is the whole list. One that does not end in time keeps the list, and
+    // the user is told that the new files are added to it.
+    if (!view_.WaitUntilSettled()) {
+        MavrinMsgBox(hwnd(), kMsgIconWarning, PlayWhileBusyText().c_str(), 1);
+        return false;
+    }
+    const std::string automatic = AutomaticPlaylistPath();
+    if (!automatic.empty() && listShown && view_.UnitCount() > 0) {
+        view_.AutoSave().SetPath(base::ToWide(automatic));
+        view_.AutoSave().SaveNow();
+        // Emptying a list that exists nowhere else would lose it: the new files are added instead.
+        if (!view_.LastSaveSucceeded()) return false;
+    }
     if (!automatic.empty())
         ::CopyFileA(automatic.c_str(), base::JoinPath(appDataFolder_, kBackupPlaylist).c_str(), FALSE);
-    view_.RemoveAll(1);
+    if (!view_.RemoveAll(1)) {
+        MavrinMsgBox(hwnd(), kMsgIconWarning, PlayWhileBusyText().c_str(), 1);
+        return false;
+    }
     view_.WriteResumeIndex(1, 0);
     return true;
 }

@@ -198,46 +198,47 @@ TEST_F(Transport, WithoutADeviceTheClockPlaysAndThePlayerSaysSoOnce) {
     TestSetAudioSpeed(1.0);
 }
 
-TEST_F(Transport, AFileOverHttpPlaysThroughTheSameReader) {
-    std::ifstream file(Fixture("tone440.mp3"), std::ios::binary);
-    ASSERT_TRUE(file);
-    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+std::string FileBytes(const char* fixture) {
+    std::ifstream file(Fixture(fixture), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A URL unit of the loopback server, played until "playlist" hears its end; what was heard.
+class Streams : public CaptureFixture {
+protected:
+    std::vector<float> PlayToEnd(const notice_test::NoticeServer& server, const char* path, const char* title) {
+        FACTORY_UNIT_INFO from;
+        from.path = server.Url(path);
+        from.title = title;
+        from.sourceKind = kSourceStream;
+        FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
+        EXPECT_TRUE(stream && GetAudio()->Play(stream));
+        EXPECT_TRUE(PumpUntil([&] {
+            TestAudioCaptureRun(100);
+            return probe.Count(0x8453) >= 1;
+        }, 30000));
+        return Take();
+    }
+};
+
+TEST_F(Streams, AFileOverHttpPlaysThroughTheSameReader) {
+    const std::string body = FileBytes("tone440.mp3");
+    ASSERT_FALSE(body.empty());
     notice_test::NoticeServer server;
     ASSERT_TRUE(server.Start(notice_test::NoticeServer::Response(body, 200, "audio/mpeg"), 4));
-    FACTORY_UNIT_INFO from;
-    from.path = server.Url("/radio/tone.mp3");
-    from.title = "tone";
-    from.sourceKind = kSourceStream;
-    FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
-    ASSERT_TRUE(stream && GetAudio()->Play(stream));
-    ASSERT_TRUE(PumpUntil([&] {
-        TestAudioCaptureRun(100);
-        return probe.Count(0x8453) >= 1;
-    }, 20000));
-    const std::vector<float> heard = Take();
+    const std::vector<float> heard = PlayToEnd(server, "/radio/tone.mp3", "tone");
     EXPECT_FALSE(Status().clock);
     const auto [first, last] = Sounding(heard);
     EXPECT_NEAR(Ms(last - first), 2000, 60);
     EXPECT_NEAR(Frequency(heard, rate, first, last), 440, 2.0);
 }
 
-TEST_F(Transport, ALiveStreamThePlatformCannotOpenIsReportedNotPlayedSilently) {
+TEST_F(Streams, ALiveStreamThePlatformCannotOpenIsReportedNotPlayedSilently) {
     // No length: nothing to download whole, and (under Wine) no reader of its own for it.
-    std::ifstream file(Fixture("tone440.mp3"), std::ios::binary);
-    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string body = FileBytes("tone440.mp3");
     notice_test::NoticeServer server;
     ASSERT_TRUE(server.Start("HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nConnection: close\r\n\r\n" + body, 4));
-    FACTORY_UNIT_INFO from;
-    from.path = server.Url("/live");
-    from.title = "live";
-    from.sourceKind = kSourceStream;
-    FACTORY_UNIT_INFO* stream = GetUnitFactory()->FindUnit(GetUnitFactory()->PushUnit(from));
-    ASSERT_TRUE(stream && GetAudio()->Play(stream));
-    ASSERT_TRUE(PumpUntil([&] {
-        TestAudioCaptureRun(100);
-        return probe.Count(0x8453) >= 1;
-    }, 30000));
-    const std::vector<float> heard = Take();
+    const std::vector<float> heard = PlayToEnd(server, "/live", "live");
     EXPECT_FALSE(Status().clock);
     UINT serial = 0;
     const std::string notice = GetAudioTransport()->GetNotice(&serial);

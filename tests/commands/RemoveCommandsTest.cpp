@@ -139,6 +139,36 @@ TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
     ExpectConsistent();
 }
 
+// A folder row stands for the files of it that the list holds: those go to the bin, files the
+// list never held stay, and a folder goes only once nothing is left in it.
+TEST_F(CommandsTest, DeletingAFolderRowTakesOnlyTheFilesTheListHolds) {
+    Open(0);
+    Load({MakeLibrary()});
+    // Put into the folder after the list was made: the list never held them.
+    const std::string late = File("Lib\\A\\late.wav");
+    Track(late, "late");
+    const std::string cover = File("Lib\\A\\cover.jpg");
+    ::CloseHandle(::CreateFileA(cover.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    Select({"A", "B"});
+    TestQueueMsgBoxAnswer(1);
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), Strings{String(IDS_CONFIRM_DELETE_FILES)});
+    EXPECT_EQ(Outline(), (Strings{"Lib", " loose"}));
+    for (const char* name : {"A\\a0.wav", "A\\a1.wav", "A\\a2.wav", "B\\b0.wav", "B\\b1.wav"})
+        EXPECT_EQ(::GetFileAttributesA(File(std::string("Lib\\") + name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_EQ(InRecycleBin("a0.wav"), 1);
+    EXPECT_EQ(InRecycleBin("b1.wav"), 1);
+    // A keeps what the list never held; B, left empty, went to the bin after its files.
+    EXPECT_NE(::GetFileAttributesA(late.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA(cover.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(InRecycleBin("A"), 0);
+    EXPECT_EQ(::GetFileAttributesA(File("Lib\\B").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(InRecycleBin("B"), 1);
+    EXPECT_NE(::GetFileAttributesA(File("Lib\\loose.wav").c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectConsistent();
+}
+
 TEST_F(CommandsTest, SelectAllThenShiftDeleteDeletesEveryFileAndEmptiesTheList) {
     Open(0);
     Load({MakeLibrary()});
@@ -295,6 +325,30 @@ TEST_P(CommandsWithoutRecycleBinAnswerTest, FilesNoBinTakesAreDeletedForGoodOnly
 INSTANTIATE_TEST_SUITE_P(Answers, CommandsWithoutRecycleBinAnswerTest,
                          testing::Values(ForGoodCase{{"a1"}, 1}, ForGoodCase{{"a1"}, 2},
                                          ForGoodCase{{"a1", "b0"}, 1}, ForGoodCase{{"a1", "b0"}, 2}));
+
+// Where no bin takes them, the question names only the files the list holds; the answer yes
+// deletes those, a file the list never held keeps its folder, and a folder left empty goes
+// without a second question (it holds nothing).
+TEST_F(CommandsWithoutRecycleBinTest, AFolderRowAsksOnlyAboutTheFilesTheListHolds) {
+    Open(0);
+    Load({MakeLibrary()});
+    const std::string late = File("Lib\\A\\late.wav");
+    Track(late, "late");
+    const std::string a0 = Tree().RowUnit(Row("a0"))->path;
+    Select({"A", "B"});
+    TestQueueMsgBoxAnswer(1);
+    TestQueueMsgBoxAnswer(1);
+    KeyUp(VK_DELETE, {VK_SHIFT});
+    WaitSettled();
+    EXPECT_EQ(MsgBoxTexts(), (Strings{String(IDS_CONFIRM_DELETE_FILES),
+                                      base::Format(String(IDS_CONFIRM_DELETE_MANY_FOR_GOOD).c_str(), 5, a0.c_str())}));
+    EXPECT_EQ(Outline(), (Strings{"Lib", " loose"}));
+    EXPECT_EQ(::GetFileAttributesA(a0.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA(late.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA(File("Lib\\B").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA(File("Lib").c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectConsistent();
+}
 
 TEST_F(CommandsWithoutRecycleBinTest, AFileInUseIsLeftOutOfTheQuestionAndReported) {
     Open(1);

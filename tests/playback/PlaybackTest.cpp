@@ -10,6 +10,7 @@
 #include "ViewFixture.h"
 #include "ViewShared.h"
 #include "base/Text.h"
+#include "resource.h"
 #include "roDivuziTestHooks.h"
 #include "window/CPlaylistWnd.h"
 
@@ -331,7 +332,8 @@ TEST_F(Playback, AUnitThatEndsByItselfIsFollowedByTheShuffledOrder) {
         list = order.ShuffledList();
         ASSERT_EQ(list.size(), 4u);
         TestClearPlayedUnits();
-        TestSetAudioSpeed(500.0);
+        // 50 ms a unit: between two ends the queue runs dry, so the pump here gets to look.
+        TestSetAudioSpeed(20.0);
         ASSERT_TRUE(GetAudio()->Play(list[0]));
         ASSERT_TRUE(PumpUntil([&] { return TestGetPlayedUnits().size() >= 4; }));
         if (repeat == 0) {
@@ -560,6 +562,65 @@ TEST_F(Playback, SliderScrollsTheListAndTheCursorShowsWork) {
     EXPECT_TRUE(::IsWindowVisible(wnd().hwnd()));
     SkinEvent("SliderPlaylist", "OnPosChanging", 3, 0);
     EXPECT_EQ(tree.GetFirstVisibleItem(), view().ItemAtRow(3));
+}
+
+// A search without results is told by a box of the playlist window, from this thread; a bar that
+// hides, while the box stands or later, leaves the keyboard to the tree, and the toggle always
+// shows the bar as it is. Keys typed afterwards never reach the hidden edit box.
+TEST_F(Playback, NoSearchResultIsThePlaylistWindowsBoxAndAHiddenBarLeavesTheKeysToTheTree) {
+    Start(1);
+    Load(Tracks(lib_, "t", 2), 2);
+    const HWND bar = wnd().searchWindow().hwnd();
+    const HWND edit = wnd().searchWindow().Edit().hwnd();
+    const HWND tree = view().Tree().hwnd();
+    ASSERT_TRUE(bar && edit && tree);
+    auto toggle = [] { return wnd().searchToggleItem().Command("GetIndex"); };
+    const std::string noResult = GetResourceString(::GetModuleHandleW(nullptr), IDS_NO_SEARCH_RESULT);
+    auto searchFor = [&](const char* text) {
+        const size_t before = TestGetMsgBoxes().size();
+        ::SetWindowTextA(edit, text);
+        ::PostMessageW(edit, WM_CHAR, VK_RETURN, 0);
+        return PumpUntil([&] { return TestGetMsgBoxes().size() > before && view().WorkersIdle(); });
+    };
+
+    SkinEvent("TogSearch", "OnClick", 1, 1);
+    ASSERT_TRUE(::IsWindowVisible(bar));
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(toggle(), 1);
+    ASSERT_TRUE(searchFor("nothing like it"));
+    MsgBoxRecord box = TestGetMsgBoxes().back();
+    EXPECT_EQ(box.text, noResult);
+    EXPECT_EQ(box.owner, wnd().hwnd());
+    EXPECT_EQ(box.threadId, ::GetCurrentThreadId());
+    EXPECT_EQ(::GetFocus(), edit) << "the bar is still shown: the keys go back to it";
+
+    // The toggle hides the bar while the box stands.
+    TestSetMsgBoxOpenHook([](void*) { wnd().ShowSearchBar(1, 0); }, nullptr);
+    const bool told = searchFor("still nothing");
+    TestSetMsgBoxOpenHook(nullptr, nullptr);
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(::IsWindowVisible(bar));
+    EXPECT_EQ(toggle(), 0);
+    EXPECT_EQ(::GetFocus(), tree);
+
+    // The host's toggle hides the bar without moving the focus itself; the keyboard still leaves
+    // the hidden box, and keys typed now go to the tree: Enter searches nothing.
+    SkinEvent("TogSearch", "OnClick", 1, 1);
+    ASSERT_EQ(::GetFocus(), edit);
+    GetConfig()->SetWindowVisible("playlist", TRUE);
+    SendCallFunction("playlist", 0x852A, 0, 0);
+    EXPECT_FALSE(::IsWindowVisible(bar));
+    EXPECT_EQ(::GetFocus(), tree);
+    const size_t boxes = TestGetMsgBoxes().size();
+    ::PostMessageW(::GetFocus(), WM_CHAR, 'x', 0);
+    ::PostMessageW(::GetFocus(), WM_CHAR, VK_RETURN, 0);
+    PumpUntil([&] { return view().WorkersIdle(); });
+    playlist_test::Pump();
+    EXPECT_EQ(TestGetMsgBoxes().size(), boxes);
+    char text[64] = {};
+    ::GetWindowTextA(edit, text, sizeof(text));
+    EXPECT_STREQ(text, "still nothing");
+    EXPECT_EQ(toggle(), 0);
 }
 
 }  // namespace

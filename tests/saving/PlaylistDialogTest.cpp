@@ -2,6 +2,8 @@
 // and once through the platform's own dialog, found and answered from inside its loop.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FileDialog.h"
 #include "SavingSupport.h"
 #include "ViewFixture.h"
@@ -23,6 +25,7 @@ struct DialogScript {
     bool ok = true;
     std::wstring answer;  // as the dialog returns it: one path, or folder \0 name \0 name \0
     DWORD filterIndex = 1;  // the filter the user leaves chosen
+    std::function<void()> whileOpen;  // what happens while the dialog stands open
 };
 DialogScript g_script;
 
@@ -38,6 +41,7 @@ BOOL FakeDialog(OPENFILENAMEW* info, bool save) {
     }
     g_script.defaultExtension = info->lpstrDefExt ? info->lpstrDefExt : L"";
     g_script.initialFolder = info->lpstrInitialDir ? info->lpstrInitialDir : L"";
+    if (g_script.whileOpen) g_script.whileOpen();
     if (!g_script.ok) return FALSE;
     if (g_script.answer.size() + 2 > info->nMaxFile) return FALSE;
     info->nFilterIndex = g_script.filterIndex;
@@ -202,6 +206,32 @@ TEST_F(PlaylistDialogs, OpenDialogReplacesTheListWithEveryChosenFileInOrderAndRe
     host_.view.OpenPlaylistDialog();
     ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && host_.view.UnitCount() == 1; }));
     EXPECT_EQ(ShownPaths(), (std::vector<std::string>{"http://one.example/a"}));
+}
+
+// The list begins to change while the dialog stands open (files dropped meanwhile): the change is
+// waited for and the chosen list still replaces everything; one that does not end in time leaves
+// the list as it is and the user is told. The chosen list is never added to the old one.
+TEST_F(PlaylistDialogs, OpenDialogWaitsForAChangeBegunWhileItStoodOpenAndNeverAppends) {
+    OpenStreams({"http://old.example/1"});
+    ASSERT_TRUE(saving_test::WriteWholeFile(Path("one.m3u"), "#EXTM3U\r\nhttp://one.example/a\r\n"));
+    g_script.answer = base::ToWide(Path("one.m3u"));
+    g_script.whileOpen = [] { GetUnitFactoryMgr()->OpenUrl("http://dropped.example/2", FALSE, 0, 0); };
+    host_.view.OpenPlaylistDialog();
+    const std::vector<std::string> chosen{"http://one.example/a"};
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && !host_.view.IsBusy() && ShownPaths() == chosen; }))
+        << ::testing::PrintToString(ShownPaths());
+    EXPECT_TRUE(TakeMessages().empty());
+
+    // Units the host made wait for a load that never comes: the list stays busy past the wait.
+    host_.autoLoad = false;
+    g_script.whileOpen = [] { GetUnitFactoryMgr()->OpenUrl("http://stuck.example/3", FALSE, 0, 0); };
+    host_.view.OpenPlaylistDialog();
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{PluginText(IDS_OPEN_WHILE_BUSY)});
+    ASSERT_TRUE(view_test::PumpUntil([&] { return !IsGeneratorWorking(); }));
+    std::vector<std::string> units;
+    for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits()) units.push_back(unit->path);
+    EXPECT_EQ(units, (std::vector<std::string>{"http://one.example/a", "http://stuck.example/3"}));
+    EXPECT_EQ(ShownPaths(), chosen);
 }
 
 TEST_F(PlaylistDialogs, CancelLeavesTheListAndABusyViewShowsNoDialog) {

@@ -376,6 +376,31 @@ TEST_F(StartupFlow, PlayBacksTheLastPlaylistUpAfterTheAlertAndReplacesTheList) {
     EXPECT_EQ(backup.find(files_[0]), std::string::npos);
 }
 
+// Files are added while the alert stands open: the replacement waits for them, so the saved list
+// and its backup hold the whole list, and the new files replace all of it.
+TEST_F(StartupFlow, PlayWaitsForALoadBegunUnderTheAlertAndBacksUpTheWholeList) {
+    StartUp(1);
+    ExpectNothingMore();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 1; })) << State();
+    Request("/play ", {files_[2]});
+    {
+        const std::string added = files_[1];
+        saving_test::DialogAnswerer alert(kAlertCaption, [added](HWND dialog) {
+            GetUnitFactoryMgr()->OpenUnits({added}, FALSE, 0, 0);
+            ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        StartUp(0);
+        EXPECT_EQ(alert.answered(), 1);
+    }
+    ExpectList({files_[2]});
+    const std::string backup = ReadWholeFile(backup_);
+    EXPECT_NE(backup.find(files_[0]), std::string::npos);
+    EXPECT_NE(backup.find(files_[1]), std::string::npos) << "the files added under the alert are backed up too";
+    EXPECT_EQ(backup.find(files_[2]), std::string::npos);
+    GetAudio()->Stop();
+}
+
 TEST_F(StartupFlow, ARequestThatComesWhileTheAlertWaitsRunsAfterTheFirstOnItsOwn) {
     Request("/play ", {files_[0], files_[1]});
     bool nested = false;

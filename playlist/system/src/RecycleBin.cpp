@@ -13,15 +13,6 @@ enum class Offer { kRecycled, kNoBin, kGoneForGood, kDeclined, kFailed, kUnsuppo
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Only an absolute local or network path is handed on: a relative name (a favourite folder's)
-// would resolve against the current folder.
-bool IsAbsolute(const std::wstring& path) {
-    if (path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-        path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
-        return true;
-    return path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
-}
-
 // Refuses every item the copy engine would delete for good: it offers an item to the bin only
 // with TSF_DELETE_RECYCLE_IF_POSSIBLE, and without that flag it is about to destroy it. Lives on
 // the stack for one operation; the engine's references end with PerformOperations.
@@ -148,6 +139,13 @@ bool DeleteForGood(HWND owner, const std::wstring& path) {
 }
 
 }  // namespace
+
+bool CRecycleBin::IsAbsolute(const std::wstring& path) {
+    if (path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+        path[1] == L':' && (path[2] == L'\\' || path[2] == L'/'))
+        return true;
+    return path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
+}
 
 bool CRecycleBin::HasBinFor(const std::wstring& path) {
     SHQUERYRBINFO info{};

@@ -5,8 +5,14 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace rodivuzi::audio {
+class CAudioOutput;
+enum class OutputKind;
+}  // namespace rodivuzi::audio
 
 namespace rodivuzi::hooks {
 
@@ -25,5 +31,7 @@ int OsVersionOverride();
 // How far a folder walk goes before it asks (music files, names seen), or 0 for the defaults.
 size_t FolderWalkUnitsOverride();
 size_t FolderWalkNamesOverride();
+// An output without a sound device (the capture, the paced sink), or nothing: the device.
+std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind kind);
 
 }  // namespace rodivuzi::hooks

@@ -1,6 +1,8 @@
 // The shipped core library: no hook records or answers anything.
 #include "hooks/HookPoints.h"
 
+#include "audio/AudioOutput.h"
+
 namespace rodivuzi::hooks {
 
 void RecordKernelMessage(const char*, UINT, WPARAM, LPARAM, BOOL) {}
@@ -12,5 +14,6 @@ void RecordPlayedUnit(UINT) {}
 int OsVersionOverride() { return 0; }
 size_t FolderWalkUnitsOverride() { return 0; }
 size_t FolderWalkNamesOverride() { return 0; }
+std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind) { return nullptr; }
 
 }  // namespace rodivuzi::hooks

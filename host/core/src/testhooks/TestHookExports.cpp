@@ -1,6 +1,6 @@
 // The test build's exports (roDivuziTestHooks.h); the shipped library has none of them.
 #include "audio/AudioPlayer.h"
-#include "audio/TestOutputs.h"
+#include "testhooks/TestOutputs.h"
 #include "config/RegistryConfig.h"
 #include "roDivuziTestHooks.h"
 #include "testhooks/TestRecorder.h"

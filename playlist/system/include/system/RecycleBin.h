@@ -34,4 +34,8 @@ public:
     // Whether the platform reports a recycle bin for the path's drive (what SendToBin falls back
     // on where the shell's file operation object cannot delete).
     static bool HasBinFor(const std::wstring& path);
+
+    // A drive or network path from its root. Nothing else is handed on: a relative name (a
+    // favourite folder's) would resolve against the current folder.
+    static bool IsAbsolute(const std::wstring& path);
 };

@@ -1,20 +1,24 @@
-#include "audio/TestOutputs.h"
+#include "testhooks/TestOutputs.h"
 
 #include <audioclient.h>
 
 #include <algorithm>
 
-#include "audio/WasapiOutput.h"
+#include "hooks/HookPoints.h"
 
-namespace rodivuzi::audio {
+namespace rodivuzi::hooks {
 
-std::unique_ptr<CAudioOutput> MakeOutput(OutputKind kind) {
+std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind kind) {
     switch (kind) {
-    case OutputKind::Capture: return std::make_unique<CCaptureOutput>();
-    case OutputKind::Paced: return std::make_unique<CPacedOutput>();
-    default: return std::make_unique<CWasapiOutput>();
+    case audio::OutputKind::Capture: return std::make_unique<audio::CCaptureOutput>();
+    case audio::OutputKind::Paced: return std::make_unique<audio::CPacedOutput>();
+    default: return nullptr;
     }
 }
+
+}  // namespace rodivuzi::hooks
+
+namespace rodivuzi::audio {
 
 CCaptureTape& CCaptureTape::Instance() {
     static CCaptureTape* tape = new CCaptureTape();  // shared with the audio thread until exit
