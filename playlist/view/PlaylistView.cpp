@@ -42,6 +42,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_NOTIFY, OnViewNotify)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
+    ON_MESSAGE(kMsgNumberingOwed, OnNumberingOwed)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
@@ -429,7 +430,8 @@ std::shared_ptr<const std::vector<HTREEITEM>> CPlaylistView::VisibleRows() {
 
 bool CPlaylistView::IsBusy() {
     const auto& shared = Shared();
-    if (shared.loading.load() || shared.removing.load() || deferredLoadSource_.load() >= 0 || IsGeneratorWorking())
+    if (shared.loading.load() || shared.loadsAhead.load() > 0 || shared.removing.load() ||
+        deferredLoadSource_.load() >= 0 || IsGeneratorWorking())
         return true;
     // Units made but not shown yet: their load is on its way (the generator's working flag drops
     // before it announces them).
@@ -440,7 +442,8 @@ bool CPlaylistView::IsBusy() {
 bool CPlaylistView::WorkersIdle() const {
     const auto& shared = Shared();
     return shared.runningWorkers.load() == 0 && !shared.loading.load() && !shared.reindexing.load() &&
-           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0 && SearchIdle();
+           !shared.refreshing.load() && !shared.removing.load() && deferredLoadSource_.load() < 0 && SearchIdle() &&
+           !numberingOwed_;
 }
 
 void CPlaylistView::AddToRemovalSet(HTREEITEM row) {
@@ -480,6 +483,13 @@ void CPlaylistView::TeardownView() {
     if (tornDown_) return;
     autoSave_.Stop();
     CancelSearch();
+    // What waited for the list to settle is dropped with the view.
+    if (hwnd()) {
+        ::KillTimer(hwnd(), kDeferredLoadTimer);
+        ::KillTimer(hwnd(), kNumberingOwedTimer);
+    }
+    deferredLoadSource_.store(-1);
+    numberingOwed_.store(false);
     // A worker still running when the wait below gives up keeps this module loaded until it ends
     // (its thread pins the module), so the host may unload the library without cutting it off.
     // Keep dispatching while the workers finish (they send to this thread); give up at an empty

@@ -50,6 +50,8 @@ public:
     static constexpr DWORD kTreeStyle = 0x80;
     // Posted by workers: apply the header layout when the number width changed.
     static constexpr UINT kMsgFollowNumberWidth = WM_APP + 0x31;
+    // Posted by a numbering pass refused while the list was busy (wParam: passes completed then).
+    static constexpr UINT kMsgNumberingOwed = WM_APP + 0x32;
 
     CPlaylistView();
     ~CPlaylistView() override;
@@ -185,8 +187,9 @@ public:
     // 1 (repeat the list) or 3 (repeat the folder); null when there is none.
     FACTORY_UNIT_INFO* NextUnit(FACTORY_UNIT_INFO* from, int rule);
     FACTORY_UNIT_INFO* PrevUnit(FACTORY_UNIT_INFO* from, int rule);
-    // Asks the host to sort (0 file name, 1 random, 2 title, 3 full path); not while busy.
-    void RequestSort(int key);
+    // Asks the host to sort (0 file name, 1 random, 2 title, 3 full path); not while busy (then
+    // 0).
+    int RequestSort(int key);
     // 0 folder view, 1 file view: stored in the view and the host, then the tree is rebuilt.
     void SetViewMode(int mode);
     // Opens or closes every folder row; the units' expanded flags and folder images follow the
@@ -335,7 +338,9 @@ private:
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
-    void RunLoad(int source, int resume, bool base);
+    // settled() is called once the rows are in and the load no longer counts as busy. base: the
+    // list saved at the last exit, which is no change to save.
+    void RunLoad(int source, int resume, bool base, const std::function<void()>& settled);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);
@@ -357,6 +362,10 @@ private:
     // Formats the total, keeps the text and raises "OnRecalcTotalTime".
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
+    LRESULT OnNumberingOwed(WPARAM, LPARAM);
+    // The owed numbering pass, once the list has settled and no pass has run since.
+    void PayOwedNumbering();
+    static constexpr UINT_PTR kNumberingOwedTimer = 0x7102;
 
     // --- Unit commands, menus and keys ---
     LRESULT OnCommand(WPARAM, LPARAM);
@@ -434,6 +443,8 @@ private:
     SearchBarSkin searchBar_;
     std::atomic<int> abortedLoadRows_{-1};
     std::atomic<int> deferredLoadSource_{-1};  // -1: none waits
+    std::atomic<bool> numberingOwed_{false};  // set and cleared on the user-interface thread
+    unsigned numberingOwedMark_ = 0;
     int deferredLoadResume_ = 0;
     // A rebuild stopped halfway has deleted rows it did not put back: the next load rebuilds.
     std::atomic<bool> rebuildOwed_{false};

@@ -537,6 +537,9 @@ HTREEITEM CPlaylistView::CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM i
         tree.SetRowText(created, 1, unit->title.get().c_str());
         tree.SetRowText(created, 2, unit->secondText.get().c_str());
         factory->WedgeDynamicUnit(unit, anchor);
+        // Once wedged, the host's list order is the truth: a first-in-folder marker left in the
+        // unit would put it first again at every rebuild (first of the whole list in file view).
+        unit->insertAfter = kInsertLast;
         if (unit->nodeKind == kNodeFolder) {
             if (HTREEITEM child = tree.GetChildItem(current)) {
                 for (HTREEITEM c = child; c; c = tree.GetNextSiblingItem(c))

@@ -113,8 +113,14 @@ void CPlaylistView::RunReindex(int mode, int clearRemovalSet, int keepShuffle, u
         return;
     }
     // Numbering and its follow-up steps wait for the list to settle (the load, removal or
-    // host request that makes the view busy ends with a numbering pass of its own).
-    if (IsBusy()) return;
+    // host request that makes the view busy ends with a numbering pass of its own). The pass
+    // stays owed all the same: should the list settle without another pass (the end of the
+    // busy state raced this check), the view asks for one itself.
+    if (IsBusy()) {
+        if (!keepShuffle) shared.shuffleRebuildPending.store(true);
+        Post(kMsgNumberingOwed, shared.numberingDone.load());
+        return;
+    }
     const std::vector<TREE_ROW_SNAPSHOT> rows = Tree().SnapshotRows();
     walking();
     const bool numbered = NumberingPass(rows, generation);
@@ -233,6 +239,23 @@ bool CPlaylistView::RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned
     return true;
 }
 
+LRESULT CPlaylistView::OnNumberingOwed(WPARAM doneAtRefusal, LPARAM) {
+    if (numberingOwed_) return 0;  // one owed pass covers every refusal until it runs
+    numberingOwed_ = true;
+    numberingOwedMark_ = static_cast<unsigned>(doneAtRefusal);
+    ::SetTimer(hwnd(), kNumberingOwedTimer, 20, nullptr);
+    return 0;
+}
+
+void CPlaylistView::PayOwedNumbering() {
+    if (IsBusy()) return;  // the timer comes again
+    ::KillTimer(hwnd(), kNumberingOwedTimer);
+    numberingOwed_ = false;
+    // A pass completed since the refusal read the settled list: nothing is owed any more.
+    if (Shared().numberingDone.load() != numberingOwedMark_) return;
+    RequestReindex(2, 0, 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tag refresh
 
@@ -281,7 +304,17 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     // (their texts then go nowhere) but frees no unit this pass reads.
     int budget = static_cast<int>(tree.GetVisibleCount());
     const std::vector<TREE_ROW_SNAPSHOT> rows = tree.SnapshotVisibleRows(static_cast<size_t>(budget) + 1 + removal.size());
+    // Files read again change the total: the numbering follows however this pass ends (a newer
+    // refresh that stops it finds these files fresh and reads nothing). A numbering pass that
+    // has not yet walked the rows reads the new durations anyway.
     bool reread = false;
+    struct Renumber {
+        CPlaylistView* view;
+        const bool& reread;
+        ~Renumber() {
+            if (reread && Shared().numberingAhead.load() == 0) view->RequestReindex(2, 0, 1);
+        }
+    } renumber{this, reread};
     for (size_t i = 0; i < rows.size() && budget >= 0; ++i) {
         if (changed()) return;
         const HTREEITEM row = rows[i].item;
@@ -309,8 +342,6 @@ void CPlaylistView::RunRefresh(unsigned generation, int force) {
     }
     if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
     if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
-    // A numbering pass that has not yet walked the rows reads the new durations anyway.
-    if (reread && shared.numberingAhead.load() == 0) RequestReindex(2, 0, 1);
 }
 
 bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,

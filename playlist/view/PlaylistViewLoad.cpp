@@ -16,6 +16,19 @@ struct CPlaylistView::LoadBlock {
     bool base = false;  // the list saved at the last exit, taken up at start-up
     std::shared_ptr<playlist_view::WorkerLocks> locks;
     playlist_view::WorkerScope scope;
+    // The request's place among the loads ahead: given up once its rows are in (before it asks
+    // for the numbering pass, which the busy rule would refuse otherwise), or when the block goes.
+    struct Ahead {
+        bool held = true;
+        Ahead() { Shared().loadsAhead.fetch_add(1); }
+        ~Ahead() { Release(); }
+        void Release() {
+            if (held) Shared().loadsAhead.fetch_sub(1);
+            held = false;
+        }
+        Ahead(const Ahead&) = delete;
+        Ahead& operator=(const Ahead&) = delete;
+    } ahead;
 };
 
 namespace {
@@ -56,6 +69,10 @@ LRESULT CPlaylistView::OnViewTimer(WPARAM wp, LPARAM) {
         autoSave_.OnTimer();
         return 0;
     }
+    if (wp == kNumberingOwedTimer) {
+        PayOwedNumbering();
+        return 0;
+    }
     if (wp != kDeferredLoadTimer) return Default();
     if (Shared().removing.load()) return 0;  // still held: the timer comes again
     ::KillTimer(hwnd(), kDeferredLoadTimer);
@@ -89,13 +106,14 @@ void CPlaylistView::LoadUnits(LoadBlock& block) {
     shared.abortLoad.store(false);
     shared.loading.store(true);
     const int source = block.view->rebuildOwed_.exchange(false) ? 1 : block.source;
-    block.view->RunLoad(source, block.resume, block.base);
+    block.view->RunLoad(source, block.resume, block.base, [&block] { block.ahead.Release(); });
     PostCallFunction("remote", 0x8649, 0, 0);
     shared.abortLoad.store(false);
     shared.loading.store(false);
+    block.ahead.Release();
 }
 
-void CPlaylistView::RunLoad(int source, int resume, bool base) {
+void CPlaylistView::RunLoad(int source, int resume, bool base, const std::function<void()>& settled) {
     auto& shared = Shared();
     CUnitFactory* factory = GetUnitFactory();
     CPlaylistTree& tree = Tree();
@@ -266,6 +284,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base) {
         restoreRedraw(true);
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         shared.loading.store(false);
+        settled();
         if (picked)
             if (CAudio* audio = GetAudio()) audio->Play(picked);
         RequestReindex(2, 0, 0);

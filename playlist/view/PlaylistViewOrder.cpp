@@ -105,9 +105,10 @@ FACTORY_UNIT_INFO* CPlaylistView::PrevUnit(FACTORY_UNIT_INFO* from, int rule) {
     return wrap();
 }
 
-void CPlaylistView::RequestSort(int key) {
-    if (IsBusy()) return;
-    if (CUnitFactoryMgr* manager = GetUnitFactoryMgr()) manager->PrepareSortListThread(key, 0, 0);
+int CPlaylistView::RequestSort(int key) {
+    if (IsBusy()) return 0;
+    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
+    return manager && manager->PrepareSortListThread(key, 0, 0) ? 1 : 0;
 }
 
 void CPlaylistView::SetViewMode(int mode) {

@@ -22,6 +22,9 @@ struct WorkerLocks {
 
 struct ViewShared {
     std::atomic<bool> loading{false};
+    // Loads asked for whose worker has not ended yet (raised before the worker starts, so the
+    // list counts as busy from the request on).
+    std::atomic<int> loadsAhead{0};
     std::atomic<bool> abortLoad{false};
     std::atomic<bool> removing{false};
     std::atomic<bool> reindexing{false};
@@ -37,6 +40,7 @@ struct ViewShared {
     std::atomic<int> numberingAhead{0};
     // Numbering passes are numbered as they are asked for; the highest that published its
     // order is done. While one is owed, a row pass does not stop it: its order would be lost.
+    // A pass refused because the list was busy stays owed until one is done after it.
     std::atomic<unsigned> numberingAsked{0};
     std::atomic<unsigned> numberingDone{0};
 };

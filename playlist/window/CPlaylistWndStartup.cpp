@@ -196,7 +196,8 @@ bool CPlaylistWnd::ReplaceListForPlay() {
     if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
     // An empty view at start-up leaves the last session's list in the automatic playlist, which
     // the backup then takes; units added under the alert never replace it there.
-    const bool listShown = view_.UnitCount() > 0;
+    // (The rows as they are now: the published count lags behind a load that has just ended.)
+    const bool listShown = !view_.CurrentFileUnits().empty();
     CConfig* config = GetConfig();
     if (!(config && config->GetInt(mavrin_config::kAlertSuppressed, 0))) {
         CBeforePlaylistAlert alert;
@@ -210,7 +211,7 @@ bool CPlaylistWnd::ReplaceListForPlay() {
         return false;
     }
     const std::string automatic = AutomaticPlaylistPath();
-    if (!automatic.empty() && listShown && view_.UnitCount() > 0) {
+    if (!automatic.empty() && listShown && !view_.CurrentFileUnits().empty()) {
         view_.AutoSave().SetPath(base::ToWide(automatic));
         view_.AutoSave().SaveNow();
         // Emptying a list that exists nowhere else would lose it: the new files are added instead.

@@ -72,12 +72,14 @@ TEST_F(Generator, FolderGivesNestedFolderUnitsAndFilesInNameOrder) {
     EXPECT_EQ(units[9]->path, Ansi(tree.Path(L"Lib\\c.ogg")));
     EXPECT_EQ(units[0]->path, Ansi(tree.Path(L"Lib")));
 
-    // The view may load as soon as the message arrives: the generator no longer counts as working.
+    // The generator counts as working until the view has taken the message (the list must not
+    // look settled while units are on their way), and no longer once it has.
     const Seen* done = probe.Last(0x8515);
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->wParam, 0u);
     EXPECT_EQ(done->lParam, 0);
-    EXPECT_FALSE(done->generatorWorking);
+    EXPECT_TRUE(done->generatorWorking);
+    EXPECT_FALSE(IsGeneratorWorking());
 }
 
 TEST_F(Generator, NumbersInNamesSortByValueAndCaseIsIgnored) {
@@ -103,8 +105,8 @@ TEST_F(Generator, RequestsRunInOrderAndCountAsWorkUntilAnnounced) {
     EXPECT_EQ(units.front()->title, "Big");
     EXPECT_EQ(units[1]->title, "0");
     EXPECT_EQ(units.back()->title, "single");
-    // The last announcement finds the generator idle, so the view's load is not refused.
-    EXPECT_FALSE(probe.Last(0x8515)->generatorWorking);
+    // Each announcement is still work (its units are on their way); after the last, none is left.
+    EXPECT_TRUE(probe.Last(0x8515)->generatorWorking);
     EXPECT_FALSE(IsGeneratorWorking());
 }
 

@@ -149,6 +149,24 @@ TEST_F(Factory, WedgeMovesAUnitInTheFullList) {
     EXPECT_FALSE(factory->WedgeDynamicUnit(a, a));
 }
 
+// A folder moved out of its parent takes the units below it along: left behind, they would end
+// the parent's subtree early, and what goes "after the parent" later would land among them.
+TEST_F(Factory, WedgeMovesAFolderWithItsSubtree) {
+    tree.Touch(L"P\\p1.mp3");
+    tree.Touch(L"P\\S\\s1.mp3");
+    tree.Touch(L"P\\S\\s2.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Path(L"P"), tree.Touch(L"z.mp3")});
+    ASSERT_EQ(units.size(), 6u);  // P, S, s1, s2, p1, z
+    CUnitFactory* factory = GetUnitFactory();
+    FACTORY_UNIT_INFO *parent = units[0], *sub = units[1], *s1 = units[2], *s2 = units[3], *p1 = units[4], *z = units[5];
+    // S to the top level, just after P (the view moves it above z).
+    factory->SetUnitParentID(sub, 0);
+    EXPECT_TRUE(factory->WedgeDynamicUnit(sub, parent));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{parent, p1, sub, s1, s2, z}));
+    // Never into its own subtree.
+    EXPECT_FALSE(factory->WedgeDynamicUnit(sub, s2));
+}
+
 TEST_F(Factory, FindUnitPlayUnitPlaysByTitleOrPath) {
     std::wstring path = tree.Touch(L"wanted.mp3");
     std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Touch(L"other.mp3"), path});

@@ -305,3 +305,33 @@ TEST_F(IntegrityTest, SearchDuringARemovalStillFindsTheRowThatStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows moved to the front of a folder kept a first-in-folder marker, so every rebuild (a view
+// mode change, a sort) put them first again, in reverse, and first of the whole list in file
+// view.
+TEST_F(IntegrityTest, RowsMovedToTheFrontOfAFolderKeepTheirPlaceAtTheNextRebuild) {
+    Open(0);
+    Load({MakeLibrary()});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 1), 0) << "nothing selected yet";
+    Select({"b0"});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 1), 1);
+    WaitSettled();
+    Select({"b1"});
+    ASSERT_EQ(View().MoveSelection(Row("b0"), 1), 1);
+    WaitSettled();
+    const Strings moved{"Lib", " A", "  b1", "  b0", "  a0", "  a1", "  a2", " B", " loose"};
+    EXPECT_EQ(Outline(), moved);
+    View().SetViewMode(1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b1", "b0", "a0", "a1", "a2", "loose"}));
+    View().SetViewMode(0);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    EXPECT_EQ(Outline(), moved);
+    ExpectConsistent();
+}
+
+}  // namespace

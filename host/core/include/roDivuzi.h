@@ -243,9 +243,9 @@ public:
     // unit ID when no live unit has it, so that kept parent and insert-after IDs stay valid;
     // otherwise it gets a new ID. Returns the unit's ID, 0 on failure.
     virtual UINT PushUnit(const FACTORY_UNIT_INFO& from) = 0;
-    // Moves the unit in the full list just after `anchor`: right after it when the unit's
-    // insert-after is kInsertFirst and the anchor is its folder, else after the anchor's subtree.
-    // No anchor: to the front for kInsertFirst, else to the end.
+    // Moves the unit, with the units below it, in the full list just after `anchor`: right after
+    // it when the unit's insert-after is kInsertFirst and the anchor is its folder, else after the
+    // anchor's subtree. No anchor: to the front for kInsertFirst, else to the end.
     virtual BOOL WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) = 0;
     // Takes the given units out of the waiting list and leaves the others waiting: a load that
     // ends clears what it showed, not what the generator produced while it ran.
@@ -299,8 +299,8 @@ struct FACTORY_GENERATOR_INFO {
 
 // Opens files, folders, URLs and playlists as units on a generator thread; when done it sends
 // kernel message 0x8515 to "playlist" (wParam 0: append the waiting units, 1: rebuild from the
-// full list; lParam 0). The working flag is cleared before that message when nothing else is
-// queued, so that the view's load is not refused; with more requests queued it stays set.
+// full list; lParam 0). The generator counts as working from the request until that message
+// has been delivered, so that the list never looks settled while units are on their way.
 // insertAfter: 0 or kInsertLast = at the end; a unit ID = the new top-level units follow that
 // unit in its folder, each after the previous new one; kInsertFirst = first in the list.
 class CUnitFactoryMgr {

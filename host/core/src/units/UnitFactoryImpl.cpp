@@ -408,7 +408,15 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
     base::ScopedCriticalSection hold(lock_);
     if (!IsAlive(unit) || unit == anchor) return FALSE;
     if (anchor && !IsAlive(anchor)) anchor = nullptr;
-    EraseOne(all_, unit);
+    // A folder moves with the units below it, so that the list stays in pre-order: were they
+    // left behind, the anchor's subtree would seem to end at them.
+    const size_t at = IndexOf(unit);
+    if (at == all_.size()) return FALSE;
+    const size_t end = EndOfSubtree(at);
+    if (anchor && IsBelowLocked(anchor, unit->unitId)) return FALSE;  // never into itself
+    std::vector<FACTORY_UNIT_INFO*> block(all_.begin() + static_cast<std::ptrdiff_t>(at),
+                                          all_.begin() + static_cast<std::ptrdiff_t>(end));
+    all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at), all_.begin() + static_cast<std::ptrdiff_t>(end));
     size_t pos;
     if (!anchor)
         pos = unit->insertAfter == kInsertFirst ? 0 : all_.size();
@@ -416,7 +424,7 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
         pos = IndexOf(anchor) + 1;
     else
         pos = EndOfSubtree(IndexOf(anchor));
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, all_.size())), unit);
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, all_.size())), block.begin(), block.end());
     return TRUE;
 }
 

@@ -156,8 +156,10 @@ void CUnitGenerator::Process(GeneratorJob& job) {
     } catch (...) {
         // Out of memory while walking: what was committed is announced, the rest is dropped.
     }
-    --pending_;
+    // Working until the view has taken the announcement: its load counts as busy from then on,
+    // so the list never looks settled while it is about to change.
     SendCallFunction(kPlaylistTarget, kMsgUnitsReady, outcome.source, 0);
+    --pending_;
     if (outcome.play && CUnitFactoryImpl::Instance().IsAlive(outcome.play))
         if (CAudio* audio = GetAudio()) audio->Play(outcome.play);
 }
