@@ -16,7 +16,7 @@ class CPlaylistView;
 
 class CAutoSave {
 public:
-    static constexpr UINT_PTR kTimer = 0x7102;
+    static constexpr UINT_PTR kTimer = 0x7104;
     // Posted by the worker to the view: wParam 1 when the file was replaced, lParam its ticket.
     static constexpr UINT kMsgSaved = WM_APP + 0x3E;
     // Defaults of the two delays (the host configuration may set others).

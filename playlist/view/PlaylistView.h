@@ -366,6 +366,7 @@ private:
     // The owed numbering pass, once the list has settled and no pass has run since.
     void PayOwedNumbering();
     static constexpr UINT_PTR kNumberingOwedTimer = 0x7102;
+    // (0x7104 is the automatic save's, CAutoSave::kTimer.)
 
     // --- Unit commands, menus and keys ---
     LRESULT OnCommand(WPARAM, LPARAM);
