@@ -1,18 +1,25 @@
-// view_bench [COUNT...]: for each count (10,000 and 100,000 by default) writes a playlist file
-// of that many entries, has the host's generator open it (0x8515 to "playlist"), and times the
-// view's load worker, reindex and refresh: until every row exists, until the numbering is
-// complete and until every worker is idle. For scale, the same number of rows is inserted into
-// a bare tree view with redrawing off in the same run.
+// view_bench [COUNT...]: for each count (10,000 and 100,000 by default) runs every everyday
+// operation of the playlist view on a list of that many entries, through the real path (the
+// host's generator, 0x8515, the view's workers), and prints for each its time against its
+// budget, its ratio to the bare platform operation measured in the same run (a bare tree view's
+// insertion or deletion with redrawing off) and the longest stretch in which the user-interface
+// thread did not answer (UiHeartbeat). At the end of each count: the memory the list holds and
+// the process's peak working set.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BareTreeView.h"
+#include "UiHeartbeat.h"
 #include "ViewFixture.h"
 #include "base/Text.h"
 
@@ -22,11 +29,34 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-double BareTreeInsert(size_t count) {
+// Budgets at 100,000 entries (under Wine, this machine). Smaller lists get their share plus
+// 50 ms for what every request costs whatever the length (threads, messages, a repaint); the
+// search and the UI gap have flat budgets.
+constexpr double kLoadBudget = 0.52;       // a start with an M3U until every row shows
+constexpr double kRestartBudget = 0.35;    // a start with the saved list until idle
+constexpr double kNumberingBudget = 0.50;  // numbering + row pass
+constexpr double kSearchBudget = 0.10;     // next match
+constexpr double kShuffleBudget = 0.02;
+constexpr double kPlsSaveBudget = 0.50;
+constexpr double kEditBudget = 0.50;       // remove, move, sort, keep only, replace
+constexpr double kExitBudget = 0.25;
+constexpr double kMemoryBudgetMb = 60.0;
+constexpr double kGapBudgetMs = 100.0;
+
+double Budget(double at100k, size_t count, double fixed = 0.05) {
+    const double share = at100k * static_cast<double>(count) / 100000.0;
+    return count >= 100000 ? share : std::min(at100k, fixed + share);
+}
+
+struct Bare {
+    double insert = -1;
+    double deleteTenth = -1;
+};
+
+HWND BareTree(size_t count) {
     HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 400, nullptr, nullptr,
                                   nullptr, nullptr);
-    if (!tree) return -1;
-    const auto start = Clock::now();
+    if (!tree) return nullptr;
     ::SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
     TVINSERTSTRUCTA insert{};
     insert.hParent = TVI_ROOT;
@@ -38,65 +68,253 @@ double BareTreeInsert(size_t count) {
         insert.item.lParam = static_cast<LPARAM>(i);
         ::SendMessageW(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
     }
-    ::SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
-    const double elapsed = Seconds(start);
-    ::DestroyWindow(tree);
-    return elapsed;
+    return tree;
 }
 
-bool WritePlaylist(const std::string& path, size_t count) {
+// The platform's own cost of the list's rows: inserting them, and deleting every tenth row one
+// at a time (what a removal or a move of a tenth asks of the control), redrawing off.
+Bare MeasureBare(size_t count) {
+    Bare bare;
+    auto start = Clock::now();
+    HWND tree = BareTree(count);
+    if (!tree) return bare;
+    bare.insert = Seconds(start);
+    std::vector<HTREEITEM> doomed;
+    size_t i = 0;
+    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                           reinterpret_cast<LPARAM>(item))))
+        if (i++ % 10 == 0) doomed.push_back(item);
+    start = Clock::now();
+    for (HTREEITEM item : doomed) ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
+    bare.deleteTenth = Seconds(start);
+    // The control's own teardown is not what is measured here; it is left to the process's end.
+    ::ShowWindow(tree, SW_HIDE);
+    return bare;
+}
+
+bool WriteM3u(const std::string& path, size_t count, const char* title) {
     std::string text = "#EXTM3U\r\n";
-    for (size_t i = 0; i < count; ++i) text += base::Format("C:\\bench\\music\\track%06u.mp3\r\n", static_cast<unsigned>(i));
+    for (size_t i = 0; i < count; ++i)
+        text += base::Format("#EXTINF:%u,Artist %u - %s %u\r\nC:\\bench\\music\\%03u\\track%06u.mp3\r\n",
+                             static_cast<unsigned>(180 + i % 120), static_cast<unsigned>(i % 500), title,
+                             static_cast<unsigned>(i), static_cast<unsigned>(i / 1000), static_cast<unsigned>(i));
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && ok;
 }
 
-int Run(size_t count, const std::string& folder) {
+double WorkingSetMb(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) return -1;
+    return static_cast<double>(peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
+}
+
+class Bench {
+public:
+    Bench(size_t count, std::string folder) : count_(count), folder_(std::move(folder)) {}
+    int Run();
+
+private:
+    bool OpenHost();
+    void CloseHost();
+    bool Settled() const;
+    bool WaitSettled(double* at = nullptr, Clock::time_point start = {});
+    // Prints one line: time against budget, ratio to a bare figure (none when negative), gap.
+    void Report(const char* what, double seconds, double budget, double bare = -1, const char* bareName = "");
+    void SelectEveryTenth();
+    size_t Rows() { return static_cast<size_t>(host_->view.Tree().RowCount()); }
+    std::string Path(const char* name, const char* ext) const {
+        return base::JoinPath(folder_, base::Format("%s%u.%s", name, static_cast<unsigned>(count_), ext));
+    }
+
+    size_t count_;
+    std::string folder_;
+    std::unique_ptr<view_test::HostWindow> host_;
+    UiHeartbeat heartbeat_;
+    Bare bare_;
+    bool allWithin_ = true;
+};
+
+bool Bench::OpenHost() {
+    host_ = std::make_unique<view_test::HostWindow>();
+    return host_->Open(view_test::WriteSkin(folder_, "<Int name=\"UnitBoxHeight\" value=\"18\"/>\n"), 20 * 18);
+}
+
+void Bench::CloseHost() {
+    if (!host_) return;
+    host_->Close();
+    view_test::PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; });
+    host_.reset();
+}
+
+bool Bench::Settled() const {
+    CPlaylistView& view = host_->view;
+    const auto& shared = playlist_view::Shared();
+    return view.WorkersIdle() && !view.IsBusy() && shared.numberingDone.load() == shared.numberingAsked.load();
+}
+
+bool Bench::WaitSettled(double* at, Clock::time_point start) {
+    return view_test::PumpUntil([&] {
+        if (!Settled()) return false;
+        if (at) *at = Seconds(start);
+        return true;
+    }, 600000);
+}
+
+void Bench::Report(const char* what, double seconds, double budget, double bare, const char* bareName) {
+    const double gap = heartbeat_.LongestGapMs();
+    const bool within = seconds >= 0 && seconds <= budget && gap <= kGapBudgetMs;
+    allWithin_ &= within;
+    std::string ratio = bare > 0 && seconds >= 0 ? base::Format("%5.2fx bare %s", seconds / bare, bareName) : "";
+    std::printf("%-36s %7u: %7.3f s (budget %.3f s)  longest UI gap %6.1f ms  %-26s %s\n", what,
+                static_cast<unsigned>(count_), seconds, budget, gap, ratio.c_str(),
+                within ? "within budget" : "over budget");
+    std::fflush(stdout);
+}
+
+void Bench::SelectEveryTenth() {
+    CPlaylistTree& tree = host_->view.Tree();
+    tree.SelectAll(FALSE);
+    tree.SetRedraw(FALSE);
+    size_t i = 0;
+    for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows())
+        if (i++ % 10 == 0) tree.SetItemState(row.item, TVIS_SELECTED, TVIS_SELECTED);
+    tree.SetRedraw(TRUE);
+    view_test::PumpUntil([] { return false; }, 50);
+}
+
+int Bench::Run() {
     GetUnitFactory()->RemoveAllUnits();
-    const std::string list = base::JoinPath(folder, base::Format("bench%u.m3u", static_cast<unsigned>(count)));
-    if (!WritePlaylist(list, count)) {
-        std::fprintf(stderr, "view_bench: cannot write %s\n", list.c_str());
+    const std::string m3u = Path("bench", "m3u");
+    const std::string other = Path("other", "m3u");
+    if (!WriteM3u(m3u, count_, "Title") || !WriteM3u(other, count_, "Other")) {
+        std::fprintf(stderr, "view_bench: cannot write the lists\n");
         return 1;
     }
-    auto host = std::make_unique<view_test::HostWindow>();
-    if (!host->Open(view_test::WriteSkin(folder, "<Int name=\"UnitBoxHeight\" value=\"18\"/>\n"), 20 * 18)) {
+    bare_ = MeasureBare(count_);
+    std::printf("%-36s %7u: %7.3f s insert, %7.3f s delete a tenth (redrawing off)\n", "bare tree view",
+                static_cast<unsigned>(count_), bare_.insert, bare_.deleteTenth);
+    if (!OpenHost()) {
         std::fprintf(stderr, "view_bench: the view cannot be created\n");
         return 1;
     }
-    CPlaylistView& view = host->view;
-    const auto start = Clock::now();
-    if (!GetUnitFactoryMgr()->LoadPlaylistFile(list.c_str(), FALSE, FALSE)) {
-        std::fprintf(stderr, "view_bench: the host cannot open %s\n", list.c_str());
-        return 1;
-    }
-    double generated = -1, rows = -1, numbered = -1, idle = -1;
-    const int target = static_cast<int>(count);
-    const bool done = view_test::PumpUntil(
-        [&] {
-            if (generated < 0 && host->loadsReceived > 0) generated = Seconds(start);
-            if (rows < 0 && view.Tree().RowCount() >= target) rows = Seconds(start);
-            if (numbered < 0 && view.UnitCount() >= count) numbered = Seconds(start);
-            if (numbered >= 0 && view.WorkersIdle() && !IsGeneratorWorking()) idle = Seconds(start);
+    CPlaylistView& view = host_->view;
+    const double memoryBefore = WorkingSetMb(false);
+    const double privateBefore = bench::PrivateBytes();
+
+    // A start with an M3U: until every row shows, and until the list has settled.
+    heartbeat_.Reset();
+    auto start = Clock::now();
+    double rows = -1, idle = -1;
+    if (GetUnitFactoryMgr()->LoadPlaylistFile(m3u.c_str(), FALSE, FALSE))
+        view_test::PumpUntil([&] {
+            if (rows < 0 && Rows() >= count_) rows = Seconds(start);
+            if (rows >= 0 && Settled()) idle = Seconds(start);
             return idle >= 0;
-        },
-        600000);
-    // What one pass over the tree's rows costs by itself (the reindex takes one per run).
-    const auto snapshotStart = Clock::now();
-    const size_t snapshotRows = view.Tree().SnapshotRows().size();
-    const double snapshot = Seconds(snapshotStart);
-    const double bare = BareTreeInsert(count);
-    std::printf("%7u units: host generator %.3f s, rows exist %.3f s, numbering complete %.3f s, "
-                "workers idle %.3f s; one tree snapshot (%u rows) %.3f s; bare tree view insert (redraw off) "
-                "%.3f s%s\n",
-                static_cast<unsigned>(count), generated, rows, numbered, idle, static_cast<unsigned>(snapshotRows),
-                snapshot, bare, done ? "" : "  [gave up]");
-    std::fflush(stdout);
-    host->Close();
-    view_test::PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; });
+        }, 600000);
+    Report("M3U loaded, every row shown", rows, Budget(kLoadBudget, count_), bare_.insert, "insert");
+    Report("M3U loaded, settled", idle, Budget(kLoadBudget, count_), bare_.insert, "insert");
+    const double memoryHeld = WorkingSetMb(false) - memoryBefore;
+    const double privateHeld = (bench::PrivateBytes() - privateBefore) / (1024.0 * 1024.0);
+
+    heartbeat_.Reset();
+    start = Clock::now();
+    double numbered = -1;
+    view.RequestReindex(2, 0, 0);
+    WaitSettled(&numbered, start);
+    Report("numbering + row pass", numbered, Budget(kNumberingBudget, count_), bare_.insert, "insert");
+
+    // The next match from the top of the list is its last row: the whole list is walked.
+    heartbeat_.Reset();
+    const std::string last = base::Format("Title %u", static_cast<unsigned>(count_ - 1));
+    HTREEITEM lastRow = view.ItemAtRow(static_cast<int>(count_ - 1));
+    start = Clock::now();
+    double found = -1;
+    view.ClearSearchState();
+    view.SearchUnits(last.c_str());
+    view_test::PumpUntil([&] {
+        if (view.LastFoundItem() && view.LastFoundItem() == lastRow && CPlaylistView::SearchIdle()) found = Seconds(start);
+        return found >= 0;
+    }, 600000);
+    Report("search, next match (last row)", found, kSearchBudget);
+
+    heartbeat_.Reset();
+    start = Clock::now();
+    view.PlayOrder().RebuildOrder(0);
+    const double shuffled = view.PlayOrder().ShuffledList().size() == count_ ? Seconds(start) : -1;
+    Report("shuffle order", shuffled, Budget(kShuffleBudget, count_, 0.005));
+
+    heartbeat_.Reset();
+    start = Clock::now();
+    view.SaveToFile(Path("saved", "pls"));
+    Report("save as PLS", view.LastSaveSucceeded() ? Seconds(start) : -1, Budget(kPlsSaveBudget, count_));
+    const std::string mvl = Path("saved", "mvl");
+    view.SaveToFile(mvl);
+    const bool mvlSaved = view.LastSaveSucceeded();
+
+    // Edits: the time until the list has settled again (rows, host, numbering).
+    auto edit = [&](const char* what, const std::function<bool()>& run, size_t expectRows, double bare,
+                    const char* bareName) {
+        heartbeat_.Reset();
+        const auto from = Clock::now();
+        double took = -1;
+        if (run() && WaitSettled(&took, from) && Rows() != expectRows) took = -1;
+        Report(what, took, Budget(kEditBudget, count_), bare, bareName);
+    };
+    edit("sort by title", [&] {
+        view.RequestSort(2);
+        return true;
+    }, count_, bare_.insert, "insert");
+    SelectEveryTenth();
+    edit("move a tenth by drag (to the end)", [&] {
+        const std::shared_ptr<const std::vector<HTREEITEM>> visible = view.VisibleRows();
+        return visible && !visible->empty() && view.MoveSelection(visible->back(), 3) != 0;
+    }, count_, bare_.deleteTenth, "delete");
+    SelectEveryTenth();
+    edit("remove a tenth (selected)", [&] { return view.RemoveSelected(0) != 0; }, count_ - count_ / 10 - (count_ % 10 != 0),
+         bare_.deleteTenth, "delete");
+    edit("replace the list", [&] { return GetUnitFactoryMgr()->LoadPlaylistFile(other.c_str(), FALSE, TRUE) != FALSE; },
+         count_, bare_.insert, "insert");
+    SelectEveryTenth();
+    const size_t keep = (count_ + 9) / 10;
+    edit("keep only a tenth (remove others)", [&] { return view.RemoveOthers() != 0; }, keep, bare_.insert, "insert");
+
+    // A start with the saved list: a new view, the units gone, the list read back until idle.
+    CloseHost();
     GetUnitFactory()->RemoveAllUnits();
-    return done ? 0 : 1;
+    if (!OpenHost()) return 1;
+    heartbeat_.Reset();
+    start = Clock::now();
+    double restarted = -1;
+    if (mvlSaved && GetUnitFactoryMgr()->LoadPlaylistFile(mvl.c_str(), FALSE, FALSE))
+        view_test::PumpUntil([&] {
+            if (Rows() >= count_ && Settled()) restarted = Seconds(start);
+            return restarted >= 0;
+        }, 600000);
+    Report("start with the saved list, settled", restarted, Budget(kRestartBudget, count_), bare_.insert, "insert");
+
+    // Exit: the window and its tree go, then the host's units.
+    heartbeat_.Reset();
+    start = Clock::now();
+    host_->Close();
+    GetUnitFactory()->RemoveAllUnits();
+    const double exited = Seconds(start);
+    view_test::PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; });
+    host_.reset();
+    Report("exit holding the list", exited, Budget(kExitBudget, count_));
+
+    const double memoryBudget = Budget(kMemoryBudgetMb, count_, 5.0);
+    const bool memoryWithin = memoryHeld <= memoryBudget;
+    allWithin_ &= memoryWithin;
+    std::printf("%-36s %7u: %+7.1f MB working set, %+7.1f MB private (budget %+.1f MB), peak working set "
+                "so far %.1f MB  %s\n",
+                "memory holding the list", static_cast<unsigned>(count_), memoryHeld, privateHeld, memoryBudget,
+                WorkingSetMb(true), memoryWithin ? "within budget" : "over budget");
+    std::fflush(stdout);
+    return allWithin_ ? 0 : 1;
 }
 
 }  // namespace
@@ -107,7 +325,7 @@ int main(int argc, char** argv) {
     if (counts.empty()) counts = {10000, 100000};
     const std::string folder = view_test::MakeTempFolder("view_bench");
     int rc = 0;
-    for (size_t count : counts) rc |= Run(count, folder);
+    for (size_t count : counts) rc |= Bench(count, folder).Run();
     view_test::RemoveTree(folder);
     return rc;
 }

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr UINT kActionMask = 0x0003;  // TVE_COLLAPSE, TVE_EXPAND, TVE_TOGGLE
+constexpr UINT kRunOnUiThreadMessage = WM_APP + 0x101;  // lParam: const std::function<void()>*
 }  // namespace
 
 BEGIN_MESSAGE_TABLE(CMultiTree, CDragTree)
@@ -14,6 +15,7 @@ BEGIN_MESSAGE_TABLE(CMultiTree, CDragTree)
     ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
     ON_MESSAGE(WM_KEYDOWN, OnKeyDown)
     ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
+    ON_MESSAGE(kRunOnUiThreadMessage, OnRunOnUiThread)
     ON_REFLECTED_NOTIFY(TVN_ITEMEXPANDEDA, OnItemExpanded)
     ON_REFLECTED_NOTIFY(TVN_ITEMEXPANDEDW, OnItemExpanded)
 END_MESSAGE_TABLE()
@@ -34,6 +36,19 @@ LRESULT CMultiTree::Control(UINT msg, WPARAM wp, LPARAM lp) const {
     if (!hwnd()) return 0;
     if (OnControlThread()) return const_cast<CMultiTree*>(this)->DefaultProc(msg, wp, lp);
     return Send(msg, wp, lp);
+}
+
+void CMultiTree::RunOnUiThread(const std::function<void()>& fn) const {
+    if (!hwnd() || OnControlThread()) {
+        fn();
+        return;
+    }
+    ::SendMessageW(hwnd(), kRunOnUiThreadMessage, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+LRESULT CMultiTree::OnRunOnUiThread(WPARAM, LPARAM lp) {
+    if (lp) (*reinterpret_cast<const std::function<void()>*>(lp))();
+    return 1;
 }
 
 HTREEITEM CMultiTree::GetNextItem(HTREEITEM item, UINT code) const {
@@ -86,18 +101,23 @@ UINT CMultiTree::ControlState(HTREEITEM item, UINT mask) const {
 // Item states
 
 BOOL CMultiTree::SetItemState(HTREEITEM item, UINT state, UINT mask) {
+    if (hwnd() && !OnControlThread()) {
+        BOOL result = FALSE;
+        RunOnUiThread([&] { result = SetItemState(item, state, mask); });
+        return result;
+    }
     if (!multiSelect_) return SetControlState(item, state, mask);
-    if (!item) return FALSE;
+    if (!item || !CheckRow(item, TVM_SETITEMW)) return FALSE;
 
-    HTREEITEM caret = GetCaretItem();
-    const bool isCaret = item == caret;
-    const bool caretSelected = caret && IsSelected(caret);
-    const bool wasSelected = IsSelected(item);
     UINT st = state & ~TVIS_FOCUSED;
     UINT mk = mask & ~TVIS_FOCUSED;
     const bool setsSelected = (mk & TVIS_SELECTED) && (st & TVIS_SELECTED);
 
     if (mask & TVIS_FOCUSED) {
+        HTREEITEM caret = GetCaretItem();
+        const bool isCaret = item == caret;
+        const bool caretSelected = caret && IsSelected(caret);
+        const bool wasSelected = IsSelected(item);
         if (state & TVIS_FOCUSED) {
             if (!isCaret && caretSelected) {
                 // Moving the caret deselects its old item; the old item keeps its selection.
@@ -128,13 +148,50 @@ BOOL CMultiTree::SetItemState(HTREEITEM item, UINT state, UINT mask) {
 
     if (mk & TVIS_SELECTED) {
         const bool selecting = (st & TVIS_SELECTED) != 0;
-        if (NotifySelection(TVN_SELCHANGINGA, item, selecting)) return FALSE;
-        SetControlState(item, st & TVIS_SELECTED, TVIS_SELECTED);
-        NotifySelection(TVN_SELCHANGEDA, item, selecting);
+        if (rangeDepth_ > 0 && selectionNotify_ == SelectionNotify::kPerRange) {
+            // One announcement for the whole range, before its first change.
+            if (rangeState_ == RangeState::kVetoed) return FALSE;
+            if (rangeState_ == RangeState::kNone) {
+                if (NotifySelection(TVN_SELCHANGINGA, nullptr, selecting)) {
+                    rangeState_ = RangeState::kVetoed;
+                    return FALSE;
+                }
+                rangeState_ = RangeState::kAnnounced;
+            }
+            SetControlState(item, st & TVIS_SELECTED, TVIS_SELECTED);
+            rangeChanged_ = true;
+        } else {
+            if (NotifySelection(TVN_SELCHANGINGA, item, selecting)) return FALSE;
+            SetControlState(item, st & TVIS_SELECTED, TVIS_SELECTED);
+            NotifySelection(TVN_SELCHANGEDA, item, selecting);
+        }
         mk &= ~TVIS_SELECTED;
     }
     if (mk == 0) return TRUE;
     return SetControlState(item, st, mk);
+}
+
+CMultiTree::SelectionRange::SelectionRange(CMultiTree& tree) : tree_(tree) { ++tree_.rangeDepth_; }
+
+CMultiTree::SelectionRange::~SelectionRange() {
+    if (--tree_.rangeDepth_ > 0) return;
+    const bool changed = tree_.rangeChanged_;
+    tree_.rangeState_ = RangeState::kNone;
+    tree_.rangeChanged_ = false;
+    if (changed) tree_.NotifySelection(TVN_SELCHANGEDA, nullptr, true);
+}
+
+void CMultiTree::ApplySelected(CTreeRows::Node& node, bool selected) {
+    if (node.selected == selected) return;
+    node.selected = selected;
+    InvalidateSelection();
+}
+
+void CMultiTree::InvalidateSelection() {
+    // One invalidation until the next paint, however many rows change.
+    if (!selectionPainted_ || !hwnd()) return;
+    selectionPainted_ = false;
+    ::InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 UINT CMultiTree::GetItemState(HTREEITEM item, UINT mask) const {
@@ -150,8 +207,8 @@ LRESULT CMultiTree::NotifySelection(UINT code, HTREEITEM item, bool selecting) {
     nm.hdr.code = code;
     TVITEMA& part = selecting ? nm.itemNew : nm.itemOld;
     part.mask = TVIF_HANDLE | TVIF_PARAM;
-    part.hItem = item;
-    part.lParam = GetItemData(item);
+    part.hItem = item;  // null for a range
+    part.lParam = item ? GetItemData(item) : 0;
     return ::SendMessageW(::GetParent(hwnd()), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
@@ -176,27 +233,37 @@ void CMultiTree::NotifyDrag(UINT code, HTREEITEM item, POINT point) {
 // Selection in visible order
 
 HTREEITEM CMultiTree::GetFirstSelectedItem() const {
-    for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i))
-        if (IsSelected(i)) return i;
-    return nullptr;
+    HTREEITEM found = nullptr;
+    RunOnUiThread([&] {
+        for (HTREEITEM i = GetRootItem(); i && !found; i = GetNextVisibleItem(i))
+            if (IsSelected(i)) found = i;
+    });
+    return found;
 }
 
 HTREEITEM CMultiTree::GetNextSelectedItem(HTREEITEM item) const {
     if (!item) return nullptr;
-    for (HTREEITEM i = GetNextVisibleItem(item); i; i = GetNextVisibleItem(i))
-        if (IsSelected(i)) return i;
-    return nullptr;
+    HTREEITEM found = nullptr;
+    RunOnUiThread([&] {
+        for (HTREEITEM i = GetNextVisibleItem(item); i && !found; i = GetNextVisibleItem(i))
+            if (IsSelected(i)) found = i;
+    });
+    return found;
 }
 
 UINT CMultiTree::GetSelectedCount() const {
     UINT count = 0;
-    for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem(i)) ++count;
+    RunOnUiThread([&] {
+        for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem(i)) ++count;
+    });
     return count;
 }
 
 void CMultiTree::GetSelectedList(std::vector<HTREEITEM>& list) const {
     list.clear();
-    for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem(i)) list.push_back(i);
+    RunOnUiThread([&] {
+        for (HTREEITEM i = GetFirstSelectedItem(); i; i = GetNextSelectedItem(i)) list.push_back(i);
+    });
 }
 
 BOOL CMultiTree::FocusItem(HTREEITEM item) {
@@ -209,7 +276,11 @@ BOOL CMultiTree::FocusItem(HTREEITEM item) {
 void CMultiTree::SelectAll(BOOL select) { SelectAllIgnore(select, nullptr); }
 
 void CMultiTree::SelectAllIgnore(BOOL select, HTREEITEM ignore) {
-    const bool want = select != FALSE;
+    RunOnUiThread([&] { SelectAllOnUi(select != FALSE, ignore); });
+}
+
+void CMultiTree::SelectAllOnUi(bool want, HTREEITEM ignore) {
+    SelectionRange range(*this);
     for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i)) {
         if (i == ignore || IsSelected(i) == want) continue;
         SetItemState(i, want ? TVIS_SELECTED : 0, TVIS_SELECTED);
@@ -222,40 +293,50 @@ void CMultiTree::SelectRange(HTREEITEM first, HTREEITEM last, BOOL only, BOOL to
     if (!last) last = first;
     if (!first) return;
 
-    HTREEITEM i = GetRootItem();
-    for (; i && i != first && i != last; i = GetNextVisibleItem(i))
-        if (only && IsSelected(i)) SetItemState(i, 0, TVIS_SELECTED);
-    if (!i) return;
+    RunOnUiThread([&] {
+        SelectionRange range(*this);
+        HTREEITEM i = GetRootItem();
+        for (; i && i != first && i != last; i = GetNextVisibleItem(i))
+            if (only && IsSelected(i)) SetItemState(i, 0, TVIS_SELECTED);
+        if (!i) return;
 
-    const HTREEITEM other = i == first ? last : first;
-    while (i) {
-        if (!IsSelected(i))
-            SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
-        else if (toggle && i != first)
-            SetItemState(i, 0, TVIS_SELECTED);
-        const bool end = i == other;
-        i = GetNextVisibleItem(i);
-        if (end) break;
-    }
-    for (; i; i = GetNextVisibleItem(i))
-        if (only && IsSelected(i)) SetItemState(i, 0, TVIS_SELECTED);
+        const HTREEITEM other = i == first ? last : first;
+        while (i) {
+            if (!IsSelected(i))
+                SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
+            else if (toggle && i != first)
+                SetItemState(i, 0, TVIS_SELECTED);
+            const bool end = i == other;
+            i = GetNextVisibleItem(i);
+            if (end) break;
+        }
+        for (; i; i = GetNextVisibleItem(i))
+            if (only && IsSelected(i)) SetItemState(i, 0, TVIS_SELECTED);
+    });
 }
 
 BOOL CMultiTree::SetMultiSelect(BOOL on) {
     const BOOL previous = multiSelect_;
     multiSelect_ = on ? TRUE : FALSE;
     if (!on) {
-        HTREEITEM caret = GetCaretItem();
-        const bool caretSelected = caret && IsSelected(caret);
-        for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i))
-            if (i != caret && IsSelected(i)) SetControlState(i, 0, TVIS_SELECTED);
-        if (caretSelected) SetControlState(caret, TVIS_SELECTED, TVIS_SELECTED);
+        RunOnUiThread([&] {
+            HTREEITEM caret = GetCaretItem();
+            const bool caretSelected = caret && IsSelected(caret);
+            for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i))
+                if (i != caret && IsSelected(i)) SetControlState(i, 0, TVIS_SELECTED);
+            if (caretSelected) SetControlState(caret, TVIS_SELECTED, TVIS_SELECTED);
+        });
     }
     return previous;
 }
 
 BOOL CMultiTree::DeselectChildren(HTREEITEM item, BOOL recurse) {
-    return DeselectChildrenOf(item, recurse != FALSE, GetCaretItem()) ? TRUE : FALSE;
+    bool caretSeen = false;
+    RunOnUiThread([&] {
+        SelectionRange range(*this);
+        caretSeen = DeselectChildrenOf(item, recurse != FALSE, GetCaretItem());
+    });
+    return caretSeen ? TRUE : FALSE;
 }
 
 bool CMultiTree::DeselectChildrenOf(HTREEITEM item, bool recurse, HTREEITEM caret) {
@@ -275,7 +356,8 @@ LRESULT CMultiTree::OnItemExpanded(WPARAM, LPARAM lp) {
     const UINT action = nm->action;
     if ((action & kActionMask) != TVE_COLLAPSE && !(action & TVE_COLLAPSERESET)) return 0;
     HTREEITEM item = nm->itemNew.hItem;
-    if (DeselectChildrenOf(item, true, GetCaretItem()) && !IsSelected(item)) SelectCaret(nullptr);
+    NoteExpanded(item);
+    if (DeselectChildren(item, TRUE) && !IsSelected(item)) SelectCaret(nullptr);
     return 0;
 }
 
@@ -365,6 +447,7 @@ bool CMultiTree::NextTrackingMessage(HWND self, MSG& msg) {
 
 void CMultiTree::TrackClick(HTREEITEM item, bool left, UINT keys, POINT point) {
     const HWND self = hwnd();
+    const UINT row = rows_.IdOf(item);
     ::SetCapture(self);
     const int cx = ::GetSystemMetrics(SM_CXDRAG);
     const int cy = ::GetSystemMetrics(SM_CYDRAG);
@@ -389,10 +472,13 @@ void CMultiTree::TrackClick(HTREEITEM item, bool left, UINT keys, POINT point) {
     if (::GetCapture() == self) ::ReleaseCapture();
     if (!::IsWindow(self)) return;
 
+    // The loop dispatched messages that may have deleted rows (the list replaced, a removal by
+    // the host, a worker's sent message): the pressed row counts only if it is still there.
+    const bool pressedRowLives = rows_.IsRow(item, row);
     const bool shift = (keys & MK_SHIFT) != 0;
     const bool ctrl = (keys & MK_CONTROL) != 0;
     if (outcome == kClick) {
-        if (left && !shift) {
+        if (left && !shift && pressedRowLives) {
             UINT selected = TVIS_SELECTED;
             if (ctrl)
                 selected = IsSelected(item) ? 0 : TVIS_SELECTED;
@@ -402,7 +488,7 @@ void CMultiTree::TrackClick(HTREEITEM item, bool left, UINT keys, POINT point) {
         }
         if (::GetFocus() != self) ::SetFocus(self);
         NotifySimple(left ? NM_CLICK : NM_RCLICK);
-    } else if (outcome == kDrag) {
+    } else if (outcome == kDrag && pressedRowLives) {
         SetItemState(item, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
         if (!(::GetWindowLongW(self, GWL_STYLE) & TVS_DISABLEDRAGDROP))
             NotifyDrag(left ? TVN_BEGINDRAGA : TVN_BEGINRDRAGA, item, point);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "base/Gdi.h"
 #include "tree/MultiTree.h"
@@ -25,6 +25,15 @@ bool Meets(const RECT& a, const RECT& band) {
 
 }  // namespace
 
+struct CMultiTree::BandStart {
+    std::unordered_map<HTREEITEM, UINT> rows;  // handle to row ID
+    // Whether the row is one of the starting list: the same handle and still the same row.
+    bool Has(const CTreeRows& tree, HTREEITEM item) const {
+        auto it = rows.find(item);
+        return it != rows.end() && tree.IsRow(item, it->second);
+    }
+};
+
 void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
     const HWND self = hwnd();
     const bool shift = (keys & MK_SHIFT) != 0;
@@ -32,8 +41,12 @@ void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
     if (::GetFocus() != self) ::SetFocus(self);
     ::SetCapture(self);
 
-    std::vector<HTREEITEM> startList;
-    if (shift || ctrl) GetSelectedList(startList);
+    BandStart start;
+    if (shift || ctrl) {
+        std::vector<HTREEITEM> selected;
+        GetSelectedList(selected);
+        for (HTREEITEM item : selected) start.rows.emplace(item, rows_.IdOf(item));
+    }
 
     ::SetTimer(self, kBandTimer, kBandTimerPeriod, nullptr);
     const int cx = ::GetSystemMetrics(SM_CXDRAG);
@@ -111,7 +124,7 @@ void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
         const POINT corner{fixed.x - hpos, fixed.y - vpos * rowHeight};
         band = RECT{std::min(corner.x, pos.x), std::min(corner.y, pos.y), std::max(corner.x, pos.x),
                     std::max(corner.y, pos.y)};
-        ApplyBand(band, keys, startList);
+        ApplyBand(band, keys, start);
         ::UpdateWindow(self);
         DrawBand(self, band);
     }
@@ -130,32 +143,40 @@ void CMultiTree::TrackBand(bool left, UINT keys, POINT point) {
     }
 }
 
-void CMultiTree::ApplyBand(const RECT& band, UINT keys, std::vector<HTREEITEM>& startList) {
-    const bool shift = (keys & MK_SHIFT) != 0;
+void CMultiTree::ApplyBand(const RECT& band, UINT keys, const BandStart& start) {
     const bool ctrl = (keys & MK_CONTROL) != 0;
-    std::unordered_set<HTREEITEM> inList(startList.begin(), startList.end());
-    bool listChanged = false;
-    for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i)) {
-        RECT r{};
-        const bool meets = GetItemRect(i, &r, bandLabelOnly_) && Meets(r, band);
+    // Every row lies one item height below the one before, so the rectangles come from the first
+    // visible row's: a message per row would make each move of a band over a long list quadratic.
+    const HTREEITEM firstVisible = GetFirstVisibleItem();
+    RECT shape{};
+    if (!firstVisible || !GetItemRect(firstVisible, &shape, FALSE)) return;
+    int pitch = static_cast<int>(Control(TVM_GETITEMHEIGHT));
+    if (pitch <= 0) pitch = shape.bottom - shape.top;
+    int firstIndex = 0;
+    for (HTREEITEM i = GetRootItem(); i && i != firstVisible; i = GetNextVisibleItem(i)) ++firstIndex;
+
+    SelectionRange range(*this);
+    int index = 0;
+    for (HTREEITEM i = GetRootItem(); i; i = GetNextVisibleItem(i), ++index) {
+        RECT r = shape;
+        const int offset = (index - firstIndex) * pitch;
+        r.top += offset;
+        r.bottom += offset;
+        bool meets = r.top <= band.bottom && band.top < r.bottom;
+        if (meets && bandLabelOnly_) meets = GetItemRect(i, &r, TRUE) != FALSE;
+        meets = meets && Meets(r, band);
         const bool selected = IsSelected(i);
-        const bool listed = inList.count(i) != 0;
+        const bool listed = start.Has(rows_, i);
         if (meets) {
-            if (!selected && !listed) {
+            // Shift only adds: a row of the starting list stays selected while the band covers it.
+            if (!selected && !listed)
                 SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
-            } else if (listed && ctrl) {
-                if (selected) SetItemState(i, 0, TVIS_SELECTED);
-            } else if (listed && shift) {
-                inList.erase(i);
-                listChanged = true;
-            }
+            else if (listed && ctrl && selected)
+                SetItemState(i, 0, TVIS_SELECTED);
         } else if (listed) {
             if (!selected) SetItemState(i, TVIS_SELECTED, TVIS_SELECTED);
         } else if (selected) {
             SetItemState(i, 0, TVIS_SELECTED);
         }
-    }
-    if (listChanged) {
-        std::erase_if(startList, [&](HTREEITEM item) { return inList.count(item) == 0; });
     }
 }

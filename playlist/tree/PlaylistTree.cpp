@@ -52,13 +52,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistTree, CMultiTree)
     ON_MESSAGE(WM_NCCALCSIZE, OnNcCalcSize)
     ON_MESSAGE(WM_SETCURSOR, OnSetCursor)
     ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
-    ON_MESSAGE(kRunOnUiThreadMessage, OnRunOnUiThread)
     ON_MESSAGE(kFlushRowsMessage, OnFlushRows)
-    ON_MESSAGE(TVM_INSERTITEMA, OnInsertItem)
-    ON_MESSAGE(TVM_INSERTITEMW, OnInsertItem)
-    ON_MESSAGE(TVM_DELETEITEM, OnDeleteItem)
-    ON_MESSAGE(TVM_SORTCHILDREN, OnSortChildren)
-    ON_MESSAGE(TVM_SORTCHILDRENCB, OnSortChildren)
     ON_REFLECTED_NOTIFY(NM_CLICK, OnNmClick)
     ON_REFLECTED_NOTIFY(NM_RCLICK, OnNmRClick)
     ON_REFLECTED_NOTIFY(TVN_SELCHANGEDA, OnSelChanged)
@@ -196,8 +190,12 @@ void CPlaylistTree::ScrollToRow(int index) {
     if (row) {
         Send(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(row));
         view_->RefreshVisible(0, 0);
-    } else {
-        Send(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, index));
+    } else if (index >= 0) {
+        // SB_THUMBPOSITION carries 16 bits; the row at a position beyond 65,535 is found here.
+        HTREEITEM target = nullptr;
+        int position = 0;
+        for (HTREEITEM i = GetRootItem(); i && position <= index; i = GetNextVisibleItem(i), ++position) target = i;
+        if (target) Send(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(target));
     }
     Send(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0));
 }
@@ -239,7 +237,13 @@ LRESULT CPlaylistTree::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 
 LRESULT CPlaylistTree::OnDestroy(WPARAM, LPARAM) {
     RevokeDropTarget();
-    DeleteAllRows();
+    const bool many = rows_.Size() >= kBulkTeardownRows;
+    // The records go in bulk, without a message per row.
+    FreeAllRecords();
+    // The control frees its items one at a time, each a search and a move of the rest of its
+    // item list under Wine (100,000 rows: 0.7 s); a long list is left to the process's end,
+    // which frees all at once. The window goes all the same.
+    if (many) return 0;
     return Default();
 }
 
@@ -305,12 +309,14 @@ LRESULT CPlaylistTree::OnNmRClick(WPARAM, LPARAM) {
 }
 
 LRESULT CPlaylistTree::OnSelChanged(WPARAM, LPARAM lp) {
+    SyncCaret();  // the control's own notification when its caret moved
     LRESULT result = 0;
     if (owner_) owner_->OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWA*>(lp), &result);
     return 0;
 }
 
 LRESULT CPlaylistTree::OnTreeItemExpanded(WPARAM wp, LPARAM lp) {
+    if (const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(lp)) NoteExpanded(nm->itemNew.hItem);
     LRESULT result = 0;
     if (owner_) owner_->OnTreeItemExpanded(reinterpret_cast<const NMTREEVIEWA*>(lp), &result);
     return OnItemExpanded(wp, lp);

@@ -70,6 +70,7 @@ struct CPlaylistTree::PaintContext {
 };
 
 LRESULT CPlaylistTree::OnPaint(WPARAM, LPARAM) {
+    NotePainted();
     PaintRows();
     return 0;
 }

@@ -1,35 +1,12 @@
 // Rows of the playlist tree and how workers reach them.
 #include <algorithm>
-#include <functional>
 
 #include "tree/PlaylistTree.h"
 
 bool CPlaylistTree::OnUiThread() const { return OnControlThread(); }
 
-template <typename Fn>
-void CPlaylistTree::RunOnUiThread(Fn&& fn) {
-    if (!hwnd() || OnUiThread()) {
-        fn();
-        return;
-    }
-    std::function<void()> call(std::forward<Fn>(fn));
-    ::SendMessageW(hwnd(), kRunOnUiThreadMessage, 0, reinterpret_cast<LPARAM>(&call));
-}
-
-LRESULT CPlaylistTree::OnRunOnUiThread(WPARAM, LPARAM lp) {
-    if (lp) (*reinterpret_cast<std::function<void()>*>(lp))();
-    return 1;
-}
-
-template <typename Fn>
-auto CPlaylistTree::WithRecord(HTREEITEM row, Fn&& fn) const {
-    std::shared_lock hold(recordsMutex_);
-    auto it = row ? records_.find(row) : records_.end();
-    return fn(it == records_.end() ? nullptr : it->second.get());
-}
-
 TREE_ROW_INFO* CPlaylistTree::RowRecord(HTREEITEM row) const {
-    return WithRecord(row, [](TREE_ROW_INFO* record) { return record; });
+    return rows_.WithRecord(row, [](TREE_ROW_INFO* record) { return record; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -37,8 +14,9 @@ TREE_ROW_INFO* CPlaylistTree::RowRecord(HTREEITEM row) const {
 
 HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
     if (!hwnd()) return nullptr;
-    auto record = std::make_unique<TREE_ROW_INFO>();
-    record->text[0] = row.text;
+    CTreeRows::Held prepared = rows_.Prepare();
+    TREE_ROW_INFO* record = CTreeRows::RecordOf(prepared);
+    record->SetText(0, row.text);
     record->unit = UnitRef(row.unit);
     TVINSERTSTRUCTA insert{};
     insert.hParent = row.parent;
@@ -49,14 +27,13 @@ HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
     insert.item.iSelectedImage = row.selectedImage;
     insert.item.state = row.state;
     insert.item.stateMask = row.stateMask;
-    insert.item.lParam = reinterpret_cast<LPARAM>(record.get());
+    insert.item.lParam = reinterpret_cast<LPARAM>(record);
+    preparing_ = &prepared;
     HTREEITEM item = reinterpret_cast<HTREEITEM>(Control(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    preparing_ = nullptr;
     if (!item) return nullptr;  // the record goes with the failed insertion
-    mirror_.Insert(item, row.parent, row.insertAfter);  // Control() passed by OnInsertItem
-    {
-        std::unique_lock hold(recordsMutex_);
-        records_[item] = std::move(record);
-    }
+    // The row's node took the record; were it left over, the control's item would point at it.
+    if (prepared) orphans_.push_back(std::move(prepared));
     ++rowCount_;
     return item;
 }
@@ -83,6 +60,7 @@ std::vector<HTREEITEM> CPlaylistTree::InsertRows(const std::vector<TREE_ROW_INSE
     std::vector<HTREEITEM> items;
     items.reserve(rows.size());
     RunOnUiThread([&] {
+        rows_.Reserve(rows.size());
         for (const TREE_ROW_INSERT& row : rows) items.push_back(InsertRowOnUi(row));
     });
     return items;
@@ -92,7 +70,7 @@ std::vector<HTREEITEM> CPlaylistTree::InsertRows(const std::vector<TREE_ROW_INSE
 // Record fields
 
 BOOL CPlaylistTree::SetRowText(HTREEITEM row, int column, const char* text) {
-    const bool written = WithRecord(row, [&](TREE_ROW_INFO* record) {
+    const bool written = rows_.WithRecord(row, [&](TREE_ROW_INFO* record) {
         return record && record->SetText(column, text ? text : "");
     });
     if (!written) return FALSE;
@@ -104,11 +82,11 @@ BOOL CPlaylistTree::SetRowText(HTREEITEM row, int column, const char* text) {
 }
 
 std::string CPlaylistTree::GetRowText(HTREEITEM row, int column) const {
-    return WithRecord(row, [&](TREE_ROW_INFO* record) { return record ? record->Text(column) : std::string(); });
+    return rows_.WithRecord(row, [&](TREE_ROW_INFO* record) { return record ? record->Text(column) : std::string(); });
 }
 
 BOOL CPlaylistTree::SetRowUnit(HTREEITEM row, FACTORY_UNIT_INFO* unit) {
-    return WithRecord(row, [&](TREE_ROW_INFO* record) {
+    return rows_.WithRecord(row, [&](TREE_ROW_INFO* record) {
         if (!record) return FALSE;
         record->SetUnit(unit);
         return TRUE;
@@ -116,7 +94,7 @@ BOOL CPlaylistTree::SetRowUnit(HTREEITEM row, FACTORY_UNIT_INFO* unit) {
 }
 
 BOOL CPlaylistTree::SetRowNodeKind(HTREEITEM row, int nodeKind) {
-    return WithRecord(row, [&](TREE_ROW_INFO* record) {
+    return rows_.WithRecord(row, [&](TREE_ROW_INFO* record) {
         if (!record) return FALSE;
         record->SetNodeKind(nodeKind);
         return TRUE;
@@ -124,35 +102,30 @@ BOOL CPlaylistTree::SetRowNodeKind(HTREEITEM row, int nodeKind) {
 }
 
 FACTORY_UNIT_INFO* CPlaylistTree::RowUnit(HTREEITEM row) const {
-    return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->Unit() : nullptr; });
+    return rows_.WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->Unit() : nullptr; });
 }
 
 UnitRef CPlaylistTree::RowUnitHeld(HTREEITEM row) const {
-    return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->UnitHeld() : UnitRef(); });
+    return rows_.WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->UnitHeld() : UnitRef(); });
 }
 
 bool CPlaylistTree::RowExists(HTREEITEM row) const {
-    return WithRecord(row, [](TREE_ROW_INFO* record) { return record != nullptr; });
+    return rows_.WithRecord(row, [](TREE_ROW_INFO* record) { return record != nullptr; });
+}
+
+bool CPlaylistTree::IsSameRow(HTREEITEM row, UINT id) const {
+    bool same = false;
+    RunOnUiThread([&] { same = rows_.IsRow(row, id); });
+    return same;
 }
 
 int CPlaylistTree::RowNodeKind(HTREEITEM row) const {
-    return WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->NodeKind() : 0; });
-}
-
-void CPlaylistTree::SetItemDataOf(HTREEITEM row, LPARAM data) {
-    TVITEMW it{};
-    it.mask = TVIF_HANDLE | TVIF_PARAM;
-    it.hItem = row;
-    it.lParam = data;
-    Control(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    return rows_.WithRecord(row, [](TREE_ROW_INFO* record) { return record ? record->NodeKind() : 0; });
 }
 
 void CPlaylistTree::RepaintRow(HTREEITEM row) {
-    TREE_ROW_INFO* record = RowRecord(row);
-    if (!record) return;
-    SetItemDataOf(row, reinterpret_cast<LPARAM>(record));
     RECT rect{};
-    if (GetItemRect(row, &rect, FALSE)) ::InvalidateRect(hwnd(), &rect, FALSE);
+    if (rows_.Contains(row) && GetItemRect(row, &rect, FALSE)) ::InvalidateRect(hwnd(), &rect, FALSE);
 }
 
 void CPlaylistTree::QueueRepaint(HTREEITEM row) {
@@ -175,82 +148,6 @@ LRESULT CPlaylistTree::OnFlushRows(WPARAM, LPARAM) {
 // ---------------------------------------------------------------------------------------------
 // Deletion
 
-void CPlaylistTree::CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const {
-    if (mirror_.Valid()) {
-        mirror_.CollectSubtree(item, items);
-        if (!items.empty()) return;
-    }
-    items.push_back(item);
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) CollectSubtree(child, items);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The mirror follows every insertion and deletion the control executes, whoever sent it.
-
-LRESULT CPlaylistTree::OnInsertItem(WPARAM, LPARAM lp) {
-    const LRESULT result = Default();
-    if (result && lp) {
-        const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(lp);
-        mirror_.Insert(reinterpret_cast<HTREEITEM>(result), insert->hParent, insert->hInsertAfter);
-    }
-    return result;
-}
-
-LRESULT CPlaylistTree::OnDeleteItem(WPARAM, LPARAM lp) {
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(lp);
-    const bool all = !item || item == TVI_ROOT;
-    std::vector<HTREEITEM> items;
-    if (!all) CollectSubtree(item, items);
-    const LRESULT result = Default();
-    if (!result) return result;
-    mirror_.Erase(item);
-    // Rows deleted by a plain message keep their records owned, but out of the lookup.
-    std::unique_lock hold(recordsMutex_);
-    if (all) {
-        for (auto& entry : records_) orphans_.push_back(std::move(entry.second));
-        records_.clear();
-        return result;
-    }
-    for (HTREEITEM gone : items) {
-        auto it = records_.find(gone);
-        if (it == records_.end()) continue;
-        orphans_.push_back(std::move(it->second));
-        records_.erase(it);
-    }
-    return result;
-}
-
-LRESULT CPlaylistTree::OnSortChildren(WPARAM, LPARAM) {
-    mirror_.MarkStale();
-    return Default();
-}
-
-void CPlaylistTree::RebuildMirror() {
-    mirror_.Clear();
-    std::vector<HTREEITEM> parents;
-    HTREEITEM item = GetRootItem();
-    while (item) {
-        mirror_.Insert(item, parents.empty() ? nullptr : parents.back(), TVI_LAST);
-        if (HTREEITEM child = GetChildItem(item)) {
-            parents.push_back(item);
-            item = child;
-            continue;
-        }
-        while (item) {
-            if (HTREEITEM next = GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            if (parents.empty()) {
-                item = nullptr;
-                break;
-            }
-            item = parents.back();
-            parents.pop_back();
-        }
-    }
-}
-
 BOOL CPlaylistTree::DeleteRow(HTREEITEM row) {
     BOOL result = FALSE;
     RunOnUiThread([&] { result = DeleteRowOnUi(row); });
@@ -258,60 +155,56 @@ BOOL CPlaylistTree::DeleteRow(HTREEITEM row) {
 }
 
 BOOL CPlaylistTree::DeleteRowOnUi(HTREEITEM row) {
-    if (!row || !hwnd()) return FALSE;
-    const int kind = RowNodeKind(row);
-    std::vector<HTREEITEM> items;
-    CollectSubtree(row, items);
-    if (kind == kFolderRow) {
-        pending_.clear();
-        for (HTREEITEM item : items) {
-            if (TREE_ROW_INFO* record = RowRecord(item)) {
-                pending_.push_back(record);
-                SetItemDataOf(item, 0);
-            }
-        }
-    }
-    // Records leave the lookup before their rows go; those the node kind does not free stay
-    // owned by the tree until all rows are deleted, so that no record outlives its owner.
-    std::vector<std::unique_ptr<TREE_ROW_INFO>> freed;
-    {
-        std::unique_lock hold(recordsMutex_);
-        for (HTREEITEM item : items) {
-            auto it = records_.find(item);
-            if (it == records_.end()) continue;
-            if (kind == kFolderRow || (kind == kFileRow && item == row))
-                freed.push_back(std::move(it->second));
-            else
-                orphans_.push_back(std::move(it->second));
-            records_.erase(it);
-        }
-    }
-    pending_.clear();
-    rowCount_ -= static_cast<int>(freed.size());
-    {
-        std::lock_guard hold(repaintMutex_);
-        for (HTREEITEM item : items) repaintRows_.erase(item);
-    }
-    return static_cast<BOOL>(Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(row)));
+    if (!row || !hwnd() || row == TVI_ROOT) return FALSE;
+    deleting_ = Deletion{row, RowNodeKind(row), false};
+    const BOOL result = static_cast<BOOL>(Control(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(row)));
+    deleting_ = Deletion{};
+    return result;
 }
 
 void CPlaylistTree::DeleteAllRows() {
     RunOnUiThread([&] {
-        RecordMap records;
-        std::vector<std::unique_ptr<TREE_ROW_INFO>> orphans;
-        {
-            std::unique_lock hold(recordsMutex_);
-            records.swap(records_);
-            orphans.swap(orphans_);
+        if (hwnd()) {
+            deleting_.all = true;
+            Control(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+            deleting_ = Deletion{};
         }
-        {
-            std::lock_guard hold(repaintMutex_);
-            repaintRows_.clear();
-        }
-        if (hwnd()) Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-        rowCount_ = 0;
-        tooltipKey_.clear();
+        FreeAllRecords();
     });
+}
+
+void CPlaylistTree::OnRowsErased(HTREEITEM top, CTreeRows::Erased& erased) {
+    {
+        std::lock_guard hold(repaintMutex_);
+        for (const CTreeRows::Held& held : erased) repaintRows_.erase(held.key());
+    }
+    if (deleting_.all) return;  // DeleteAllRows frees them
+    // Records of rows the node kind does not free stay owned by the tree until all rows are
+    // deleted, so that no record outlives its owner.
+    const bool mine = top == deleting_.row && top;
+    int freed = 0;
+    for (CTreeRows::Held& held : erased) {
+        if (!CTreeRows::RecordOf(held)) continue;
+        const bool frees = mine && (deleting_.nodeKind == kFolderRow || (deleting_.nodeKind == kFileRow && held.key() == top));
+        if (frees)
+            ++freed;
+        else
+            orphans_.push_back(std::move(held));
+    }
+    rowCount_ -= freed;
+    // The rest go with `erased`, in the caller, outside every lock.
+}
+
+void CPlaylistTree::FreeAllRecords() {
+    CTreeRows::Erased erased = rows_.Erase(TVI_ROOT);
+    std::vector<CTreeRows::Held> orphans;
+    orphans.swap(orphans_);
+    {
+        std::lock_guard hold(repaintMutex_);
+        repaintRows_.clear();
+    }
+    rowCount_ = 0;
+    tooltipKey_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,24 +213,16 @@ void CPlaylistTree::DeleteAllRows() {
 std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotRows() {
     std::vector<TREE_ROW_SNAPSHOT> rows;
     RunOnUiThread([&] {
-        if (!hwnd()) return;
-        if (!mirror_.Valid() || mirror_.Size() != static_cast<size_t>(Send(TVM_GETCOUNT))) RebuildMirror();
-        rows.reserve(mirror_.Size());
-        mirror_.ForEachPreOrder([&](HTREEITEM item, int depth, bool hasChildren) {
+        rows.reserve(rows_.Size());
+        rows_.ForEachPreOrder([&](HTREEITEM item, const CTreeRows::Node& node, int depth) {
             TREE_ROW_SNAPSHOT row;
             row.item = item;
+            row.id = node.id;
             row.depth = depth;
-            row.hasChildren = hasChildren;
-            int kind = 0;
-            WithRecord(item, [&](TREE_ROW_INFO* record) {
-                row.record = record;
-                if (record) row.unit = record->UnitHeld();
-                kind = record ? record->NodeKind() : 0;
-                return 0;
-            });
-            // One message per folder only: files have nothing to expand.
-            if (hasChildren || kind == kFolderRow)
-                row.expanded = (ControlState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+            row.hasChildren = node.first != nullptr;
+            row.expanded = node.expanded;
+            row.record = node.hasRecord ? &node.record : nullptr;
+            if (row.record) row.unit = row.record->UnitHeld();
             rows.push_back(std::move(row));
         });
     });
@@ -352,6 +237,7 @@ std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotVisibleRows(size_t limit) 
         for (HTREEITEM item = GetFirstVisibleItem(); item && rows.size() < limit; item = GetNextVisibleItem(item)) {
             TREE_ROW_SNAPSHOT row;
             row.item = item;
+            row.id = rows_.IdOf(item);
             row.unit = RowUnitHeld(item);
             rows.push_back(std::move(row));
         }

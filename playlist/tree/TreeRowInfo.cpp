@@ -1,70 +1,162 @@
 #include "tree/TreeRowInfo.h"
 
-TREE_ROW_INFO::TREE_ROW_INFO() : textColor(::GetSysColor(COLOR_WINDOWTEXT)) {}
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Enough locks that workers writing different rows seldom meet; the painter only reads.
+constexpr size_t kLockCount = 64;
+SRWLOCK g_locks[kLockCount] = {};
+
+SRWLOCK* LockFor(const void* record) {
+    const auto address = reinterpret_cast<std::uintptr_t>(record);
+    return &g_locks[(address >> 4) * 0x9E3779B97F4A7C15ull >> 58];  // the top 6 bits: 0..63
+}
+static_assert(kLockCount == 64, "LockFor takes six bits");
+
+// Holds one of the locks for a scope, shared or exclusive.
+template <void(WINAPI* Acquire)(PSRWLOCK), void(WINAPI* Release)(PSRWLOCK)>
+class Holding {
+public:
+    explicit Holding(SRWLOCK* lock) : lock_(lock) { Acquire(lock_); }
+    ~Holding() { Release(lock_); }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+private:
+    SRWLOCK* lock_;
+};
+using Shared = Holding<::AcquireSRWLockShared, ::ReleaseSRWLockShared>;
+using Exclusive = Holding<::AcquireSRWLockExclusive, ::ReleaseSRWLockExclusive>;
+
+}  // namespace
+
+TREE_ROW_INFO::TREE_ROW_INFO() : lock(LockFor(this)), textColor(::GetSysColor(COLOR_WINDOWTEXT)) {}
 
 TREE_ROW_INFO::TREE_ROW_INFO(const TREE_ROW_INFO& other) : TREE_ROW_INFO() {
     *this = other;
 }
 
+TREE_ROW_INFO::~TREE_ROW_INFO() {
+    if (!textsLocal_) delete[] texts_.block;
+}
+
 TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
     if (this == &other) return *this;
-    std::string texts[kColumns];
+    std::string copies[kColumns];
     UnitRef otherUnit;
     int otherReserved;
     COLORREF otherColor;
     {
-        base::ScopedCriticalSection hold(other.lock);
-        for (int i = 0; i < kColumns; ++i) texts[i] = other.text[i];
+        // Copied out first: the two records may share a lock, which is not recursive.
+        Shared hold(other.lock);
+        std::string_view parts[kColumns];
+        other.Split(parts);
+        for (int i = 0; i < kColumns; ++i) copies[i] = parts[i];
         otherUnit = other.unit;
         otherReserved = other.reserved;
         otherColor = other.textColor;
     }
-    base::ScopedCriticalSection hold(lock);
-    for (int i = 0; i < kColumns; ++i) text[i] = std::move(texts[i]);
-    unit.swap(otherUnit);  // the old reference goes outside the lock
-    reserved = otherReserved;
-    textColor = otherColor;
-    return *this;
+    const std::string_view parts[kColumns] = {copies[0], copies[1], copies[2]};
+    char* old;
+    {
+        Exclusive hold(lock);
+        old = Store(parts);
+        unit.swap(otherUnit);
+        reserved = otherReserved;
+        textColor = otherColor;
+    }
+    delete[] old;
+    return *this;  // the old unit reference goes here, outside the lock
+}
+
+void TREE_ROW_INFO::Split(std::string_view (&parts)[kColumns]) const {
+    if (!textsLocal_) {
+        const char* p = texts_.block;
+        for (std::string_view& part : parts) {
+            part = std::string_view(p);
+            p += part.size() + 1;
+        }
+        return;
+    }
+    const char* p = texts_.local;
+    const char* const end = texts_.local + kLocalTexts;
+    for (std::string_view& part : parts) {
+        const char* stop = p;
+        while (stop < end && *stop) ++stop;
+        part = std::string_view(p, static_cast<size_t>(stop - p));
+        p = stop < end ? stop + 1 : end;
+    }
+}
+
+char* TREE_ROW_INFO::Store(const std::string_view (&parts)[kColumns]) {
+    size_t size = 0;
+    for (const std::string_view& part : parts) size += part.size() + 1;
+    // Built before the old texts go: the parts may be views of them.
+    Texts texts{};
+    const bool local = size - 1 <= kLocalTexts;  // the last text needs no NUL of its own here
+    char* out = local ? texts.local : (texts.block = new char[size]);
+    for (int i = 0; i < kColumns; ++i) {
+        std::memcpy(out, parts[i].data(), parts[i].size());
+        out += parts[i].size();
+        if (!local || i + 1 < kColumns) *out++ = '\0';
+    }
+    char* old = textsLocal_ ? nullptr : texts_.block;
+    texts_ = texts;
+    textsLocal_ = local;
+    return old;
 }
 
 std::string TREE_ROW_INFO::Text(int column) const {
     if (column < 0 || column >= kColumns) return {};
-    base::ScopedCriticalSection hold(lock);
-    return text[column];
+    Shared hold(lock);
+    std::string_view parts[kColumns];
+    Split(parts);
+    return std::string(parts[column]);
 }
 
 bool TREE_ROW_INFO::SetText(int column, std::string value) {
     if (column < 0 || column >= kColumns) return false;
-    base::ScopedCriticalSection hold(lock);
-    text[column] = std::move(value);
+    // A NUL ends a text: what follows one cannot be kept.
+    value.resize(std::strlen(value.c_str()));
+    char* old;
+    {
+        Exclusive hold(lock);
+        std::string_view parts[kColumns];
+        Split(parts);
+        parts[column] = value;
+        old = Store(parts);
+    }
+    delete[] old;  // outside the lock
     return true;
 }
 
 FACTORY_UNIT_INFO* TREE_ROW_INFO::Unit() const {
-    base::ScopedCriticalSection hold(lock);
+    Shared hold(lock);
     return unit.get();
 }
 
 UnitRef TREE_ROW_INFO::UnitHeld() const {
-    base::ScopedCriticalSection hold(lock);
+    Shared hold(lock);
     return unit;
 }
 
 void TREE_ROW_INFO::SetUnit(FACTORY_UNIT_INFO* value) {
     UnitRef held(value);
     {
-        base::ScopedCriticalSection hold(lock);
+        Exclusive hold(lock);
         unit.swap(held);
     }
     // The old reference goes here, outside the lock.
 }
 
 int TREE_ROW_INFO::NodeKind() const {
-    base::ScopedCriticalSection hold(lock);
+    Shared hold(lock);
     return nodeKind;
 }
 
 void TREE_ROW_INFO::SetNodeKind(int kind) {
-    base::ScopedCriticalSection hold(lock);
+    Exclusive hold(lock);
     nodeKind = kind;
 }

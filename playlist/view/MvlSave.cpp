@@ -62,7 +62,7 @@ void WriteEntry(CMvlFile& file, FACTORY_UNIT_INFO& unit, const std::string& host
     UINT seconds = 0;
     {
         // One reading of the texts, as a tag refresh may be rewriting them.
-        base::ScopedCriticalSection hold(&unit.lock);
+        base::ScopedCriticalSection hold(unit.lock);
         pattern = unit.pattern;
         title = unit.title;
         seconds = unit.duration;
@@ -97,7 +97,9 @@ bool CMvlSave::IsOnline(const FACTORY_UNIT_INFO& unit) {
 }
 
 bool CMvlSave::HasOnlineInfo(const FACTORY_UNIT_INFO& unit) {
-    return std::any_of(std::begin(unit.online), std::end(unit.online), [](const std::string& s) { return !s.empty(); });
+    for (int i = 0; i < UnitOnlineInfo::kCount; ++i)
+        if (!unit.online[i].empty()) return true;
+    return false;
 }
 
 std::string CMvlSave::TempFolder() {

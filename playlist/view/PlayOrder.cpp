@@ -1,11 +1,17 @@
 #include "PlayOrder.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <new>
 
 #include "ViewShared.h"
 #include "tree/PlaylistTree.h"
+
+CPlayOrder::CPlayOrder() {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), static_cast<unsigned>(std::time(nullptr))};
+    random_.seed(seed);
+}
 
 int CPlayOrder::RepeatMode() {
     CConfig* config = GetConfig();
@@ -31,7 +37,7 @@ void CPlayOrder::SetSource(UNIT_LIST units) {
 }
 
 void CPlayOrder::DropRemoved() {
-    UNIT_LIST oldSource, oldFolder, oldShuffled, oldScratch;
+    UNIT_LIST oldSource, oldFolder, oldShuffled;
     auto kept = [](const UNIT_LIST& list) {
         UNIT_LIST out;
         out.reserve(list.size());
@@ -48,7 +54,6 @@ void CPlayOrder::DropRemoved() {
     oldSource.swap(source_);
     oldFolder.swap(folder_);
     oldShuffled.swap(shuffled_);
-    oldScratch.swap(scratch_);
     source_.swap(source);
     folder_.swap(folder);
     shuffled_.swap(shuffled);
@@ -70,9 +75,9 @@ bool CPlayOrder::CollectFolder(UNIT_LIST& folder, HTREEITEM* folderRow) {
     const UnitRef parent = active->parentId ? factory->FindUnitRef(active->parentId) : UnitRef();
     HTREEITEM start = nullptr;
     *folderRow = nullptr;
-    if (parent && parent->hItem) {
-        *folderRow = parent->hItem;
-        start = tree_->GetChildItem(parent->hItem);
+    if (const HTREEITEM row = playlist_view::RowOf(*tree_, parent)) {
+        *folderRow = row;
+        start = tree_->GetChildItem(row);
     }
     if (!start) start = tree_->GetRootItem();
     // Siblings only: folders at that level are not entered.
@@ -108,7 +113,7 @@ void CPlayOrder::RebuildOrder(int keep) {
     }
     base::ScopedCriticalSection rebuild(lock_);
     try {
-        UNIT_LIST source;
+        UNIT_LIST shuffled;
         {
             base::ScopedCriticalSection hold(dataLock_);
             if (folderMode) {
@@ -117,27 +122,17 @@ void CPlayOrder::RebuildOrder(int keep) {
             } else {
                 folderRow_.store(nullptr);
             }
-            source = folderMode ? folder : source_;
+            const UNIT_LIST& source = folderMode ? folder : source_;
+            shuffled.reserve(source.size());
+            for (const UnitRef& unit : source)
+                if (unit && !unit->IsRemoved()) shuffled.push_back(unit);
         }
-        const size_t n = source.size();
-        if (n == 0) return;
-        std::vector<size_t> indexes(n);
-        for (size_t i = 0; i < n; ++i) indexes[i] = i;
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-        UNIT_LIST scratch(n);
-        for (size_t i = 0; i < n; ++i) {
-            const size_t r = static_cast<size_t>(std::rand()) % (n - i);
-            const size_t destination = indexes[r];
-            indexes.erase(indexes.begin() + static_cast<ptrdiff_t>(r));
-            scratch[destination] = source[i];
-        }
-        UNIT_LIST shuffled;
-        shuffled.reserve(n);
-        for (const UnitRef& unit : scratch)
-            if (unit && !unit->IsRemoved()) shuffled.push_back(unit);
+        if (shuffled.empty()) return;
+        // A uniform permutation in one pass (Fisher-Yates): every order equally likely, whatever
+        // the length.
+        std::shuffle(shuffled.begin(), shuffled.end(), random_);
         base::ScopedCriticalSection hold(dataLock_);
         shuffled_.swap(shuffled);
-        scratch_.swap(scratch);
         position_.store(0);
     } catch (const std::bad_alloc&) {
         // The order stays empty; queries answer nothing until the next rebuild.
@@ -149,7 +144,8 @@ bool CPlayOrder::RebuildCheck(int mode) {
     CUnitFactory* factory = GetUnitFactory();
     FACTORY_UNIT_INFO* active = factory ? factory->GetActiveUnit() : nullptr;
     if (!active) return false;
-    HTREEITEM parentRow = (active->hItem && tree_) ? tree_->GetParentItem(active->hItem) : nullptr;
+    const HTREEITEM row = tree_ ? playlist_view::RowOf(*tree_, active) : nullptr;
+    HTREEITEM parentRow = row ? tree_->GetParentItem(row) : nullptr;
     if (parentRow == folderRow_.load() && mode == builtForMode_.load()) return true;
     RebuildOrder(0);
     builtForMode_.store(mode);
@@ -251,12 +247,11 @@ std::vector<FACTORY_UNIT_INFO*> CPlayOrder::ShuffledList() {
 }
 
 void CPlayOrder::Clear() {
-    UNIT_LIST source, folder, shuffled, scratch;
+    UNIT_LIST source, folder, shuffled;
     base::ScopedCriticalSection hold(dataLock_);
     source.swap(source_);
     folder.swap(folder_);
     shuffled.swap(shuffled_);
-    scratch.swap(scratch_);
     folderRow_.store(nullptr);
     position_.store(0);
 }

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <random>
 #include <vector>
 
 #include "base/Lock.h"
@@ -18,7 +19,7 @@ class CPlaylistTree;
 
 class CPlayOrder {
 public:
-    CPlayOrder() = default;
+    CPlayOrder();
     CPlayOrder(const CPlayOrder&) = delete;
     CPlayOrder& operator=(const CPlayOrder&) = delete;
 
@@ -78,7 +79,7 @@ private:
     UNIT_LIST source_;
     UNIT_LIST folder_;
     UNIT_LIST shuffled_;
-    UNIT_LIST scratch_;
+    std::mt19937 random_;  // the shuffle's generator; used under lock_
     CPlaylistTree* tree_ = nullptr;
     base::CriticalSection lock_;      // held for the whole of a rebuild
     base::CriticalSection dataLock_;  // the lists; held briefly, never across a message

@@ -43,6 +43,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_DESTROY, OnDestroy)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
     ON_MESSAGE(kMsgNumberingOwed, OnNumberingOwed)
+    ON_MESSAGE(kMsgRunOnViewThread, OnRunOnViewThread)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
@@ -61,6 +62,8 @@ BOOL CPlaylistView::Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT 
     if (!CHeaderTreeWnd::Create(treeStyle, rect, parent, id)) return FALSE;
     Tree().SetOwner(this);
     Tree().Initialize(this);
+    // Hook 8 only clears the select-all flag: once for a whole range is enough.
+    Tree().SetSelectionNotify(CMultiTree::SelectionNotify::kPerRange);
     ownerWindow_ = parent;
     owner_ = base::Window::FromHandle(parent);
     module_ = OwnModule();
@@ -208,6 +211,19 @@ LRESULT CPlaylistView::OnFollowNumberWidth(WPARAM, LPARAM) {
     return 0;
 }
 
+void CPlaylistView::RunOnViewThread(const std::function<void()>& fn) {
+    if (!hwnd() || ::GetWindowThreadProcessId(hwnd(), nullptr) == ::GetCurrentThreadId()) {
+        fn();
+        return;
+    }
+    Send(kMsgRunOnViewThread, 0, reinterpret_cast<LPARAM>(&fn));
+}
+
+LRESULT CPlaylistView::OnRunOnViewThread(WPARAM, LPARAM lp) {
+    if (lp) (*reinterpret_cast<const std::function<void()>*>(lp))();
+    return 1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Window messages
 
@@ -321,7 +337,7 @@ void CPlaylistView::OnActiveUnitChanged() {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     const UnitRef unit = manager ? manager->GetActiveUnitRef(TRUE) : UnitRef();
     if (!unit) return;
-    const HTREEITEM row = unit->hItem;
+    const HTREEITEM row = playlist_view::RowOf(Tree(), unit);
     if (userActivation_) {
         if (row) Tree().Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(row));
     } else {
@@ -345,7 +361,7 @@ void CPlaylistView::SetStreamTitle(const char* text) {
     const std::string title = unit->streamInfo->text[8] + "(" + unit->streamInfo->text[2] + ")";
     unit->title = title;
     unit->secondText = "URL";
-    if (const HTREEITEM row = unit->hItem) {
+    if (const HTREEITEM row = playlist_view::RowOf(Tree(), unit)) {
         Tree().SetRowText(row, 2, "URL");
         Tree().SetRowText(row, 1, title.c_str());
     }

@@ -52,6 +52,8 @@ public:
     static constexpr UINT kMsgFollowNumberWidth = WM_APP + 0x31;
     // Posted by a numbering pass refused while the list was busy (wParam: passes completed then).
     static constexpr UINT kMsgNumberingOwed = WM_APP + 0x32;
+    // Sent by workers: lParam, a const std::function<void()>*, is run on this thread.
+    static constexpr UINT kMsgRunOnViewThread = WM_APP + 0x33;
 
     CPlaylistView();
     ~CPlaylistView() override;
@@ -158,14 +160,21 @@ public:
     bool WorkersIdle() const;
 
     // Deletes rows with fn (DeleteRow, DeleteAllRows): a running numbering pass is stopped first
-    // and never writes into a record that is being freed.
+    // and never writes into a record that is being freed. fn runs on the user-interface thread,
+    // the only one that takes the row lock exclusively: a worker holding it while it sent to
+    // that thread would wait for a thread that waits for the lock.
     template <typename Fn>
     void DeleteRowsSafely(Fn&& fn) {
-        playlist_view::Shared().reindexGeneration.fetch_add(1);
-        ::AcquireSRWLockExclusive(&rowWriteLock_);
-        fn();
-        ::ReleaseSRWLockExclusive(&rowWriteLock_);
+        RunOnViewThread([&] {
+            playlist_view::Shared().reindexGeneration.fetch_add(1);
+            ::AcquireSRWLockExclusive(&rowWriteLock_);
+            fn();
+            ::ReleaseSRWLockExclusive(&rowWriteLock_);
+        });
     }
+    // Runs fn on the view's thread: at once there, by one sent message from a worker (not at
+    // all once the window is gone).
+    void RunOnViewThread(const std::function<void()>& fn);
 
     // Removal set (rows being removed; every pass skips them) and retagged file names.
     void AddToRemovalSet(HTREEITEM row);
@@ -362,6 +371,7 @@ private:
     // Formats the total, keeps the text and raises "OnRecalcTotalTime".
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
+    LRESULT OnRunOnViewThread(WPARAM, LPARAM);
     LRESULT OnNumberingOwed(WPARAM, LPARAM);
     // The owed numbering pass, once the list has settled and no pass has run since.
     void PayOwedNumbering();

@@ -404,7 +404,7 @@ int CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO*
     if (!factory->IsLiveUnit(unit)) return 0;
     {
         FlagScope removing(Shared().removing);
-        if (const HTREEITEM row = unit->hItem; row && Tree().hwnd()) {
+        if (const HTREEITEM row = playlist_view::RowOf(Tree(), unit); row && Tree().hwnd()) {
             StopPassesForRemoval();
             DeleteRowsSafely([&] { Tree().DeleteRow(row); });
         }
@@ -431,11 +431,11 @@ void CPlaylistView::SelectCurrent() {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     FACTORY_UNIT_INFO* active = manager ? manager->GetActiveUnit(FALSE) : nullptr;
     CPlaylistTree& tree = Tree();
-    if (!active || !active->hItem || !tree.hwnd()) {
+    const HTREEITEM row = playlist_view::RowOf(tree, active);
+    if (!row || !tree.hwnd()) {
         MavrinMsgBox(hwnd(), kMsgIconInfo, HostString(IDS_NOTHING_PLAYING).c_str(), 1);
         return;
     }
-    HTREEITEM row = active->hItem;
     tree.SelectAll(FALSE);
     CentreOnItem(row);
     tree.SetItemState(row, TVIS_SELECTED, TVIS_SELECTED);

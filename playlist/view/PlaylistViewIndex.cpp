@@ -357,7 +357,7 @@ bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACT
     // them old or all of them new).
     bool changed = false;
     {
-        base::ScopedCriticalSection hold(&unit->lock);
+        base::ScopedCriticalSection hold(unit->lock);
         changed = unit->duration != seconds || unit->title.get() != description;
         unit->infoText = info;
         unit->duration = seconds;

@@ -7,6 +7,7 @@
 #include "ViewRegistry.h"
 #include "base/Text.h"
 
+using playlist_view::RowOf;
 using playlist_view::Shared;
 
 struct CPlaylistView::LoadBlock {
@@ -128,12 +129,18 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
     // The walk holds its units: the generator may remove them meanwhile (a replacing load).
     UNIT_LIST units;
     if (source == 1) {
-        DeleteRowsSafely([&] { tree.DeleteAllRows(); });
+        units = factory->GetAllUnitRefs();
+        // The units' row handles go with the rows, in the same step: a unit not walked yet (its
+        // parent or insert-after looked up, or the walk stopped before it) never hands on a
+        // handle whose row is gone.
+        DeleteRowsSafely([&] {
+            tree.DeleteAllRows();
+            for (const UnitRef& unit : units) unit->hItem = nullptr;
+        });
         if (tree.RowCount() != 0) {
             restoreRedraw(false);
             return;
         }
-        units = factory->GetAllUnitRefs();
     } else {
         units = factory->GetWaitUnitRefs();
     }
@@ -205,7 +212,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
                 continue;
             }
             // A unit that is shown already (a load stopped half-way left it) gets no second row.
-            if (source == 0 && unit->hItem) continue;
+            if (source == 0 && RowOf(tree, unit)) continue;
             if (source == 0 && !albumChecked && base::EqualsNoCase(base::ExtensionPart(unit->path), "sab")) {
                 albumChecked = true;
                 playlist_view::TakeAlbumHandOver(&album, &albumUnit);
@@ -226,7 +233,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
             if (!fileView && unit->parentId) {
                 if (pendingIds.count(unit->parentId) && !flush()) throw 0;
                 if (UnitRef folder = factory->FindUnitRef(unit->parentId))
-                    if (HTREEITEM row = folder->hItem) parent = row;
+                    if (HTREEITEM row = RowOf(tree, folder)) parent = row;
             }
             HTREEITEM after = TVI_LAST;
             if (unit->insertAfter == kInsertFirst) {
@@ -234,7 +241,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
             } else if (unit->insertAfter != kInsertLast && unit->insertAfter != 0) {
                 if (pendingIds.count(unit->insertAfter) && !flush()) throw 0;
                 if (UnitRef previous = factory->FindUnitRef(unit->insertAfter))
-                    if (HTREEITEM row = previous->hItem) after = row;
+                    if (HTREEITEM row = RowOf(tree, previous)) after = row;
             }
             if (unit->sourceKind == kSourceStream) unit->secondText = "URL";
             if (shared.abortLoad.load()) {

@@ -50,7 +50,7 @@ FACTORY_UNIT_INFO* CPlaylistView::NextUnit(FACTORY_UNIT_INFO* from, int rule) {
         if (!from && rule == 1 && order && !order->empty()) return order->front();
         return nullptr;
     };
-    HTREEITEM row = start->hItem;
+    HTREEITEM row = playlist_view::RowOf(tree, start);
     if (!row) return wrap();
 
     if (rule == 3) {
@@ -82,7 +82,7 @@ FACTORY_UNIT_INFO* CPlaylistView::PrevUnit(FACTORY_UNIT_INFO* from, int rule) {
         if (!from && rule == 1 && order && order->size() >= 2) return order->back();
         return nullptr;
     };
-    HTREEITEM row = start->hItem;
+    HTREEITEM row = playlist_view::RowOf(tree, start);
     if (!row) return wrap();
 
     if (rule == 3) {

@@ -12,7 +12,7 @@ int ArchiveLabelIndex(std::string_view path) {
 }
 
 std::string OnlineTitle(const FACTORY_UNIT_INFO& unit, int titleStyle) {
-    const std::string* s = unit.online;
+    const UnitOnlineInfo& s = unit.online;
     switch (titleStyle) {
     case 1:
         return s[2] + " - " + s[1];
@@ -27,7 +27,7 @@ bool PatternIsStale(FACTORY_UNIT_INFO& unit, const std::string& pattern, unsigne
     std::string stored;
     unsigned storedFlags = 0;
     {
-        base::ScopedCriticalSection hold(&unit.lock);
+        base::ScopedCriticalSection hold(unit.lock);
         stored = unit.pattern;
         storedFlags = unit.patternFlags;
     }
@@ -35,7 +35,7 @@ bool PatternIsStale(FACTORY_UNIT_INFO& unit, const std::string& pattern, unsigne
 }
 
 void StorePattern(FACTORY_UNIT_INFO& unit, const std::string& pattern, unsigned flags) {
-    base::ScopedCriticalSection hold(&unit.lock);
+    base::ScopedCriticalSection hold(unit.lock);
     unit.pattern = pattern;
     unit.patternFlags = flags;
 }

@@ -9,6 +9,8 @@
 
 #include "base/Lock.h"
 #include "base/Thread.h"
+#include "roDivuzi.h"
+#include "tree/PlaylistTree.h"
 
 namespace playlist_view {
 
@@ -46,6 +48,14 @@ struct ViewShared {
 };
 
 ViewShared& Shared();
+
+// The unit's row, checked against the tree's own records: null unless the row exists and shows
+// this unit. A unit's handle is a hint only (its row may have gone, and a new row may have been
+// given the handle); no handle reaches the tree without this check.
+inline HTREEITEM RowOf(const CPlaylistTree& tree, const FACTORY_UNIT_INFO* unit) {
+    const HTREEITEM row = unit ? unit->hItem.load() : nullptr;
+    return row && tree.RowUnit(row) == unit ? row : nullptr;
+}
 
 // Dispatches this thread's messages (the workers send to it) while waiting() holds, up to
 // limitMs; true when it stopped holding. A quit message goes back to the loop that owns it and

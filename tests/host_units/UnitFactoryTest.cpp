@@ -149,6 +149,43 @@ TEST_F(Factory, WedgeMovesAUnitInTheFullList) {
     EXPECT_FALSE(factory->WedgeDynamicUnit(a, a));
 }
 
+TEST_F(Factory, RunsOfUnitsAreWedgedAndRemovedInOnePass) {
+    tree.Touch(L"F\\f1.mp3");
+    tree.Touch(L"F\\f2.mp3");
+    tree.Touch(L"G\\g1.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units =
+        Open({tree.Touch(L"a.mp3"), tree.Path(L"F"), tree.Path(L"G"), tree.Touch(L"b.mp3"), tree.Touch(L"c.mp3")});
+    ASSERT_EQ(units.size(), 8u);  // a, F, f1, f2, G, g1, b, c
+    CUnitFactory* factory = GetUnitFactory();
+    FACTORY_UNIT_INFO *a = units[0], *folderF = units[1], *f1 = units[2], *f2 = units[3], *folderG = units[4],
+                      *g1 = units[5], *b = units[6], *c = units[7];
+
+    // c and the folder G with its file go after a, in the run's order, in one piece.
+    EXPECT_TRUE(factory->WedgeDynamicUnits({c, folderG, g1}, a));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{a, c, folderG, g1, folderF, f1, f2, b}));
+    // A folder takes the units below it that are not in the run.
+    folderG->insertAfter = kInsertLast;
+    EXPECT_TRUE(factory->WedgeDynamicUnits({folderG}, nullptr));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{a, c, folderF, f1, f2, b, folderG, g1}));
+    // Into a folder, first: where the one-at-a-time form puts the first unit of the run.
+    factory->SetUnitParentID(b, folderF->unitId);
+    factory->SetUnitParentID(a, folderF->unitId);
+    b->insertAfter = kInsertFirst;
+    EXPECT_TRUE(factory->WedgeDynamicUnits({b, a}, folderF));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderF, b, a, f1, f2, folderG, g1}));
+    // The anchor itself and units not in the lists are passed over.
+    EXPECT_FALSE(factory->WedgeDynamicUnits({folderF}, folderF));
+
+    factory->SetActiveUnit(f1);
+    const UINT f1Id = f1->unitId;
+    EXPECT_EQ(factory->RemoveUnits({f1, b, f1, nullptr}), 2u);
+    EXPECT_EQ(factory->RemoveUnits({f1}), 0u) << "gone already: refused, not freed twice";
+    EXPECT_EQ(factory->FindUnit(f1Id), nullptr);
+    EXPECT_EQ(factory->GetActiveUnit(), nullptr);
+    EXPECT_FALSE(factory->IsLiveUnit(b));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderF, a, f2, folderG, g1}));
+}
+
 // A folder moved out of its parent takes the units below it along: left behind, they would end
 // the parent's subtree early, and what goes "after the parent" later would land among them.
 TEST_F(Factory, WedgeMovesAFolderWithItsSubtree) {

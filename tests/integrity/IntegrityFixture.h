@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "CommandsFixture.h"
+#include "StaleRowCheck.h"
 #include "formats/MvlFile.h"
 
 namespace integrity_test {
@@ -65,6 +66,9 @@ protected:
         HTREEITEM row = Row(name);
         return row ? Tree().RowUnit(row) : nullptr;
     }
+
+private:
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the test
 };
 
 }  // namespace integrity_test

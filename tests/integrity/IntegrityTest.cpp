@@ -98,7 +98,7 @@ TEST_F(IntegrityTest, TagRefreshWritesTheTitleOnlyUnderTheUnitsLock) {
     std::string whileHeld;
     // The refresh takes the lock first to compare patterns; the second time it is about to
     // write the texts.
-    LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
+    LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
                                   LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()});
     ASSERT_TRUE(probe.Start());
     View().RefreshVisible(0, 1);
@@ -123,7 +123,7 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
     {
         const std::string before = unit->title;
         std::string whileHeld;
-        LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
+        LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
                                       LockProbe::Release()},
                         3000);
         ASSERT_TRUE(probe.Start());
@@ -140,7 +140,7 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
         FACTORY_UNIT_INFO* music = UnitNamed("z01");
         ASSERT_NE(music, nullptr);
         const int first = dialog->RowCount();
-        LockProbe probe(&music->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { music->title = "written last"; }),
+        LockProbe probe(music->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { music->title = "written last"; }),
                                        LockProbe::Release()},
                         3000);
         ASSERT_TRUE(probe.Start());
@@ -214,7 +214,7 @@ TEST_F(IntegrityTest, RemovalDispatchesNothingWhileHalfDone) {
     ASSERT_NE(unit, nullptr);
     Gate go;
     // The refresh worker is held at the first row's unit, so that it is still running.
-    LockProbe probe(&unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { go.Wait(); }), LockProbe::Release()});
+    LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { go.Wait(); }), LockProbe::Release()});
     ASSERT_TRUE(probe.Start());
     View().RefreshVisible(0, 1);
     ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.WaitersSeen() == 1; }));
@@ -332,6 +332,130 @@ TEST_F(IntegrityTest, RowsMovedToTheFrontOfAFolderKeepTheirPlaceAtTheNextRebuild
     WaitSettled();
     EXPECT_EQ(Outline(), moved);
     ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// Stops the running load once the tree has this many rows, from the call that inserted them.
+int g_stopAfterRows = 0;
+HWND g_stopTree = nullptr;
+LRESULT CALLBACK StopLoadAfterRows(int code, WPARAM wp, LPARAM lp) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && g_stopAfterRows && call->hwnd == g_stopTree &&
+        ::SendMessageW(g_stopTree, TVM_GETCOUNT, 0, 0) >= g_stopAfterRows) {
+        g_stopAfterRows = 0;
+        playlist_view::Shared().abortLoad.store(true);
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// A rebuild deleted every row but left the units' handles: a unit placed after one not walked
+// yet was inserted after a deleted row (on Windows the control reads freed memory; here it
+// refused, and the rebuild stopped there), and after a stopped rebuild the playing unit's stale
+// handle was scrolled to. The tree's checking mode fails the test on any such use.
+TEST_F(IntegrityTest, RebuildNeverHandsTheTreeADeletedRowsHandle) {
+    Open(1);
+    Load(Tracks("x", 3));
+    FACTORY_UNIT_INFO* first = UnitNamed("x00");
+    ASSERT_NE(first, nullptr);
+    // Two units placed after x00, then x00 moved below them: n00's place is "after x00", a unit
+    // that comes later in the list.
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(Tracks("n", 2), FALSE, first->unitId, 0));
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return host_.loadsReceived > before && Settled(); }));
+    Select({"x00"});
+    ASSERT_EQ(View().MoveSelection(Row("n01"), 3), 1);
+    WaitSettled();
+    const Strings order{"n00", "n01", "x00", "x01", "x02"};
+    ASSERT_EQ(Outline(), order);
+    View().StartLoad(1, 0);
+    WaitSettled();
+    EXPECT_EQ(Outline(), order);
+
+    // A rebuild stopped after its first batch: the units it did not reach have no row.
+    std::string m3u = "#EXTM3U\r\n";
+    for (int i = 0; i < 1500; ++i) m3u += base::Format("C:\\rebuild\\t%04d.mp3\r\n", i);
+    const std::string list = File("long.m3u");
+    FILE* file = std::fopen(list.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(m3u.data(), 1, m3u.size(), file);
+    std::fclose(file);
+    const int loads = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(list.c_str(), FALSE, FALSE));
+    ASSERT_TRUE(commands_test::PumpUntil([&] { return host_.loadsReceived > loads && Settled(); }));
+    FACTORY_UNIT_INFO* late = GetUnitFactory()->GetAllUnits().back();
+    GetUnitFactory()->SetActiveUnit(late);
+    // Stopped from within its first batch's call to this thread, before it goes on.
+    g_stopAfterRows = 1024;
+    g_stopTree = Tree().hwnd();
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &StopLoadAfterRows, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    View().StartLoad(1, 0);
+    const bool stopped = commands_test::PumpUntil([&] { return !playlist_view::Shared().loading.load() && g_stopAfterRows == 0; });
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(stopped);
+    ASSERT_LT(Tree().RowCount(), 1505) << "the rebuild was not stopped";
+    View().OnActiveUnitChanged();
+    View().SelectCurrent();
+    TestClearMsgBoxes();
+    // The next load finishes the rebuild.
+    View().StartLoad(0, 0);
+    WaitSettled();
+    EXPECT_EQ(Tree().RowCount(), 1505);
+    ExpectConsistent();
+}
+
+// A rebuild used to hold the row lock while it had this thread delete the rows; a removal here
+// meanwhile waited for that lock, and neither went on. The two meet in a child process, which
+// is ended when it does not finish in time.
+TEST_F(IntegrityTest, RemovalDuringARebuildsDeletionDoesNotDeadlock) {
+    wchar_t exe[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=IntegrityTest.DeadlockChild";
+    ::SetEnvironmentVariableW(L"INTEGRITY_DEADLOCK_CHILD", L"1");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &startup, &process);
+    ::SetEnvironmentVariableW(L"INTEGRITY_DEADLOCK_CHILD", nullptr);
+    ASSERT_TRUE(started);
+    ::CloseHandle(process.hThread);
+    const DWORD waited = ::WaitForSingleObject(process.hProcess, 20000);
+    if (waited != WAIT_OBJECT_0) ::TerminateProcess(process.hProcess, 3);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the rebuild and the removal waited for each other";
+    EXPECT_EQ(code, 0u);
+}
+
+// Waits until another thread's sent message waits for this thread (it is not handled).
+bool SentMessageWaiting(DWORD limitMs) {
+    const DWORD start = ::GetTickCount();
+    while (!(HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE)) {
+        if (::GetTickCount() - start > limitMs) return false;
+        ::Sleep(1);
+    }
+    return true;
+}
+
+TEST_F(IntegrityTest, DeadlockChild) {
+    if (!::GetEnvironmentVariableW(L"INTEGRITY_DEADLOCK_CHILD", nullptr, 0)) GTEST_SKIP() << "run by its parent test";
+    Open(1);
+    Load(Tracks("d", 3));
+    View().StartLoad(1, 0);
+    // The rebuild's first call to this thread switches redrawing off; the next one deletes the
+    // rows.
+    ASSERT_TRUE(SentMessageWaiting(20000));
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    ASSERT_TRUE(SentMessageWaiting(20000));
+    View().DeleteRowsSafely([] {});
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"d00", "d01", "d02"}));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(Lifecycle, AWorkerStillRunningAtTeardownKeepsThePluginLoaded) {
     auto go = std::make_unique<Gate>();
     Gate* gate = go.get();
     auto probe = std::make_unique<LockProbe>(
-        &unit->lock, std::vector<LockProbe::Step>{LockProbe::WaitForWaiter(), LockProbe::Call([gate] { gate->Wait(600000); }),
+        unit->lock, std::vector<LockProbe::Step>{LockProbe::WaitForWaiter(), LockProbe::Call([gate] { gate->Wait(600000); }),
                                                  LockProbe::Release()});
     ASSERT_TRUE(probe->Start());
     SendCallFunction("playlist", 0x8520, 0, 0);

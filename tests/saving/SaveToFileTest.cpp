@@ -208,12 +208,12 @@ TEST_F(SaveToFile, AUnitTitledWithAnOlderPatternIsSavedWithoutItsDuration) {
     ShowAll(2);
     {
         FACTORY_UNIT_INFO* unit = Unit(older);
-        base::ScopedCriticalSection hold(&unit->lock);
+        base::ScopedCriticalSection hold(unit->lock);
         unit->pattern = "%title%";
     }
     {
         FACTORY_UNIT_INFO* unit = Unit(current);
-        base::ScopedCriticalSection hold(&unit->lock);
+        base::ScopedCriticalSection hold(unit->lock);
         unit->pattern = "%ARTIST% - %TITLE%";  // the same pattern, in other letters
     }
     const UINT listed = Push(kNodeFile, kSourceLocal, base::JoinPath(lib_, "missing.mp3"), "From a list", 0, kImageMp3, 215);

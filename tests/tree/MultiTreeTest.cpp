@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdio>
+
 #include "TreeFixture.h"
 
 using Items = std::vector<HTREEITEM>;
@@ -155,18 +158,103 @@ TEST_F(TreeTest, BandSelectsTheRowsItCoversByItsModifiers) {
 }
 
 TEST_F(TreeTest, BandThatLeavesRowsRestoresThem) {
+    // Ctrl toggles the rows the band covers and restores them when it leaves them; Shift only
+    // adds, so a row of the starting selection it covered and left is still selected.
+    for (const UINT keys : {UINT(MK_CONTROL), UINT(MK_SHIFT)}) {
+        SCOPED_TRACE(keys == MK_CONTROL ? "Ctrl" : "Shift");
+        tree().DeleteAllRows();
+        Items rows = AddRows(6);
+        Select(Pick(rows, {4}));
+        const POINT start = BelowLastRow();
+        // The band reaches row 2, then shrinks back below row 4.
+        ParkCursor(Center(rows[5]));
+        tree().Post(WM_MOUSEMOVE, keys | MK_LBUTTON, Lp(POINT{start.x + 30, Center(rows[2]).y}));
+        tree().Post(WM_MOUSEMOVE, keys | MK_LBUTTON, Lp(POINT{start.x + 30, Center(rows[5]).y}));
+        tree().Post(WM_LBUTTONUP, keys, Lp(start));
+        tree().Send(WM_LBUTTONDOWN, keys | MK_LBUTTON, Lp(start));
+        Pump();
+        EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({4, 5}));
+    }
+}
+
+TEST_F(TreeTest, APressedRowDeletedBeforeTheReleaseIsLeftAlone) {
+    // A removal arriving while the press is tracked (the host's, a worker's, the list replaced)
+    // takes the pressed row: the click or drag that ends then touches no row.
+    Items rows = AddRows(5);
+    for (HTREEITEM row : rows) tree().SetRowNodeKind(row, 1);
+    Select(Pick(rows, {1, 2, 3}));
+    view().Later([&] { tree().DeleteRow(rows[2]); });
+    Click(rows[2]);
+    EXPECT_EQ(Selected(), Pick(rows, {1, 3}));
+    EXPECT_EQ(view().Slots(7), 1);  // the click still ends with NM_CLICK
+
+    view().Later([&] { tree().DeleteRow(rows[3]); });
+    Drag(rows[3], 0, false);
+    EXPECT_TRUE(view().rightDrags.empty());
+    // The press made row 3 the caret; the control gave the caret (and so the selection) to the
+    // next row when row 3 went.
+    EXPECT_EQ(Selected(), Pick(rows, {1, 4}));
+}
+
+TEST_F(TreeTest, ABandNeverTakesANewRowForOneOfItsStartingRows) {
     Items rows = AddRows(6);
-    Select(Pick(rows, {4}));
+    Select(Pick(rows, {5}));
+    tree().SetRowNodeKind(rows[5], 1);
+    Items added;
+    // While a Ctrl band runs, row 5 of its starting list goes and new rows come at the top,
+    // until the control's allocator gives one of them the old row's handle.
+    view().Later([&] {
+        tree().DeleteRow(rows[5]);
+        while (added.size() < 64 && (added.empty() || added.back() != rows[5]))
+            added.push_back(tree().InsertRow(TVIF_TEXT, "new", 0, 0, 0, 0, nullptr, TVI_ROOT, TVI_FIRST));
+    });
     const POINT start = BelowLastRow();
-    // Ctrl: the band reaches row 2, then shrinks back below row 4: row 4 is selected again.
-    const UINT keys = MK_CONTROL;
-    ParkCursor(Center(rows[5]));
-    tree().Post(WM_MOUSEMOVE, keys | MK_LBUTTON, Lp(POINT{start.x + 30, Center(rows[2]).y}));
-    tree().Post(WM_MOUSEMOVE, keys | MK_LBUTTON, Lp(POINT{start.x + 30, Center(rows[5]).y}));
-    tree().Post(WM_LBUTTONUP, keys, Lp(start));
-    tree().Send(WM_LBUTTONDOWN, keys | MK_LBUTTON, Lp(start));
+    const POINT end{start.x + 30, Center(rows[4]).y};
+    ParkCursor(end);
+    tree().Post(WM_MOUSEMOVE, MK_CONTROL | MK_LBUTTON, Lp(end));
+    tree().Post(WM_LBUTTONUP, MK_CONTROL, Lp(end));
+    tree().Send(WM_LBUTTONDOWN, MK_CONTROL | MK_LBUTTON, Lp(start));
     Pump();
-    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({4, 5}));
+    ASSERT_FALSE(added.empty());
+    if (added.back() != rows[5]) std::printf("note: no new row got the old row's handle; the reuse was not exercised\n");
+    for (HTREEITEM row : added) EXPECT_EQ(tree().GetItemState(row, TVIS_SELECTED), 0u);
+}
+
+TEST_F(TreeTest, PerRangeSelectionIsAnnouncedOnceForManyRows) {
+    Items rows = AddRows(20);  // all on screen
+    tree().SetSelectionNotify(CMultiTree::SelectionNotify::kPerRange);
+    auto ranges = [&] { return std::count(view().selChanging.begin(), view().selChanging.end(), nullptr); };
+    tree().SelectAll(TRUE);
+    EXPECT_EQ(Selected().size(), 20u);
+    EXPECT_EQ(view().selChanging, Items({nullptr}));
+    EXPECT_EQ(view().Slots(8), 1);
+
+    // A click after select all: the other rows go in one range.
+    view().selChanging.clear();
+    Click(rows[7]);
+    EXPECT_EQ(Selected(), Pick(rows, {7}));
+    EXPECT_EQ(ranges(), 1);
+    EXPECT_LE(view().selChanging.size(), 3u);
+
+    // Shift-click and a band likewise.
+    view().selChanging.clear();
+    Click(rows[15], MK_SHIFT);
+    EXPECT_EQ(Selected().size(), 9u);
+    const POINT start = BelowLastRow();
+    Band(start, POINT{start.x + 30, Center(rows[17]).y});
+    EXPECT_EQ(Indexes(rows, Selected()), std::vector<int>({17, 18, 19}));
+    EXPECT_EQ(ranges(), 3);  // the Shift range, the band clearing the selection, the band's rows
+
+    // A veto of the range's announcement leaves every row as it was.
+    view().vetoRanges = true;
+    tree().SelectAll(FALSE);
+    EXPECT_EQ(Selected().size(), 3u);
+    tree().SelectRange(rows[0], rows[3], TRUE, FALSE);
+    EXPECT_EQ(Selected().size(), 3u);
+    // A single row's change is still announced with its row.
+    view().selChanging.clear();
+    EXPECT_TRUE(tree().SetItemState(rows[0], TVIS_SELECTED, TVIS_SELECTED));
+    EXPECT_EQ(view().selChanging, Pick(rows, {0}));
 }
 
 TEST_F(TreeTest, EscapeDuringABandDeselectsEverything) {
@@ -299,6 +387,50 @@ TEST_F(FolderTreeTest, DeselectChildrenReportsTheCaretAndDescendsIntoOpenFolders
     EXPECT_EQ(Selected(), Items({deep, b}));
     EXPECT_TRUE(tree().DeselectChildren(folder, TRUE));
     EXPECT_EQ(Selected(), Items({b}));
+}
+
+TEST_F(FolderTreeTest, TheTreeWalksTheRowsTheControlShowsHoweverTheyOpenAndClose) {
+    HTREEITEM sub = Add("sub", folder);
+    HTREEITEM deep = Add("deep", sub);
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(Visible(), PlatformVisible());
+    };
+    same("inserted, sub closed");
+    tree().Send(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(deep));
+    same("made visible: the rows above open");
+    tree().Send(TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(folder));
+    same("closed by message");
+    tree().Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(deep));
+    same("the caret put inside");
+    ClickAt(ExpandButton(folder));
+    same("the button");
+    ASSERT_TRUE(tree().FocusItem(folder));  // the keys act on the caret
+    Key(VK_RIGHT);
+    same("Right");
+    Key(VK_LEFT);
+    same("Left");
+    Key(VK_MULTIPLY);
+    same("* opens everything below");
+    tree().Send(TVM_EXPAND, TVE_TOGGLE, reinterpret_cast<LPARAM>(sub));
+    same("toggled");
+    RECT label{};
+    ASSERT_TRUE(tree().GetItemRect(folder, &label, TRUE));
+    tree().Send(WM_LBUTTONDBLCLK, MK_LBUTTON, Lp(POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2}));
+    Pump();
+    same("double click");
+    TVITEMW state{};
+    state.mask = TVIF_HANDLE | TVIF_STATE;
+    state.hItem = folder;
+    state.state = TVIS_EXPANDED;
+    state.stateMask = TVIS_EXPANDED;
+    tree().Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&state));
+    same("state set");
+    tree().SetRowNodeKind(deep, 1);
+    tree().DeleteRow(deep);
+    same("the only child deleted");
+    Add("again", sub);
+    same("a child again");
 }
 
 TEST_F(TreeTest, KeysMoveTheCaretAndExtendTheSelection) {

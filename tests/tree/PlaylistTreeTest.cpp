@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -25,6 +26,27 @@ TEST(TreeRowInfo, CopyTakesTextsUnitReservedAndColourButNotTheNodeKind) {
     EXPECT_EQ(copy.textColor, RGB(1, 2, 3));
     EXPECT_EQ(copy.NodeKind(), 0);
     EXPECT_EQ(copy.Text(5), "");
+}
+
+TEST(TreeRowInfo, TextsKeepWhateverTheyHoldAsTheyGrowAndShrink) {
+    // Short texts live in the record itself, longer ones in a block of their own.
+    const std::vector<std::array<std::string, 3>> steps = {
+        {"", "", ""},           {"1", "", ""},        {"100000", "", ""},          {"1234567", "", ""},
+        {"1", "a", "b"},        {"12", "ab", "c"},    {"7", "음악정보 title", "3:45"}, {"", "", "x"},
+        {"", "12345678", ""},   {"", "", ""},         {"99", "", "1:02"},
+    };
+    TREE_ROW_INFO row;
+    for (const auto& texts : steps) {
+        SCOPED_TRACE(texts[0] + "|" + texts[1] + "|" + texts[2]);
+        for (int i = 0; i < 3; ++i) row.SetText(i, texts[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(row.Text(i), texts[i]);
+        TREE_ROW_INFO copy(row);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(copy.Text(i), texts[i]);
+    }
+    // A text ends at a NUL.
+    row.SetText(1, std::string("ab\0cd", 5));
+    EXPECT_EQ(row.Text(1), "ab");
+    EXPECT_EQ(row.Text(2), "1:02");
 }
 
 TEST_F(TreeTest, RowsKeepTheirRecordsAndTexts) {
@@ -306,12 +328,6 @@ TEST_F(TreeTest, BusyViewShowsTheWaitCursor) {
 
 namespace {
 // Pre-order by the control's own messages, for comparison.
-void WalkByMessages(CPlaylistTree& tree, HTREEITEM item, int depth, std::vector<std::pair<HTREEITEM, int>>& out) {
-    for (; item; item = tree.GetNextSiblingItem(item)) {
-        out.emplace_back(item, depth);
-        WalkByMessages(tree, tree.GetChildItem(item), depth + 1, out);
-    }
-}
 std::vector<std::pair<HTREEITEM, int>> FromSnapshot(const std::vector<TREE_ROW_SNAPSHOT>& rows) {
     std::vector<std::pair<HTREEITEM, int>> out;
     for (const TREE_ROW_SNAPSHOT& r : rows) out.emplace_back(r.item, r.depth);
@@ -330,9 +346,7 @@ TEST_F(TreeTest, SnapshotFollowsEveryWayRowsAreInsertedMovedAndDeleted) {
     tree().InsertRow(TVIF_TEXT, "top", 0, 0, 0, 0, nullptr, TVI_ROOT, TVI_FIRST);
     auto check = [&](const char* step) {
         SCOPED_TRACE(step);
-        std::vector<std::pair<HTREEITEM, int>> expected;
-        WalkByMessages(tree(), tree().GetRootItem(), 0, expected);
-        EXPECT_EQ(FromSnapshot(tree().SnapshotRows()), expected);
+        EXPECT_EQ(FromSnapshot(tree().SnapshotRows()), PlatformShape());
     };
     check("inserted");
     // A row inserted by a plain message, not through the tree's operations.
@@ -356,4 +370,104 @@ TEST_F(TreeTest, SnapshotFollowsEveryWayRowsAreInsertedMovedAndDeleted) {
     EXPECT_TRUE(tree().SnapshotRows().empty());
     Add("again");
     check("after all rows went");
+}
+
+TEST_F(TreeTest, ADeletedRowsHandleNeverReachesTheControl) {
+    // In place of the fixture's failing handler, one that records.
+    static std::vector<std::pair<UINT, HTREEITEM>> seen;
+    seen.clear();
+    const tree::StaleRowHandler failing =
+        tree::SetStaleRowHandler([](HWND, UINT message, HTREEITEM row) { seen.emplace_back(message, row); });
+    Items rows = AddRows(3);
+    const HTREEITEM gone = rows[1];
+    tree().SetRowNodeKind(gone, 1);
+    ASSERT_TRUE(tree().DeleteRow(gone));
+    const LPARAM item = reinterpret_cast<LPARAM>(gone);
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = gone;
+    TVITEMW data{};
+    data.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE;
+    data.hItem = gone;
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = gone;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<char*>("x");
+    const struct {
+        UINT message;
+        WPARAM wp;
+        LPARAM lp;
+    } uses[] = {
+        {TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(gone), TVIS_SELECTED},
+        {TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, item},
+        {TVM_GETNEXTITEM, TVGN_CHILD, item},
+        {TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)},
+        {TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data)},
+        {TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&data)},
+        {TVM_SELECTITEM, TVGN_CARET, item},
+        {TVM_ENSUREVISIBLE, 0, item},
+        {TVM_EXPAND, TVE_EXPAND, item},
+        {TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)},
+        {TVM_DELETEITEM, 0, item},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(base::Format("message 0x%X", use.message));
+        seen.clear();
+        EXPECT_EQ(tree().Send(use.message, use.wp, use.lp), 0);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], std::make_pair(use.message, gone));
+    }
+    // The tree's own operations refuse it the same way, from any thread.
+    seen.clear();
+    EXPECT_FALSE(tree().SetItemState(gone, TVIS_SELECTED, TVIS_SELECTED));
+    std::thread worker([&] { tree().Send(TVM_ENSUREVISIBLE, 0, item); });
+    while (seen.size() < 2) {  // one from each
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Pump();
+    }
+    worker.join();
+    // Live rows, the root and "no item" where a message allows it are not reported.
+    seen.clear();
+    EXPECT_EQ(tree().GetNextVisibleItem(rows[0]), rows[2]);
+    tree().Send(TVM_SELECTITEM, TVGN_CARET, 0);
+    EXPECT_EQ(tree().Send(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(TVI_ROOT)), reinterpret_cast<LRESULT>(rows[0]));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(tree().IsRow(gone));
+    EXPECT_TRUE(tree().IsRow(rows[2]));
+    tree::SetStaleRowHandler(failing);
+}
+
+TEST_F(TreeTest, ScrollingToAPositionBeyondSixteenBits) {
+    std::vector<TREE_ROW_INSERT> batch(70000);
+    tree().SetRedraw(FALSE);
+    const Items rows = tree().InsertRows(batch);
+    tree().SetRedraw(TRUE);
+    ASSERT_EQ(rows.size(), batch.size());
+    // Not in the view's row map: the position itself, 68,000, beyond what SB_THUMBPOSITION holds.
+    tree().ScrollToRow(68000);
+    EXPECT_EQ(tree().GetFirstVisibleItem(), rows[68000]);
+    EXPECT_EQ(::GetScrollPos(tree().hwnd(), SB_VERT), 68000);
+}
+
+TEST_F(TreeTest, ALongListGoesWithoutTheControlsOwnRowByRowTeardown) {
+    // Below a few thousand rows the control frees its items itself, each with a notification; a
+    // long list goes at once. Either way every record goes and lets its unit go.
+    for (const int count : {50, 5000}) {
+        SCOPED_TRACE(count);
+        if (!frame_) SetUp();
+        FACTORY_UNIT_INFO* unit = NewUnit("held");
+        std::vector<TREE_ROW_INSERT> batch(count);
+        for (TREE_ROW_INSERT& row : batch) row.unit = unit;
+        tree().SetRedraw(FALSE);
+        tree().InsertRows(batch);
+        tree().SetRedraw(TRUE);
+        EXPECT_EQ(unit->references.load(), count);
+        view().deleteNotifications = 0;
+        ::DestroyWindow(frame_);
+        frame_ = nullptr;
+        Pump();
+        EXPECT_EQ(view().deleteNotifications, count < 4096 ? count : 0);
+        EXPECT_EQ(unit->references.load(), 0);
+        EXPECT_EQ(tree().RowCount(), 0);
+    }
 }

@@ -1,9 +1,33 @@
 #include "TreeFixture.h"
 
+namespace {
+constexpr UINT kLaterMessage = WM_APP + 0x40;
+}
+
 BEGIN_MESSAGE_TABLE(TestView, CHeaderTreeWnd)
     ON_NOTIFY_CODE(TVN_SELCHANGINGA, OnSelChanging)
     ON_NOTIFY_CODE(TVN_BEGINRDRAGA, OnBeginRDrag)
+    ON_NOTIFY_CODE(TVN_DELETEITEMA, OnDeleteItem)
+    ON_MESSAGE(kLaterMessage, OnLater)
 END_MESSAGE_TABLE()
+
+void TestView::Later(std::function<void()> fn) {
+    later_.push_back(std::move(fn));
+    Post(kLaterMessage);
+}
+
+LRESULT TestView::OnLater(WPARAM, LPARAM) {
+    if (later_.empty()) return 0;
+    std::function<void()> fn = std::move(later_.front());
+    later_.pop_front();
+    fn();
+    return 0;
+}
+
+LRESULT TestView::OnDeleteItem(WPARAM, LPARAM) {
+    ++deleteNotifications;
+    return 0;
+}
 
 int TestView::Slots(int slot) const {
     int n = 0;
@@ -20,6 +44,7 @@ LRESULT TestView::OnSelChanging(WPARAM, LPARAM lp) {
     const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(lp);
     HTREEITEM item = nm->itemNew.hItem ? nm->itemNew.hItem : nm->itemOld.hItem;
     selChanging.push_back(item);
+    if (!item) return vetoRanges ? 1 : 0;
     return veto && item == veto ? 1 : 0;
 }
 
@@ -171,4 +196,39 @@ std::vector<HTREEITEM> TreeTest::Selected() {
 void TreeTest::Select(const std::vector<HTREEITEM>& items) {
     tree().SelectAll(FALSE);
     for (HTREEITEM i : items) ASSERT_TRUE(tree().SetItemState(i, TVIS_SELECTED, TVIS_SELECTED));
+}
+
+LRESULT TreeTest::Platform(UINT msg, WPARAM wp, LPARAM lp) {
+    // The class keeps the platform's procedure; the window's own is the tree's subclass.
+    const auto proc = reinterpret_cast<WNDPROC>(::GetClassLongPtrW(tree().hwnd(), GCLP_WNDPROC));
+    return ::CallWindowProcW(proc, tree().hwnd(), msg, wp, lp);
+}
+
+std::vector<HTREEITEM> TreeTest::PlatformVisible() {
+    std::vector<HTREEITEM> rows;
+    for (auto i = reinterpret_cast<HTREEITEM>(Platform(TVM_GETNEXTITEM, TVGN_ROOT, 0)); i;
+         i = reinterpret_cast<HTREEITEM>(Platform(TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(i))))
+        rows.push_back(i);
+    return rows;
+}
+
+std::vector<HTREEITEM> TreeTest::Visible() {
+    std::vector<HTREEITEM> rows;
+    for (HTREEITEM i = tree().GetRootItem(); i; i = tree().GetNextVisibleItem(i)) rows.push_back(i);
+    return rows;
+}
+
+std::vector<std::pair<HTREEITEM, int>> TreeTest::PlatformShape() {
+    std::vector<std::pair<HTREEITEM, int>> rows;
+    auto next = [&](UINT code, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(Platform(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+    };
+    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
+        for (; item; item = next(TVGN_NEXT, item)) {
+            rows.emplace_back(item, depth);
+            walk(next(TVGN_CHILD, item), depth + 1);
+        }
+    };
+    walk(next(TVGN_ROOT, nullptr), 0);
+    return rows;
 }

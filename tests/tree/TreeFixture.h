@@ -3,10 +3,14 @@
 // user input produces.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "StaleRowCheck.h"
 
 #include "roDivuzi.h"
 #include "tree/HeaderTreeWnd.h"
@@ -26,13 +30,18 @@ public:
     std::vector<HTREEITEM> selChanging;  // item of every TVN_SELCHANGING
     std::vector<HTREEITEM> rightDrags;
     HTREEITEM veto = nullptr;            // TVN_SELCHANGING for this item is answered non-zero
+    bool vetoRanges = false;             // and for a range (no item)
     bool busy = false;
     std::map<int, HTREEITEM> rowMap;
     std::vector<std::pair<std::string, int>> events;
     int refreshes = 0;
     int numberWidth = 18;
+    int deleteNotifications = 0;  // TVN_DELETEITEM from the control
 
     int Slots(int slot) const;
+    // Runs fn when the message it posts is dispatched: work that arrives while a modal loop of
+    // the tree runs (a removal by the host, the list replaced).
+    void Later(std::function<void()> fn);
 
     bool IsBusy() override { return busy; }
     HTREEITEM ItemAtRow(int row) override;
@@ -60,6 +69,10 @@ private:
     }
     LRESULT OnSelChanging(WPARAM, LPARAM lp);
     LRESULT OnBeginRDrag(WPARAM, LPARAM lp);
+    LRESULT OnDeleteItem(WPARAM, LPARAM);
+    LRESULT OnLater(WPARAM, LPARAM);
+
+    std::deque<std::function<void()>> later_;
 };
 
 class TreeTest : public ::testing::Test {
@@ -96,6 +109,16 @@ protected:
     std::vector<HTREEITEM> Selected();
     void Select(const std::vector<HTREEITEM>& items);
 
+    // The platform's control itself, past the tree's record of its rows.
+    LRESULT Platform(UINT msg, WPARAM wp, LPARAM lp);
+    // Every row in pre-order with its depth, as the platform walks them.
+    std::vector<std::pair<HTREEITEM, int>> PlatformShape();
+    // Every visible row as the platform walks them.
+    std::vector<HTREEITEM> PlatformVisible();
+    // Every visible row as the tree walks them.
+    std::vector<HTREEITEM> Visible();
+
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the test
     HWND frame_ = nullptr;
     TestView view_;
     std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> units_;

@@ -621,6 +621,38 @@ TEST_F(ViewTest, PlayOrderShufflesTheDisplayOrderAndForgetsRemovedUnits) {
     EXPECT_EQ(play.CurrentUnit(), nullptr);
 }
 
+TEST_F(ViewTest, ShuffleOfALongListIsUniform) {
+    // Longer than the runtime's rand() reaches (32,767): every place is drawn from the whole list.
+    constexpr size_t kUnits = 40000;
+    std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> units;
+    UNIT_LIST source;
+    for (size_t i = 0; i < kUnits; ++i) {
+        units.push_back(std::make_unique<FACTORY_UNIT_INFO>());
+        units.back()->unitId = static_cast<UINT>(i + 1);
+        source.push_back(units.back().get());
+    }
+    CPlayOrder play;
+    play.SetSource(source);
+    play.RebuildOrder(0);
+    const std::vector<FACTORY_UNIT_INFO*> shuffled = play.ShuffledList();
+    ASSERT_EQ(shuffled.size(), kUnits);
+    std::vector<int> seen(kUnits, 0);
+    for (FACTORY_UNIT_INFO* unit : shuffled) ++seen[unit->unitId - 1];
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(kUnits)) << "each unit once";
+    // Each tenth of the order holds about as many units of the first half as of the second (a
+    // binomial of 4,000 draws: 0.05 is more than six standard deviations).
+    for (size_t tenth = 0; tenth < 10; ++tenth) {
+        size_t firstHalf = 0;
+        for (size_t i = tenth * kUnits / 10; i < (tenth + 1) * kUnits / 10; ++i)
+            firstHalf += shuffled[i]->unitId <= kUnits / 2;
+        EXPECT_NEAR(static_cast<double>(firstHalf) / (kUnits / 10), 0.5, 0.05) << "tenth " << tenth;
+    }
+    // Two rebuilds give two orders.
+    play.RebuildOrder(0);
+    EXPECT_NE(play.ShuffledList(), shuffled);
+    play.Clear();
+}
+
 }  // namespace
 
 namespace {
@@ -630,13 +662,13 @@ TEST_F(ViewTest, TeardownGivesUpOnAStuckWorkerAndLeavesItsLocksAlive) {
     OpenPaths(MakeTracks(folder_, 3));
     FACTORY_UNIT_INFO* first = Rows()[0].unit;
     // The refresh worker reads the unit's stored pattern under the unit's lock: hold it.
-    ::EnterCriticalSection(&first->lock);
+    ::EnterCriticalSection(first->lock);
     host_.view.RefreshVisible(0, 1);
     while (!playlist_view::Shared().refreshing.load()) ::SwitchToThread();
     host_.view.TeardownView();
     EXPECT_TRUE(host_.view.TornDown());
     EXPECT_FALSE(host_.view.WorkersIdle()) << "the wait is bounded";
-    ::LeaveCriticalSection(&first->lock);
+    ::LeaveCriticalSection(first->lock);
     // The worker ends on its own with its lock still alive.
     ASSERT_TRUE(PumpUntil([] { return playlist_view::Shared().runningWorkers.load() == 0; }));
     EXPECT_FALSE(playlist_view::Shared().refreshing.load());

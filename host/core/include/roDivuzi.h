@@ -9,7 +9,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,13 +67,16 @@ RODIVUZI_API void UnitReleased(FACTORY_UNIT_INFO* unit);
 // Records an access to a freed unit (possible only while the tests' checking mode keeps freed
 // units poisoned in quarantine).
 RODIVUZI_API void UnitFreedAccess(const FACTORY_UNIT_INFO* unit, const char* where);
+// The lock of every unit's texts: one for the factory's units and their private copies. Each
+// holding is a copy or an assignment of one short text, so units do not need a lock each.
+RODIVUZI_API CRITICAL_SECTION* UnitTextLock();
 }
 
 // A text field of a unit. Workers and the user-interface thread share the texts, so each is read
-// and written under the unit's lock: reading gives a copy, writing assigns while holding it.
+// and written under the units' lock: reading gives a copy, writing assigns while holding it.
 class UnitText {
 public:
-    explicit UnitText(CRITICAL_SECTION* lock) noexcept : lock_(lock) {}
+    UnitText() noexcept = default;
     UnitText(const UnitText&) = delete;
     UnitText& operator=(const UnitText& other) {
         if (this != &other) set(other.get());
@@ -86,23 +91,50 @@ public:
         return *this;
     }
     std::string get() const {
-        ::EnterCriticalSection(lock_);
+        CRITICAL_SECTION* lock = UnitTextLock();
+        ::EnterCriticalSection(lock);
         std::string copy = value_;
-        ::LeaveCriticalSection(lock_);
+        ::LeaveCriticalSection(lock);
         return copy;
     }
     void set(std::string value) {
-        ::EnterCriticalSection(lock_);
+        CRITICAL_SECTION* lock = UnitTextLock();
+        ::EnterCriticalSection(lock);
         value_.swap(value);
-        ::LeaveCriticalSection(lock_);
+        ::LeaveCriticalSection(lock);
     }  // the old text is freed outside the lock
     operator std::string() const { return get(); }
     bool empty() const { return get().empty(); }
     friend bool operator==(const UnitText& a, std::string_view b) { return a.get() == b; }
 
 private:
-    CRITICAL_SECTION* lock_;
     std::string value_;
+};
+
+// The six online info strings of source kinds 3 and 4. Other units (nearly all) never have any,
+// so the strings exist only once one is written; reading an absent one gives an empty text.
+class UnitOnlineInfo {
+public:
+    static constexpr int kCount = 6;
+    UnitOnlineInfo() = default;
+    UnitOnlineInfo(const UnitOnlineInfo& other) { *this = other; }
+    UnitOnlineInfo& operator=(const UnitOnlineInfo& other) {
+        if (this != &other)
+            texts_ = other.texts_ ? std::make_unique<std::array<std::string, kCount>>(*other.texts_) : nullptr;
+        return *this;
+    }
+    const std::string& operator[](int i) const {
+        static const std::string empty;
+        return texts_ ? (*texts_)[i] : empty;
+    }
+    std::string& operator[](int i) {
+        if (!texts_) texts_ = std::make_unique<std::array<std::string, kCount>>();
+        return (*texts_)[i];
+    }
+    bool empty() const { return !texts_; }
+
+private:
+    std::unique_ptr<std::array<std::string, kCount>> texts_;
 };
 
 // One playlist entry, owned by the unit factory.
@@ -114,14 +146,14 @@ private:
 //
 // Lifetime: see UnitRef.
 struct FACTORY_UNIT_INFO {
-    CRITICAL_SECTION lock;                    // guards the texts (declared first: they point at it)
+    CRITICAL_SECTION* const lock = UnitTextLock();  // guards the texts (shared by every unit)
     std::atomic<HTREEITEM> hItem{nullptr};    // the unit's row, null while not shown
     std::string path;                         // file path, URL, or the archive/album a member comes from
     std::wstring widePath;                    // the path in UTF-16 when it came from a Unicode source
     BOOL hasWidePath = FALSE;
-    UnitText title{&lock};                    // column 1
-    UnitText secondText{&lock};               // column 2: time, "URL", archive or online label
-    UnitText infoText{&lock};                 // tag field 9
+    UnitText title;                           // column 1
+    UnitText secondText;                      // column 2: time, "URL", archive or online label
+    UnitText infoText;                        // tag field 9
     std::atomic<UINT> duration{0};            // seconds; 0 = not yet known
     int nodeKind = kNodeFile;
     UINT unitId = 0;
@@ -129,10 +161,10 @@ struct FACTORY_UNIT_INFO {
     std::atomic<UINT> insertAfter{kInsertLast};  // unit ID, kInsertFirst or kInsertLast
     std::atomic<int> imageKind{kImageMp3};
     int sourceKind = kSourceLocal;
-    UnitText pattern{&lock};                  // title pattern the title was built with
+    UnitText pattern;                         // title pattern the title was built with
     std::atomic<UINT> patternFlags{0};
     std::atomic<BOOL> expanded{FALSE};        // folder open
-    std::string online[6];                    // online info of source kinds 3 and 4
+    UnitOnlineInfo online;                    // online info of source kinds 3 and 4
     STREAM_INFO* streamInfo = nullptr;        // created on first need, owned by the unit
     // Row attributes handed unchanged to the tree's InsertRow.
     UINT rowMask = 0;
@@ -143,11 +175,8 @@ struct FACTORY_UNIT_INFO {
     std::atomic<LONG> references{0};
     std::atomic<int> life{kUnitUnmanaged};
 
-    FACTORY_UNIT_INFO() { ::InitializeCriticalSection(&lock); }
-    ~FACTORY_UNIT_INFO() {
-        delete streamInfo;
-        ::DeleteCriticalSection(&lock);
-    }
+    FACTORY_UNIT_INFO() = default;
+    ~FACTORY_UNIT_INFO() { delete streamInfo; }
     FACTORY_UNIT_INFO(const FACTORY_UNIT_INFO&) = delete;
     FACTORY_UNIT_INFO& operator=(const FACTORY_UNIT_INFO&) = delete;
 
@@ -257,6 +286,14 @@ public:
     virtual size_t GetWaitUnitCount() = 0;
     // Whether the pointer is a unit in the lists now; the pointer itself is not read.
     virtual BOOL IsLiveUnit(const FACTORY_UNIT_INFO* unit) = 0;
+    // RemoveUnit for many units in one pass over the lists (units not in the lists are passed
+    // over); the number removed.
+    virtual size_t RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& units) = 0;
+    // WedgeDynamicUnit for a run of units in one pass: run[0] goes where WedgeDynamicUnit would
+    // put it after `anchor`, and each later unit right after the one before (a folder's units
+    // follow it in the run), so that the run ends up in one piece in its order. Units not in the
+    // lists, and the anchor when it is in the run, are passed over.
+    virtual BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) = 0;
 
 protected:
     ~CUnitFactory() = default;

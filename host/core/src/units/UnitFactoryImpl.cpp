@@ -235,7 +235,7 @@ void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_IN
     to.pattern = from.pattern;
     to.patternFlags = from.patternFlags.load();
     to.expanded = from.expanded.load();
-    for (int i = 0; i < 6; ++i) to.online[i] = from.online[i];
+    to.online = from.online;
     delete to.streamInfo;
     to.streamInfo = from.streamInfo ? new STREAM_INFO(*from.streamInfo) : nullptr;
     to.rowMask = from.rowMask;
@@ -404,6 +404,17 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
     return id;
 }
 
+size_t CUnitFactoryImpl::WedgePosition(const FACTORY_UNIT_INFO* unit, const FACTORY_UNIT_INFO* anchor) const {
+    size_t pos;
+    if (!anchor)
+        pos = unit->insertAfter == kInsertFirst ? 0 : all_.size();
+    else if (unit->insertAfter == kInsertFirst && anchor->unitId == unit->parentId)
+        pos = IndexOf(anchor) + 1;
+    else
+        pos = EndOfSubtree(IndexOf(anchor));
+    return std::min(pos, all_.size());
+}
+
 BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* anchor) {
     base::ScopedCriticalSection hold(lock_);
     if (!IsAlive(unit) || unit == anchor) return FALSE;
@@ -417,15 +428,75 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
     std::vector<FACTORY_UNIT_INFO*> block(all_.begin() + static_cast<std::ptrdiff_t>(at),
                                           all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at), all_.begin() + static_cast<std::ptrdiff_t>(end));
-    size_t pos;
-    if (!anchor)
-        pos = unit->insertAfter == kInsertFirst ? 0 : all_.size();
-    else if (unit->insertAfter == kInsertFirst && anchor->unitId == unit->parentId)
-        pos = IndexOf(anchor) + 1;
-    else
-        pos = EndOfSubtree(IndexOf(anchor));
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, all_.size())), block.begin(), block.end());
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), block.begin(), block.end());
     return TRUE;
+}
+
+BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) {
+    base::ScopedCriticalSection hold(lock_);
+    std::vector<FACTORY_UNIT_INFO*> moved;
+    std::unordered_set<const FACTORY_UNIT_INFO*> inRun;
+    moved.reserve(run.size());
+    for (FACTORY_UNIT_INFO* unit : run)
+        if (unit && unit != anchor && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
+    if (moved.empty()) return FALSE;
+    if (anchor && !IsAlive(anchor)) anchor = nullptr;
+    for (const FACTORY_UNIT_INFO* unit : moved)
+        if (unit->nodeKind == kNodeFolder && anchor && IsBelowLocked(anchor, unit->unitId)) return FALSE;
+    // As one WedgeDynamicUnit after another, each unit right after the one before: the run in
+    // one piece, in its order, where its first unit goes. A folder's units that are not in the
+    // run go with it as they would one at a time: after the run's units below that folder.
+    std::vector<FACTORY_UNIT_INFO*> block;
+    block.reserve(moved.size());
+    struct Open {
+        UINT folderId;
+        std::vector<FACTORY_UNIT_INFO*> rest;
+    };
+    std::vector<Open> open;
+    auto closeUntil = [&](const FACTORY_UNIT_INFO* next) {
+        while (!open.empty() && !(next && IsBelowLocked(next, open.back().folderId))) {
+            block.insert(block.end(), open.back().rest.begin(), open.back().rest.end());
+            open.pop_back();
+        }
+    };
+    std::unordered_set<const FACTORY_UNIT_INFO*> carried;
+    for (FACTORY_UNIT_INFO* unit : moved) {
+        if (carried.count(unit)) continue;
+        closeUntil(unit);
+        block.push_back(unit);
+        if (unit->nodeKind != kNodeFolder) continue;
+        const size_t at = IndexOf(unit);
+        Open folder{unit->unitId, {}};
+        for (size_t i = at + 1, end = EndOfSubtree(at); i < end; ++i)
+            if (!inRun.count(all_[i]) && carried.insert(all_[i]).second) folder.rest.push_back(all_[i]);
+        open.push_back(std::move(folder));
+    }
+    closeUntil(nullptr);
+    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) || carried.count(unit); });
+    const size_t pos = WedgePosition(moved.front(), anchor);
+    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), block.begin(), block.end());
+    return TRUE;
+}
+
+size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& units) {
+    std::vector<FACTORY_UNIT_INFO*> removed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        std::unordered_set<const FACTORY_UNIT_INFO*> doomed;
+        for (FACTORY_UNIT_INFO* unit : units)
+            if (unit && live_.count(unit) && doomed.insert(unit).second) removed.push_back(unit);
+        if (removed.empty()) return 0;
+        auto gone = [&](const FACTORY_UNIT_INFO* unit) { return doomed.count(unit) != 0; };
+        std::erase_if(all_, gone);
+        std::erase_if(wait_, gone);
+        for (FACTORY_UNIT_INFO* unit : removed) {
+            byId_.erase(unit->unitId);
+            live_.erase(unit);
+        }
+        if (active_ && gone(active_)) active_ = nullptr;
+    }
+    for (FACTORY_UNIT_INFO* unit : removed) CUnitLifetime::Retire(unit);  // freed with its last reference
+    return removed.size();
 }
 
 }  // namespace rodivuzi

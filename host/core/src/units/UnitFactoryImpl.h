@@ -39,6 +39,8 @@ public:
     UnitRef FindUnitRef(UINT unitId) override;
     size_t GetWaitUnitCount() override;
     BOOL IsLiveUnit(const FACTORY_UNIT_INFO* unit) override;
+    size_t RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& units) override;
+    BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) override;
 
     FACTORY_UNIT_INFO* FirstFileUnit();
     // The active unit, or with fallback the first file unit, as a counted reference.
@@ -71,6 +73,8 @@ private:
     size_t IndexOf(const FACTORY_UNIT_INFO* unit) const;
     size_t EndOfSubtree(size_t index) const;
     size_t InsertPosition(UINT insertAfter, UINT parentId) const;
+    // Where WedgeDynamicUnit puts a unit taken out of the full list, after anchor (may be null).
+    size_t WedgePosition(const FACTORY_UNIT_INFO* unit, const FACTORY_UNIT_INFO* anchor) const;
     void Forget(FACTORY_UNIT_INFO* unit);
     // Every unit leaves the lists; the callers retire the units returned, outside the lock.
     std::vector<FACTORY_UNIT_INFO*> TakeAllLocked();

@@ -118,4 +118,15 @@ void UnitFreedAccess(const FACTORY_UNIT_INFO* unit, const char* where) {
     }
 }
 
+CRITICAL_SECTION* UnitTextLock() {
+    // Never destroyed: units outlive every static of this library (workers may still read one
+    // while the process ends).
+    static CRITICAL_SECTION* lock = [] {
+        auto* section = new CRITICAL_SECTION;
+        ::InitializeCriticalSection(section);
+        return section;
+    }();
+    return lock;
+}
+
 }  // extern "C"

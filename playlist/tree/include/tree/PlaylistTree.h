@@ -12,16 +12,13 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "base/Gdi.h"
 #include "base/Handles.h"
 #include "tree/MultiTree.h"
-#include "tree/TreeMirror.h"
 #include "tree/TreeRowInfo.h"
 
 class CHeaderTreeWnd;
@@ -43,11 +40,13 @@ struct TREE_ROW_INSERT {
 
 // One row of SnapshotRows, in pre-order. The unit is held, so a snapshot outlives any removal;
 // the item handle and the record may not (use them only through the tree's record operations,
-// which find nothing for a deleted row).
+// which find nothing for a deleted row). The row's ID tells a deleted row from a new one that
+// was given its handle (IsSameRow).
 struct TREE_ROW_SNAPSHOT {
     HTREEITEM item = nullptr;
     TREE_ROW_INFO* record = nullptr;  // valid while the row lives
     UnitRef unit;
+    UINT id = 0;                       // the row's ID in this tree
     int depth = 0;                     // number of ancestors
     bool expanded = false;
     bool hasChildren = false;
@@ -87,11 +86,13 @@ public:
     UnitRef RowUnitHeld(HTREEITEM row) const;
     // Whether the handle is a row of the tree now (found by its record, without a message).
     bool RowExists(HTREEITEM row) const;
+    // Whether the handle still names the row that had this ID (SnapshotRows gives the IDs).
+    bool IsSameRow(HTREEITEM row, UINT id) const;
     int RowNodeKind(HTREEITEM row) const;
     BOOL DeleteRow(HTREEITEM row);  // user-interface thread
     void DeleteAllRows();
     int RowCount() const { return rowCount_.load(); }
-    // Every row in pre-order with its record, depth and expanded state, in one trip.
+    // Every row in pre-order with its record, ID, depth and expanded state, in one trip.
     std::vector<TREE_ROW_SNAPSHOT> SnapshotRows();
     // Up to limit rows on screen from the first visible one down, in one trip (depth and record
     // are not filled).
@@ -99,8 +100,8 @@ public:
     // Redrawing off during bulk insertion.
     void SetRedraw(BOOL on);
     // The walks of CMultiTree (GetChildItem, GetNextSiblingItem, GetItemState,
-    // GetNextVisibleItem, GetFirstVisibleItem, GetVisibleCount) are sent messages and so may be
-    // called from any thread; the scroll information goes through here.
+    // GetNextVisibleItem, GetFirstVisibleItem, GetVisibleCount) may be called from any thread;
+    // the scroll information goes through here.
     BOOL GetTreeScrollInfo(int bar, SCROLLINFO* info);
 
     // The record of a row, or null (user-interface thread; workers use the operations above).
@@ -157,33 +158,24 @@ protected:
     LRESULT OnSelChanged(WPARAM, LPARAM);
     LRESULT OnTreeItemExpanded(WPARAM, LPARAM);
     LRESULT OnGetDispInfo(WPARAM, LPARAM);
-    LRESULT OnRunOnUiThread(WPARAM, LPARAM);
     LRESULT OnFlushRows(WPARAM, LPARAM);
-    LRESULT OnInsertItem(WPARAM, LPARAM);
-    LRESULT OnDeleteItem(WPARAM, LPARAM);
-    LRESULT OnSortChildren(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnPrintClient(WPARAM, LPARAM);
+    // Frees or keeps the records of deleted rows by the node kind of DeleteRow.
+    void OnRowsErased(HTREEITEM top, CTreeRows::Erased& erased) override;
 
 private:
-    static constexpr UINT kRunOnUiThreadMessage = WM_APP + 0x101;  // lParam: std::function<void()>*
-    static constexpr UINT kFlushRowsMessage = WM_APP + 0x102;      // repaint rows written by workers
+    static constexpr UINT kFlushRowsMessage = WM_APP + 0x102;  // repaint rows written by workers
     static constexpr int kFileRow = 1;
     static constexpr int kFolderRow = 2;
-    using RecordMap = std::unordered_map<HTREEITEM, std::unique_ptr<TREE_ROW_INFO>>;
+    // From this many rows on, the control's own teardown (one item at a time, quadratic under
+    // Wine) is left out at destroy; below it it costs a few milliseconds at most.
+    static constexpr size_t kBulkTeardownRows = 4096;
 
     bool OnUiThread() const;
-    // Runs fn on the user-interface thread: directly there, by one sent message elsewhere.
-    template <typename Fn>
-    void RunOnUiThread(Fn&& fn);
     HTREEITEM InsertRowOnUi(const TREE_ROW_INSERT& row);
     BOOL DeleteRowOnUi(HTREEITEM row);
-    // Calls fn(record or null) under the shared lock, which keeps the record alive.
-    template <typename Fn>
-    auto WithRecord(HTREEITEM row, Fn&& fn) const;
-    void SetItemDataOf(HTREEITEM row, LPARAM data);
-    void CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const;
-    void RebuildMirror();
+    void FreeAllRecords();
     void RepaintRow(HTREEITEM row);
     void QueueRepaint(HTREEITEM row);
     void CreateToolTip();
@@ -202,20 +194,22 @@ private:
     CHeaderTreeWnd* owner_ = nullptr;
     IPlaylistTreeOwner* view_ = nullptr;
     std::atomic<int> rowCount_{0};
-    std::vector<TREE_ROW_INFO*> pending_;  // records collected while a subtree is deleted
     HWND tooltip_ = nullptr;
     int tooltipsOn_ = 0;
     std::string tooltipKey_;
 
-    // Records by row, for lock-only access from workers.
-    mutable std::shared_mutex recordsMutex_;
-    RecordMap records_;
-    std::vector<std::unique_ptr<TREE_ROW_INFO>> orphans_;  // rows deleted without freeing
-    CTreeMirror mirror_;  // user-interface thread only
+    // Records of rows deleted without freeing (by a plain message, or a node kind that frees
+    // nothing): kept until all rows go, for a worker may still hold one. User-interface thread.
+    std::vector<CTreeRows::Held> orphans_;
+    // The deletion in progress and what it frees: the row and its node kind, or all rows.
+    struct Deletion {
+        HTREEITEM row = nullptr;
+        int nodeKind = 0;
+        bool all = false;
+    } deleting_;
     std::mutex repaintMutex_;
     std::unordered_set<HTREEITEM> repaintRows_;
     bool repaintQueued_ = false;
-    DWORD uiThread_ = 0;
 
     COLORREF highlightColor_ = 0, backgroundColor_ = 0, textColor_ = 0, activeColor_ = 0;
     COLORREF innerBar1_ = 0, innerBar2_ = 0;

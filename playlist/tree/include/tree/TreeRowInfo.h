@@ -1,12 +1,15 @@
 #pragma once
-// The item data of every playlist tree row: the three column texts under the row's own lock
-// (workers write them while the user-interface thread paints) and the row's unit, of which the
-// record holds a reference (a row never points at a freed unit).
+// The item data of every playlist tree row: the three column texts (workers write them while the
+// user-interface thread paints) and the row's unit, of which the record holds a reference (a row
+// never points at a freed unit).
+//
+// No record has a lock of its own: each takes one of a fixed set of shared locks, chosen by its
+// address when it is made. Every read and write of a text, the unit or the node kind holds it.
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
-#include "base/Lock.h"
 #include "roDivuzi.h"
 
 struct TREE_ROW_INFO {
@@ -16,6 +19,7 @@ struct TREE_ROW_INFO {
     // Copies texts, unit, reserved value and text colour; the node kind is not copied.
     TREE_ROW_INFO(const TREE_ROW_INFO& other);
     TREE_ROW_INFO& operator=(const TREE_ROW_INFO& other);
+    ~TREE_ROW_INFO();
 
     std::string Text(int column) const;         // empty for a column out of range
     bool SetText(int column, std::string text);  // false for a column out of range
@@ -25,10 +29,29 @@ struct TREE_ROW_INFO {
     int NodeKind() const;
     void SetNodeKind(int kind);
 
-    mutable base::CriticalSection lock;
-    std::string text[kColumns];
+    // The record's lock, one of the shared set (kept as a pointer so that every module that reads
+    // the record takes the lock of the module that made it).
+    SRWLOCK* const lock;
     UnitRef unit;
     int reserved = 0;
     COLORREF textColor;
     int nodeKind = 0;  // 1 file row, 2 folder row; decides what deleting the row frees
+
+private:
+    // The three texts, separated by NULs: in the record itself while they fit in eight bytes
+    // (a row's number alone does: most rows never show more), else in one block of their own.
+    // A hundred thousand rows hold three texts each; three strings would take 96 bytes a row.
+    static constexpr size_t kLocalTexts = 8;
+    union Texts {
+        char local[kLocalTexts];  // unused bytes are NULs
+        char* block;              // each text ended by a NUL
+    };
+
+    // The texts' parts (under the lock).
+    void Split(std::string_view (&parts)[kColumns]) const;
+    // Stores the parts; the block it replaces is handed back, to be freed outside the lock.
+    char* Store(const std::string_view (&parts)[kColumns]);
+
+    bool textsLocal_ = true;
+    Texts texts_{};
 };

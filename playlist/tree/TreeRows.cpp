@@ -1,0 +1,176 @@
+#include "tree/TreeRows.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace {
+// The key of a node made ahead of its row; no item has it.
+const HTREEITEM kPreparedKey = reinterpret_cast<HTREEITEM>(~std::uintptr_t(0));
+}  // namespace
+
+CTreeRows::Held CTreeRows::Prepare() {
+    std::unique_lock hold(lock_);
+    Held held = nodes_.extract(nodes_.try_emplace(kPreparedKey).first);
+    held.mapped().hasRecord = true;
+    return held;
+}
+
+CTreeRows::Node* CTreeRows::Insert(HTREEITEM item, HTREEITEM parent, HTREEITEM prev, Held* prepared) {
+    if (!item || nodes_.count(item) || (parent && !nodes_.count(parent))) return nullptr;
+    if (prev) {
+        auto at = nodes_.find(prev);
+        if (at == nodes_.end() || at->second.parent != parent) return nullptr;
+    }
+    std::unique_lock hold(lock_);
+    Node* added;
+    if (prepared && *prepared) {
+        prepared->key() = item;
+        added = &nodes_.insert(std::move(*prepared)).position->second;
+    } else {
+        added = &nodes_[item];
+    }
+    Node& node = *added;
+    node.id = nextId_++;
+    node.parent = parent;
+    node.prev = prev;
+    node.next = prev ? nodes_[prev].next : FirstOf(parent);
+    if (prev)
+        nodes_[prev].next = item;
+    else
+        FirstOf(parent) = item;
+    if (node.next)
+        nodes_[node.next].prev = item;
+    else
+        LastOf(parent) = item;
+    return &node;
+}
+
+void CTreeRows::Unlink(Node& node) {
+    if (node.prev)
+        nodes_[node.prev].next = node.next;
+    else
+        FirstOf(node.parent) = node.next;
+    if (node.next)
+        nodes_[node.next].prev = node.prev;
+    else
+        LastOf(node.parent) = node.prev;
+    node.prev = node.next = nullptr;
+}
+
+CTreeRows::Erased CTreeRows::Erase(HTREEITEM item) {
+    Erased erased;
+    std::vector<HTREEITEM> items;
+    if (!item || item == TVI_ROOT) {
+        items.reserve(nodes_.size());
+        ForEachPreOrder([&](HTREEITEM i, const Node&, int) { items.push_back(i); });
+    } else {
+        CollectSubtree(item, items);
+    }
+    if (items.empty()) return erased;
+    erased.reserve(items.size());
+    std::unique_lock hold(lock_);
+    if (item && item != TVI_ROOT) Unlink(nodes_.at(item));
+    for (HTREEITEM gone : items) {
+        erased.push_back(nodes_.extract(gone));
+        if (!params_.empty()) params_.erase(gone);
+    }
+    if (nodes_.empty()) first_ = last_ = nullptr;
+    return erased;  // the nodes are freed with `erased`, outside the lock
+}
+
+void CTreeRows::Reserve(size_t more) {
+    std::unique_lock hold(lock_);
+    nodes_.reserve(nodes_.size() + more);
+}
+
+void CTreeRows::Reorder(HTREEITEM parent, const std::vector<HTREEITEM>& children) {
+    std::unique_lock hold(lock_);
+    HTREEITEM prev = nullptr;
+    for (HTREEITEM child : children) {
+        Node& node = nodes_[child];
+        node.prev = prev;
+        node.next = nullptr;
+        if (prev)
+            nodes_[prev].next = child;
+        else
+            FirstOf(parent) = child;
+        prev = child;
+    }
+    if (children.empty()) FirstOf(parent) = nullptr;
+    LastOf(parent) = prev;
+}
+
+CTreeRows::Node* CTreeRows::Find(HTREEITEM item) {
+    if (!item) return nullptr;
+    auto it = nodes_.find(item);
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const CTreeRows::Node* CTreeRows::Find(HTREEITEM item) const {
+    if (!item) return nullptr;
+    auto it = nodes_.find(item);
+    return it == nodes_.end() ? nullptr : &it->second;
+}
+
+bool CTreeRows::IsRow(HTREEITEM item, UINT id) const {
+    const Node* node = Find(item);
+    return node && node->id == id;
+}
+
+LPARAM CTreeRows::Param(HTREEITEM item) const {
+    const Node* node = Find(item);
+    if (!node) return 0;
+    if (!params_.empty()) {
+        auto it = params_.find(item);
+        if (it != params_.end()) return it->second;
+    }
+    return node->hasRecord ? reinterpret_cast<LPARAM>(&node->record) : 0;
+}
+
+void CTreeRows::SetParam(HTREEITEM item, LPARAM value) {
+    const Node* node = Find(item);
+    if (!node) return;
+    const LPARAM own = node->hasRecord ? reinterpret_cast<LPARAM>(&node->record) : 0;
+    if (value == own)
+        params_.erase(item);
+    else
+        params_[item] = value;
+}
+
+UINT CTreeRows::IdOf(HTREEITEM item) const {
+    const Node* node = Find(item);
+    return node ? node->id : 0;
+}
+
+HTREEITEM CTreeRows::NextVisible(HTREEITEM item) const {
+    const Node* node = Find(item);
+    if (!node) return nullptr;
+    if (node->expanded && node->first) return node->first;
+    while (node) {
+        if (node->next) return node->next;
+        node = Find(node->parent);
+    }
+    return nullptr;
+}
+
+HTREEITEM CTreeRows::PrevVisible(HTREEITEM item) const {
+    const Node* node = Find(item);
+    if (!node) return nullptr;
+    if (!node->prev) return node->parent;
+    HTREEITEM up = node->prev;
+    for (const Node* n = Find(up); n && n->expanded && n->last; n = Find(up)) up = n->last;
+    return up;
+}
+
+int CTreeRows::Depth(HTREEITEM item) const {
+    int depth = 0;
+    for (const Node* node = Find(item); node && node->parent; node = Find(node->parent)) ++depth;
+    return depth;
+}
+
+void CTreeRows::CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) const {
+    const Node* node = Find(item);
+    if (!node) return;
+    items.push_back(item);
+    for (HTREEITEM c = node->first; c; c = nodes_.at(c).next) CollectSubtree(c, items);
+}
