@@ -49,6 +49,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
     ON_MESSAGE(kMsgListChanged, OnListChanged)
     ON_MESSAGE(CAutoSave::kMsgSaved, OnAutoSaved)
+    ON_MESSAGE(kMsgScanDone, OnScanDone)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -503,6 +504,7 @@ void CPlaylistView::TeardownView() {
     if (hwnd()) {
         ::KillTimer(hwnd(), kDeferredLoadTimer);
         ::KillTimer(hwnd(), kNumberingOwedTimer);
+        ::KillTimer(hwnd(), kRecordEditTimer);
     }
     deferredLoadSource_.store(-1);
     numberingOwed_.store(false);
@@ -536,5 +538,9 @@ void CPlaylistView::TeardownView() {
         displayOrder_.reset();
     }
     playOrder_.Clear();
+    // The history holds removed units; they go while the host that frees them is still there.
+    undo_.Rebase({});
+    selectAfterRebuild_.clear();
+    scan_.reset();
     tornDown_ = 1;
 }

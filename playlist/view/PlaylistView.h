@@ -16,6 +16,7 @@
 
 #include "AutoSave.h"
 #include "PlayOrder.h"
+#include "UndoHistory.h"
 #include "ViewShared.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
@@ -315,6 +316,27 @@ public:
     void ShowContextMenu(int subMenu, const char* skinItemName);
     // --- end of unit commands, menus and keys ---
 
+    // --- Undo and redo of list edits; duplicates and dead entries (PlaylistViewUndo.cpp) ---
+    // Every settled change of the list is one step. Undo (Ctrl+Z) takes back the newest, Redo
+    // (Ctrl+Y, Ctrl+Shift+Z) does again the newest taken back; the rows follow with a rebuild,
+    // after which the units brought back or moved are selected. 1 when the list changed; 0 when
+    // busy or there is nothing to do. Files deleted with their entries stay in the recycle bin:
+    // the user is told so and asked before their entries come back.
+    int Undo();
+    int Redo();
+    bool CanUndo();
+    bool CanRedo();
+    playlist_view::CUndoHistory& UndoHistory() { return undo_; }
+    // Remove the later entries of a path that is in the list more than once (ignoring case; the
+    // first stays), or the entries of local files that no longer exist (never streams or online
+    // units; a volume that cannot be reached keeps its entries). A folder left with nothing in it
+    // goes with them. The files are looked at on a worker, during which the list counts as busy
+    // (a removal runs); 1 when the worker started.
+    int RemoveDuplicates();
+    int RemoveDeadEntries();
+    static constexpr UINT kMsgScanDone = WM_APP + 0x41;
+    // --- end of undo and redo ---
+
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
@@ -405,6 +427,23 @@ private:
     // After rows and units went: the published lists again, without what was removed.
     void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
+    // RemoveSelected's body for the given top rows (folders take their subtrees); the caller holds
+    // the removing flag.
+    void RemoveRows(const std::vector<HTREEITEM>& tops, bool deleteFiles, std::vector<FileToDelete>& files);
+
+    // Undo and redo.
+    int StepHistory(bool undo);
+    // Records the list's settled change as a step; while the list is busy, comes back later.
+    void RecordListEdit();
+    // The list now shown is the one saved at the last exit: the history starts here.
+    void RebaseHistory();
+    void SelectUnitsById(const std::vector<UINT>& ids);
+    static constexpr UINT_PTR kRecordEditTimer = 0x7108;
+    struct ScanBlock;
+    struct ScanResult;
+    int StartScan(bool dead);
+    static void ScanWorker(ScanBlock& block);
+    LRESULT OnScanDone(WPARAM, LPARAM);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
 
@@ -472,4 +511,7 @@ private:
     int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
     CAutoSave autoSave_{*this};
+    playlist_view::CUndoHistory undo_;
+    std::vector<UINT> selectAfterRebuild_;  // units to select once the rebuild after an undo is in
+    std::shared_ptr<ScanResult> scan_;      // the duplicates or dead-entries scan running
 };

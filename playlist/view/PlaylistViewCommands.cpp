@@ -126,7 +126,6 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
     std::vector<FileToDelete> files;
     {
         FlagScope removing(shared.removing);
-        ClearRemovalSet();
         std::vector<HTREEITEM> selected;
         tree.GetSelectedList(selected);
         std::set<HTREEITEM> folders;
@@ -135,27 +134,37 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
             if (tree.GetChildItem(row)) folders.insert(row);
             if (!tree.GetParentItem(row) || !HasAncestorIn(tree, row, folders)) tops.push_back(row);
         }
-        StopPassesForRemoval();
-        for (HTREEITEM row : tops) {
-            shared.numberingSuppressed.store(true);
-            RemoveItem(row, false, deleteFiles != 0, files);
-            DeleteRowsSafely([&] { tree.DeleteRow(row); });
-            shared.numberingSuppressed.store(false);
-        }
-        RepublishWithoutRemoved();
-        // The rows are gone: their handles may be given to new rows, which no pass may skip.
-        ClearRemovalSet();
+        RemoveRows(tops, deleteFiles != 0, files);
     }
     // Files go once the list is whole again: stopping playback and the shell's file operation
     // may dispatch messages, and the question about files no bin takes and the "in use" box run
     // message loops.
-    if (first) NoteListChanged();
+    if (first) {
+        if (deleteFiles) undo_.MarkFilesDeleted();
+        NoteListChanged();
+    }
     DeleteFiles(files);
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         RequestReindex(2, 1, 0);
     }
     return first ? 1 : 0;
+}
+
+void CPlaylistView::RemoveRows(const std::vector<HTREEITEM>& tops, bool deleteFiles, std::vector<FileToDelete>& files) {
+    auto& shared = Shared();
+    CPlaylistTree& tree = Tree();
+    ClearRemovalSet();
+    StopPassesForRemoval();
+    for (HTREEITEM row : tops) {
+        shared.numberingSuppressed.store(true);
+        RemoveItem(row, false, deleteFiles, files);
+        DeleteRowsSafely([&] { tree.DeleteRow(row); });
+        shared.numberingSuppressed.store(false);
+    }
+    RepublishWithoutRemoved();
+    // The rows are gone: their handles may be given to new rows, which no pass may skip.
+    ClearRemovalSet();
 }
 
 void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files) {

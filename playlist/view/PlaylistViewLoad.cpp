@@ -74,6 +74,10 @@ LRESULT CPlaylistView::OnViewTimer(WPARAM wp, LPARAM) {
         PayOwedNumbering();
         return 0;
     }
+    if (wp == kRecordEditTimer) {
+        RecordListEdit();
+        return 0;
+    }
     if (wp != kDeferredLoadTimer) return Default();
     if (Shared().removing.load()) return 0;  // still held: the timer comes again
     ::KillTimer(hwnd(), kDeferredLoadTimer);
@@ -290,6 +294,9 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
         // After redrawing is on again: until then the tree keeps its old scroll range.
         restoreRedraw(true);
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        // Before the list counts as settled: the saved list is where the history begins, never
+        // a step of it.
+        if (base) RunOnViewThread([this] { RebaseHistory(); });
         shared.loading.store(false);
         settled();
         if (picked)

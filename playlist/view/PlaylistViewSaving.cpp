@@ -64,14 +64,17 @@ int CPlaylistView::SaveToFile(const std::string& path) { return SaveToFile(base:
 void CPlaylistView::NoteListChanged() {
     HWND window = hwnd();
     if (!window || tornDown_) return;
-    if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId())
+    if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId()) {
         autoSave_.NoteChange();
-    else
+        RecordListEdit();
+    } else {
         ::PostMessageW(window, kMsgListChanged, 0, 0);
+    }
 }
 
 LRESULT CPlaylistView::OnListChanged(WPARAM, LPARAM) {
     autoSave_.NoteChange();
+    RecordListEdit();
     return 0;
 }
 

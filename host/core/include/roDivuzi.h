@@ -246,6 +246,13 @@ using UNIT_LIST = std::vector<UnitRef>;
 
 // Owns every unit. Lists are handed out as snapshots, so that a worker can walk them while the
 // generator adds units; the counted snapshots (UNIT_LIST) also keep their units from being freed.
+// One place of ArrangeUnits: the unit (live, or a removed record to make a unit from) and its
+// folder's ID.
+struct UNIT_PLACE {
+    FACTORY_UNIT_INFO* unit = nullptr;
+    UINT parentId = 0;
+};
+
 class CUnitFactory {
 public:
     virtual std::vector<FACTORY_UNIT_INFO*> GetAllUnits() = 0;   // full unit list, in order
@@ -294,6 +301,13 @@ public:
     // follow it in the run), so that the run ends up in one piece in its order. Units not in the
     // lists, and the anchor when it is in the run, are passed over.
     virtual BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) = 0;
+    // Makes the full list exactly `order`, in one pass (undo and redo of list edits): units in the
+    // lists that are not in it leave them (as RemoveUnits); records that are not in the lists
+    // (removed units the caller kept) come back as new units made from them (as PushUnit, keeping
+    // their IDs while no live unit has them). Every unit takes the folder ID given with it and
+    // insert-after kInsertLast, so that a rebuild follows the list. `placed` gets the unit now at
+    // each place. FALSE, with nothing changed, for a null or repeated entry or without memory.
+    virtual BOOL ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) = 0;
 
 protected:
     ~CUnitFactory() = default;

@@ -33,6 +33,8 @@ UINT CUnitFactoryImpl::NewUnitId() {
     return id;
 }
 
+bool CUnitFactoryImpl::WasIssued(UINT id) { return id != 0 && id < g_nextUnitId.load(); }
+
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetAllUnits() {
     base::ScopedCriticalSection hold(lock_);
     try {
@@ -393,7 +395,7 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
         return 0;
     }
     UINT id = from.unitId;
-    if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
+    if (!WasIssued(id) || byId_.count(id)) id = NewUnitId();
     unit->unitId = id;
     CUnitLifetime::Adopt(unit);
     size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());

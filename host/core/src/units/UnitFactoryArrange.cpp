@@ -1,0 +1,83 @@
+// The factory's whole-list rearrangement, for undo and redo of list edits: one pass over the
+// lists however many units come, go or move.
+#include <memory>
+#include <unordered_set>
+
+#include "units/UnitFactoryImpl.h"
+#include "units/UnitLifetime.h"
+
+namespace rodivuzi {
+
+BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) {
+    std::vector<FACTORY_UNIT_INFO*> leaving;
+    try {
+        std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> made(order.size());
+        std::vector<FACTORY_UNIT_INFO*> list(order.size());
+        std::unordered_set<const FACTORY_UNIT_INFO*> kept;
+        kept.reserve(order.size());
+        base::ScopedCriticalSection hold(lock_);
+        {
+            std::unordered_set<const FACTORY_UNIT_INFO*> seen;
+            std::unordered_set<UINT> newIds;
+            seen.reserve(order.size());
+            for (size_t i = 0; i < order.size(); ++i) {
+                FACTORY_UNIT_INFO* unit = order[i].unit;
+                if (!unit || !seen.insert(unit).second) return FALSE;
+                if (!live_.count(unit)) {
+                    // A removed record stays as it is (others may hold it): a new unit is made from it.
+                    made[i] = std::make_unique<FACTORY_UNIT_INFO>();
+                    CopyFields(*unit, *made[i]);
+                    unit = made[i].get();
+                    if (!WasIssued(unit->unitId) || byId_.count(unit->unitId) || !newIds.insert(unit->unitId).second)
+                        unit->unitId = NewUnitId();
+                } else {
+                    kept.insert(unit);
+                }
+                list[i] = unit;
+            }
+        }
+        for (FACTORY_UNIT_INFO* unit : all_)
+            if (!kept.count(unit)) leaving.push_back(unit);
+        std::vector<FACTORY_UNIT_INFO*> result;
+        if (placed) result = list;
+        // The new units join the look-ups first: should that fail, nothing else has changed.
+        size_t joined = 0;
+        try {
+            for (; joined < order.size(); ++joined) {
+                if (!made[joined]) continue;
+                FACTORY_UNIT_INFO* unit = made[joined].get();
+                byId_.emplace(unit->unitId, unit);
+                live_.insert(unit);
+            }
+        } catch (...) {
+            for (size_t i = 0; i <= joined && i < order.size(); ++i)
+                if (made[i]) {
+                    byId_.erase(made[i]->unitId);
+                    live_.erase(made[i].get());
+                }
+            return FALSE;
+        }
+        for (FACTORY_UNIT_INFO* unit : leaving) {
+            byId_.erase(unit->unitId);
+            live_.erase(unit);
+            if (active_ == unit) active_ = nullptr;
+        }
+        std::erase_if(wait_, [&](const FACTORY_UNIT_INFO* unit) { return !kept.count(unit); });
+        for (size_t i = 0; i < order.size(); ++i) {
+            FACTORY_UNIT_INFO* unit = list[i];
+            unit->parentId = order[i].parentId;
+            unit->insertAfter = kInsertLast;
+            if (!made[i]) continue;
+            unit->hItem = nullptr;
+            CUnitLifetime::Adopt(made[i].release());
+        }
+        all_.swap(list);
+        if (placed) placed->swap(result);
+    } catch (...) {
+        return FALSE;
+    }
+    for (FACTORY_UNIT_INFO* unit : leaving) CUnitLifetime::Retire(unit);  // freed with its last reference
+    return TRUE;
+}
+
+}  // namespace rodivuzi
