@@ -123,7 +123,7 @@ void CPlaylistView::SelectUnitsById(const std::vector<UINT>& ids) {
     CentreOnItem(rows.front());
     tree.SetItemState(rows.front(), TVIS_SELECTED, TVIS_SELECTED);
     tree.FocusItem(rows.front());
-    for (size_t i = 1; i < rows.size(); ++i) tree.SetItemState(rows[i], TVIS_SELECTED, TVIS_SELECTED);
+    tree.SelectRows(rows);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -215,6 +215,10 @@ private:
         // Folder view shows every row once all folders are open (selections need them visible).
         if (View().ViewMode() == 0) View().ExpandAll(true);
         ASSERT_TRUE(view_test::PumpUntil([] { return Settled(); }, 60000)) << Trace();
+        if (adoptHost_) {
+            adoptOrder_ = false;
+            AdoptHost();
+        }
         if (adoptOrder_) AdoptObservedOrder();
     }
 
@@ -306,12 +310,18 @@ private:
             5,   // ask what plays next, previous, around
             2,   // play a unit
             1,   // remove everything
+            3,   // undo
+            2,   // redo
+            2,   // remove duplicates
+            1,   // remove dead entries
         };
         int total = 0;
         for (int w : weights) total += w;
         int roll = Pick(total);
         int op = 0;
         while (roll >= weights[op]) roll -= weights[op++];
+        // Only a removal of duplicates that nothing followed leaves none.
+        noDuplicates_ = false;
         switch (op) {
         case 0: AddFiles(); break;
         case 1: AddFolder(); break;
@@ -332,7 +342,47 @@ private:
         case 16: AskNeighbours(); break;
         case 17: PlaySome(); break;
         case 18: RemoveEverything(); break;
+        case 19: StepHistory(true); break;
+        case 20: StepHistory(false); break;
+        case 21: RemoveDuplicates(); break;
+        case 22: ScanDead(); break;
         }
+    }
+
+    // What undo and redo give back is the table test's to check; here the list they leave must
+    // be whole while the workers run, and the model follows the host from then on.
+    void StepHistory(bool undo) {
+        const int done = undo ? View().Undo() : View().Redo();
+        Log(std::string(undo ? "undo: " : "redo: ") + (done ? "done" : "refused"));
+        if (done) adoptHost_ = true;
+    }
+
+    void RemoveDuplicates() {
+        const int started = View().RemoveDuplicates();
+        Log(std::string("remove duplicates: ") + (started ? "started" : "refused"));
+        if (started) {
+            adoptHost_ = true;
+            noDuplicates_ = true;
+        }
+    }
+
+    // The library's files all exist: nothing goes, whatever runs meanwhile.
+    void ScanDead() {
+        const int started = View().RemoveDeadEntries();
+        Log(std::string("remove dead entries: ") + (started ? "started" : "refused"));
+    }
+
+    void AdoptHost() {
+        adoptHost_ = false;
+        if (noDuplicates_) {
+            noDuplicates_ = false;
+            std::set<std::string> paths;
+            for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
+                if (unit->nodeKind == kNodeFile)
+                    EXPECT_TRUE(paths.insert(unit->path).second)
+                        << "a duplicate stayed: " << unit->path << Trace();
+        }
+        model_.Replace(HostForest());
     }
 
     void AddFiles() {
@@ -694,6 +744,8 @@ private:
     int viewMode_ = 1;
     int step_ = 0;
     bool adoptOrder_ = false;
+    bool adoptHost_ = false;
+    bool noDuplicates_ = false;
     std::string log_;
 };
 

@@ -302,9 +302,10 @@ public:
     // lists, and the anchor when it is in the run, are passed over.
     virtual BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) = 0;
     // Makes the full list exactly `order`, in one pass (undo and redo of list edits): units in the
-    // lists that are not in it leave them (as RemoveUnits); records that are not in the lists
-    // (removed units the caller kept) come back as new units made from them (as PushUnit, keeping
-    // their IDs while no live unit has them). Every unit takes the folder ID given with it and
+    // lists that are not in it leave them (as RemoveUnits); removed units the caller kept come
+    // back into the lists, live again (a copy with a new ID where a live unit has taken the ID;
+    // a record the factory never had is copied as PushUnit does). Every unit takes the folder ID
+    // given with it and
     // insert-after kInsertLast, so that a rebuild follows the list. `placed` gets the unit now at
     // each place. FALSE, with nothing changed, for a null or repeated entry or without memory.
     virtual BOOL ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) = 0;

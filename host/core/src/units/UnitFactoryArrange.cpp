@@ -12,6 +12,7 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
     std::vector<FACTORY_UNIT_INFO*> leaving;
     try {
         std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> made(order.size());
+        std::vector<bool> revived(order.size(), false);
         std::vector<FACTORY_UNIT_INFO*> list(order.size());
         std::unordered_set<const FACTORY_UNIT_INFO*> kept;
         kept.reserve(order.size());
@@ -23,15 +24,19 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
             for (size_t i = 0; i < order.size(); ++i) {
                 FACTORY_UNIT_INFO* unit = order[i].unit;
                 if (!unit || !seen.insert(unit).second) return FALSE;
-                if (!live_.count(unit)) {
-                    // A removed record stays as it is (others may hold it): a new unit is made from it.
+                if (live_.count(unit)) {
+                    kept.insert(unit);
+                } else if (unit->life.load() == kUnitRemoved && WasIssued(unit->unitId) &&
+                           !byId_.count(unit->unitId) && newIds.insert(unit->unitId).second) {
+                    revived[i] = true;  // the caller's reference keeps it from being freed meanwhile
+                } else if (unit->life.load() == kUnitFreed) {
+                    return FALSE;
+                } else {
                     made[i] = std::make_unique<FACTORY_UNIT_INFO>();
                     CopyFields(*unit, *made[i]);
                     unit = made[i].get();
                     if (!WasIssued(unit->unitId) || byId_.count(unit->unitId) || !newIds.insert(unit->unitId).second)
                         unit->unitId = NewUnitId();
-                } else {
-                    kept.insert(unit);
                 }
                 list[i] = unit;
             }
@@ -44,16 +49,16 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
         size_t joined = 0;
         try {
             for (; joined < order.size(); ++joined) {
-                if (!made[joined]) continue;
-                FACTORY_UNIT_INFO* unit = made[joined].get();
+                if (!made[joined] && !revived[joined]) continue;
+                FACTORY_UNIT_INFO* unit = list[joined];
                 byId_.emplace(unit->unitId, unit);
                 live_.insert(unit);
             }
         } catch (...) {
             for (size_t i = 0; i <= joined && i < order.size(); ++i)
-                if (made[i]) {
-                    byId_.erase(made[i]->unitId);
-                    live_.erase(made[i].get());
+                if (made[i] || revived[i]) {
+                    byId_.erase(list[i]->unitId);
+                    live_.erase(list[i]);
                 }
             return FALSE;
         }
@@ -67,9 +72,13 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
             FACTORY_UNIT_INFO* unit = list[i];
             unit->parentId = order[i].parentId;
             unit->insertAfter = kInsertLast;
-            if (!made[i]) continue;
-            unit->hItem = nullptr;
-            CUnitLifetime::Adopt(made[i].release());
+            if (revived[i]) {
+                unit->hItem = nullptr;
+                CUnitLifetime::Revive(unit);
+            } else if (made[i]) {
+                unit->hItem = nullptr;
+                CUnitLifetime::Adopt(made[i].release());
+            }
         }
         all_.swap(list);
         if (placed) placed->swap(result);
