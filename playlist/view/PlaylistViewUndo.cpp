@@ -35,7 +35,9 @@ void CPlaylistView::RecordListEdit() {
     }
     ::KillTimer(hwnd(), kRecordEditTimer);
     try {
-        undo_.Record(playlist_view::TakeListState(*factory));
+        // Read before the list: a change while it is taken shows at the next look.
+        const UINT revision = factory->ListRevision();
+        if (!undo_.Current(revision)) undo_.Record(playlist_view::TakeListState(*factory), revision);
     } catch (...) {
         // Without memory for the comparison the history starts again from here.
         undo_.Rebase({});
@@ -52,7 +54,8 @@ void CPlaylistView::RebaseHistory() {
     if (!factory || tornDown_) return;
     if (hwnd()) ::KillTimer(hwnd(), kRecordEditTimer);
     try {
-        undo_.Rebase(playlist_view::TakeListState(*factory));
+        const UINT revision = factory->ListRevision();
+        undo_.Rebase(playlist_view::TakeListState(*factory), revision);
     } catch (...) {
         undo_.Rebase({});
     }
@@ -94,17 +97,26 @@ int CPlaylistView::StepHistory(bool undo) {
     std::vector<FACTORY_UNIT_INFO*> placed;
     try {
         if (!undo_.Plan(undo, playlist_view::TakeListState(*factory), order)) return 0;
+    } catch (...) {
+        return 0;
+    }
+    {
         FlagScope removing(shared.removing);
         StopPassesForRemoval();
         ClearSearchState();
         if (!factory->ArrangeUnits(order, &placed)) return 0;
         order.clear();
-        undo_.Done(undo, placed, playlist_view::TakeListState(*factory));
+        // The host's list has changed: whatever happens now, the rows follow it.
+        try {
+            const UINT revision = factory->ListRevision();
+            undo_.Done(undo, placed, playlist_view::TakeListState(*factory), revision);
+            selectAfterRebuild_ = undo_.LastChangedIds();
+        } catch (...) {
+            undo_.Rebase({});
+            selectAfterRebuild_.clear();
+        }
         RepublishWithoutRemoved();
-    } catch (...) {
-        return 0;
     }
-    selectAfterRebuild_ = undo_.LastChangedIds();
     if (shared.loading.load()) shared.abortLoad.store(true);
     StartLoad(1, 0);
     return 1;

@@ -11,13 +11,17 @@ void CUndoHistory::Clear() {
     lastChanged_.clear();
 }
 
-void CUndoHistory::Rebase(ListState now) {
+void CUndoHistory::Rebase(ListState now, UINT revision) {
     Clear();
     filesDeletedPending_ = false;
     last_ = std::move(now);
+    revision_ = revision;
+    seen_ = !last_.empty() || revision != 0;
 }
 
-bool CUndoHistory::Record(ListState now) {
+bool CUndoHistory::Record(ListState now, UINT revision) {
+    revision_ = revision;
+    seen_ = true;
     if (SameList(last_, now)) {
         last_ = std::move(now);  // the same units: the state holds them, not removed ones
         return false;
@@ -51,10 +55,11 @@ bool CUndoHistory::Plan(bool undo, const ListState& now, std::vector<UNIT_PLACE>
     if (SameList(last_, now) && from.back().delta.Target(now, undo ? 0 : 1, order)) return true;
     Clear();
     last_ = now;
+    seen_ = false;
     return false;
 }
 
-void CUndoHistory::Done(bool undo, const std::vector<FACTORY_UNIT_INFO*>& placed, ListState now) {
+void CUndoHistory::Done(bool undo, const std::vector<FACTORY_UNIT_INFO*>& placed, ListState now, UINT revision) {
     std::deque<Step>& from = undo ? undo_ : redo_;
     std::deque<Step>& to = undo ? redo_ : undo_;
     if (from.empty()) return;
@@ -65,6 +70,8 @@ void CUndoHistory::Done(bool undo, const std::vector<FACTORY_UNIT_INFO*>& placed
     lastChanged_ = step.delta.ChangedIds(side);
     to.push_back(std::move(step));
     last_ = std::move(now);
+    revision_ = revision;
+    seen_ = true;
 }
 
 }  // namespace playlist_view

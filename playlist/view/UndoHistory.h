@@ -19,10 +19,13 @@ public:
 
     // The list as it stands is where the history starts (the list saved at the last exit):
     // nothing to undo or redo.
-    void Rebase(ListState now);
+    void Rebase(ListState now, UINT revision = 0);
     // A change from the last state to `now` becomes a step (a new edit drops what could be
     // redone). True when there was a change.
-    bool Record(ListState now);
+    bool Record(ListState now, UINT revision = 0);
+    // Whether the host's list revision is still the one the history last saw (no comparison is
+    // needed then).
+    bool Current(UINT revision) const { return seen_ && revision == revision_; }
     // The change being recorded next deleted the files of its units (they are in the recycle
     // bin; taking the step back brings back only the entries).
     void MarkFilesDeleted() { filesDeletedPending_ = true; }
@@ -38,7 +41,7 @@ public:
     bool Plan(bool undo, const ListState& now, std::vector<UNIT_PLACE>& order);
     // The factory took the planned order: the step moves to the other stack, and the history
     // goes on from `now`. placed: the units ArrangeUnits gave.
-    void Done(bool undo, const std::vector<FACTORY_UNIT_INFO*>& placed, ListState now);
+    void Done(bool undo, const std::vector<FACTORY_UNIT_INFO*>& placed, ListState now, UINT revision = 0);
     // The units the last step done or taken back brought or put in place (to select them).
     const std::vector<UINT>& LastChangedIds() const { return lastChanged_; }
 
@@ -55,6 +58,8 @@ private:
     void Clear();
 
     ListState last_;
+    UINT revision_ = 0;
+    bool seen_ = false;
     std::deque<Step> undo_;
     std::deque<Step> redo_;
     size_t held_ = 0;

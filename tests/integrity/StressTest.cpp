@@ -215,10 +215,6 @@ private:
         // Folder view shows every row once all folders are open (selections need them visible).
         if (View().ViewMode() == 0) View().ExpandAll(true);
         ASSERT_TRUE(view_test::PumpUntil([] { return Settled(); }, 60000)) << Trace();
-        if (adoptHost_) {
-            adoptOrder_ = false;
-            AdoptHost();
-        }
         if (adoptOrder_) AdoptObservedOrder();
     }
 
@@ -320,8 +316,6 @@ private:
         int roll = Pick(total);
         int op = 0;
         while (roll >= weights[op]) roll -= weights[op++];
-        // Only a removal of duplicates that nothing followed leaves none.
-        noDuplicates_ = false;
         switch (op) {
         case 0: AddFiles(); break;
         case 1: AddFolder(); break;
@@ -350,39 +344,29 @@ private:
     }
 
     // What undo and redo give back is the table test's to check; here the list they leave must
-    // be whole while the workers run, and the model follows the host from then on.
+    // be whole while the workers run. They change the host's list at once (the rows follow), so
+    // the model takes the host's list right away.
     void StepHistory(bool undo) {
         const int done = undo ? View().Undo() : View().Redo();
         Log(std::string(undo ? "undo: " : "redo: ") + (done ? "done" : "refused"));
-        if (done) adoptHost_ = true;
+        if (!done) return;
+        pending_.clear();  // started only on a settled list: what was pending is in the host's list
+        model_.Replace(HostForest());
+        adoptOrder_ = false;
     }
 
     void RemoveDuplicates() {
         const int started = View().RemoveDuplicates();
         Log(std::string("remove duplicates: ") + (started ? "started" : "refused"));
-        if (started) {
-            adoptHost_ = true;
-            noDuplicates_ = true;
-        }
+        if (!started) return;
+        ApplyPending();  // started only on a settled list
+        model_.RemoveDuplicates();
     }
 
     // The library's files all exist: nothing goes, whatever runs meanwhile.
     void ScanDead() {
         const int started = View().RemoveDeadEntries();
         Log(std::string("remove dead entries: ") + (started ? "started" : "refused"));
-    }
-
-    void AdoptHost() {
-        adoptHost_ = false;
-        if (noDuplicates_) {
-            noDuplicates_ = false;
-            std::set<std::string> paths;
-            for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
-                if (unit->nodeKind == kNodeFile)
-                    EXPECT_TRUE(paths.insert(unit->path).second)
-                        << "a duplicate stayed: " << unit->path << Trace();
-        }
-        model_.Replace(HostForest());
     }
 
     void AddFiles() {
@@ -744,8 +728,6 @@ private:
     int viewMode_ = 1;
     int step_ = 0;
     bool adoptOrder_ = false;
-    bool adoptHost_ = false;
-    bool noDuplicates_ = false;
     std::string log_;
 };
 

@@ -309,6 +309,9 @@ public:
     // insert-after kInsertLast, so that a rebuild follows the list. `placed` gets the unit now at
     // each place. FALSE, with nothing changed, for a null or repeated entry or without memory.
     virtual BOOL ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) = 0;
+    // Changes whenever the full list's units, order or folders change: an unchanged number means
+    // an unchanged list (titles and other fields aside).
+    virtual UINT ListRevision() = 0;
 
 protected:
     ~CUnitFactory() = default;

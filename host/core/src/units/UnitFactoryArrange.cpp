@@ -81,6 +81,7 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
             }
         }
         all_.swap(list);
+        ++revision_;
         if (placed) placed->swap(result);
     } catch (...) {
         return FALSE;

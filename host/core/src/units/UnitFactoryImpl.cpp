@@ -140,6 +140,7 @@ void CUnitFactoryImpl::SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind)
 void CUnitFactoryImpl::SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) {
     if (!unit) return;
     base::ScopedCriticalSection hold(lock_);
+    if (unit->parentId != parentId) ++revision_;
     unit->parentId = parentId;
 }
 
@@ -150,6 +151,7 @@ bool CUnitFactoryImpl::IsAlive(const FACTORY_UNIT_INFO* unit) {
 }
 
 void CUnitFactoryImpl::Forget(FACTORY_UNIT_INFO* unit) {
+    ++revision_;
     byId_.erase(unit->unitId);
     live_.erase(unit);
     EraseOne(all_, unit);
@@ -171,6 +173,7 @@ BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::TakeAllLocked() {
     std::vector<FACTORY_UNIT_INFO*> taken;
     taken.swap(all_);
+    ++revision_;
     // Units produced but not in the full list any more cannot be: both lists hold the same units.
     wait_.clear();
     byId_.clear();
@@ -374,6 +377,7 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
         i = j;
     }
     wait_.insert(wait_.end(), units.begin(), units.end());
+    ++revision_;
 }
 
 UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
@@ -400,6 +404,7 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
     CUnitLifetime::Adopt(unit);
     size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
+    ++revision_;
     wait_.push_back(unit);
     byId_[id] = unit;
     live_.insert(unit);
@@ -431,6 +436,7 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
                                           all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at), all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), block.begin(), block.end());
+    ++revision_;
     return TRUE;
 }
 
@@ -477,6 +483,7 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
     std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) || carried.count(unit); });
     const size_t pos = WedgePosition(moved.front(), anchor);
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), block.begin(), block.end());
+    ++revision_;
     return TRUE;
 }
 
@@ -490,6 +497,7 @@ size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& unit
         if (removed.empty()) return 0;
         auto gone = [&](const FACTORY_UNIT_INFO* unit) { return doomed.count(unit) != 0; };
         std::erase_if(all_, gone);
+        ++revision_;
         std::erase_if(wait_, gone);
         for (FACTORY_UNIT_INFO* unit : removed) {
             byId_.erase(unit->unitId);
@@ -538,6 +546,7 @@ void CUnitFactoryImpl::SortUnits(int key) {
     if (sorted.size() != all_.size()) return;  // a parent cycle: leave the order as it was
     for (FACTORY_UNIT_INFO* unit : sorted) unit->insertAfter = kInsertLast;
     all_.swap(sorted);
+    ++revision_;
 }
 
 }  // namespace rodivuzi
