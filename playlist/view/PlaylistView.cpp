@@ -508,6 +508,8 @@ void CPlaylistView::TeardownView() {
     }
     deferredLoadSource_.store(-1);
     numberingOwed_.store(false);
+    // A scan running stops; its outcome, dispatched in the wait below, only ends the removal.
+    CancelScan();
     // A worker still running when the wait below gives up keeps this module loaded until it ends
     // (its thread pins the module), so the host may unload the library without cutting it off.
     // Keep dispatching while the workers finish (they send to this thread); give up at an empty
@@ -524,6 +526,8 @@ void CPlaylistView::TeardownView() {
         }
         ::Sleep(1);
     }
+    // A scan whose outcome never came leaves the list to the next view as it found it.
+    DropScan();
     // A worker still running keeps its own reference to the locks, so they live until it ends.
     locks_.reset();
     if (WorkersIdle()) ProcessLocks().reset();
@@ -541,6 +545,5 @@ void CPlaylistView::TeardownView() {
     // The history holds removed units; they go while the host that frees them is still there.
     undo_.Rebase({});
     selectAfterRebuild_.clear();
-    scan_.reset();
     tornDown_ = 1;
 }

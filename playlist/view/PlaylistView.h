@@ -444,6 +444,10 @@ private:
     int StartScan(bool dead);
     static void ScanWorker(ScanBlock& block);
     LRESULT OnScanDone(WPARAM, LPARAM);
+    // Teardown: the scan stops (its outcome then only ends the removal), and one whose outcome
+    // never came gives the list back as it was.
+    void CancelScan();
+    void DropScan();
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
 

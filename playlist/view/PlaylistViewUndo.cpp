@@ -104,7 +104,11 @@ int CPlaylistView::StepHistory(bool undo) {
         FlagScope removing(shared.removing);
         StopPassesForRemoval();
         ClearSearchState();
-        if (!factory->ArrangeUnits(order, &placed)) return 0;
+        if (!factory->ArrangeUnits(order, &placed)) {
+            // A step the host refuses would be refused every time: the history starts again.
+            RebaseHistory();
+            return 0;
+        }
         order.clear();
         // The host's list has changed: whatever happens now, the rows follow it.
         try {
@@ -145,10 +149,10 @@ struct CPlaylistView::ScanResult {
     base::CriticalSection lock;
     std::vector<UINT> doomed;  // unit IDs, in list order
     bool done = false;
+    std::atomic<bool> cancel{false};  // the view is going: the scan stops and its outcome is dropped
 };
 
 struct CPlaylistView::ScanBlock {
-    CPlaylistView* view = nullptr;
     HWND notify = nullptr;
     bool dead = false;
     UNIT_LIST units;  // the host's full list when the scan began
@@ -221,7 +225,6 @@ int CPlaylistView::StartScan(bool dead) {
     CUnitFactory* factory = GetUnitFactory();
     if (!factory || !Tree().hwnd() || tornDown_ || IsBusy() || !locks_) return 0;
     auto block = std::make_unique<ScanBlock>();
-    block->view = this;
     block->notify = hwnd();
     block->dead = dead;
     block->units = factory->GetAllUnitRefs();
@@ -244,7 +247,7 @@ void CPlaylistView::ScanWorker(ScanBlock& block) {
         if (block.dead) {
             DeadFileCheck check;
             for (const UnitRef& unit : block.units) {
-                if (block.view->TornDown()) break;
+                if (block.result->cancel.load()) break;
                 if (HasLocalFile(*unit) && check.IsDead(PathOf(*unit))) gone.insert(unit->unitId);
             }
         } else {
@@ -291,6 +294,16 @@ void CPlaylistView::ScanWorker(ScanBlock& block) {
     ::PostMessageW(block.notify, kMsgScanDone, 0, 0);
 }
 
+void CPlaylistView::CancelScan() {
+    if (scan_) scan_->cancel.store(true);
+}
+
+void CPlaylistView::DropScan() {
+    if (!scan_) return;
+    scan_.reset();
+    Shared().removing.store(false);
+}
+
 LRESULT CPlaylistView::OnScanDone(WPARAM, LPARAM) {
     auto& shared = Shared();
     std::shared_ptr<ScanResult> result = std::move(scan_);
@@ -303,7 +316,7 @@ LRESULT CPlaylistView::OnScanDone(WPARAM, LPARAM) {
     }
     CUnitFactory* factory = GetUnitFactory();
     CPlaylistTree& tree = Tree();
-    if (!factory || tornDown_ || !tree.hwnd() || doomed.empty()) {
+    if (!factory || tornDown_ || result->cancel.load() || !tree.hwnd() || doomed.empty()) {
         shared.removing.store(false);
         return 0;
     }
