@@ -40,6 +40,7 @@ constexpr double kShuffleBudget = 0.02;
 constexpr double kPlsSaveBudget = 0.50;
 constexpr double kEditBudget = 0.50;       // remove, move, sort, keep only, replace
 constexpr double kUndoBudget = 1.00;       // undo or redo of removing every other row
+constexpr double kSelectionBudget = 0.20;  // select all, a click after it
 constexpr double kExitBudget = 0.25;
 constexpr double kMemoryBudgetMb = 60.0;
 constexpr double kGapBudgetMs = 100.0;
@@ -228,6 +229,30 @@ int Bench::Run() {
     view.RequestReindex(2, 0, 0);
     WaitSettled(&numbered, start);
     Report("numbering + row pass", numbered, Budget(kNumberingBudget, count_), bare_.insert, "insert");
+
+    // Select all (the command Ctrl+A gives) and a plain click on a row after it, through the
+    // view's own listeners, until the list has settled again.
+    CPlaylistTree& tree = view.Tree();
+    heartbeat_.Reset();
+    start = Clock::now();
+    double selectedAll = -1;
+    view.SelectAll();
+    ::UpdateWindow(tree.hwnd());
+    if (WaitSettled(&selectedAll, start) && tree.GetSelectedCount() != count_) selectedAll = -1;
+    Report("select all", selectedAll, Budget(kSelectionBudget, count_));
+    HTREEITEM clicked = tree.GetNextVisibleItem(tree.GetFirstVisibleItem());
+    RECT label{};
+    double clickedAfter = -1;
+    if (clicked && tree.GetItemRect(clicked, &label, TRUE)) {
+        const LPARAM at = MAKELPARAM((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+        heartbeat_.Reset();
+        start = Clock::now();
+        tree.Post(WM_LBUTTONUP, 0, at);
+        tree.Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::UpdateWindow(tree.hwnd());
+        if (WaitSettled(&clickedAfter, start) && tree.GetSelectedCount() != 1) clickedAfter = -1;
+    }
+    Report("click after select all", clickedAfter, Budget(kSelectionBudget, count_));
 
     // The next match from the top of the list is its last row: the whole list is walked.
     heartbeat_.Reset();

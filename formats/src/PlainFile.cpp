@@ -10,10 +10,25 @@ namespace {
 std::atomic<bool> g_refuseNewFiles{false};
 std::atomic<uint64_t> g_failWritesAfter{0};
 
-// The aside names of a target: "<name>~XXXX.tmp" (an older form was "<name>.~<pid>-<n>-<k>.tmp").
+// A name has at most 255 characters: the aside of a longer target name ("~XXXX.tmp" added) keeps
+// only the start of it, never half of a surrogate pair.
+constexpr size_t kMaxNameLength = 255;
+constexpr size_t kAsideSuffixLength = 9;
+
+std::wstring_view AsideStem(std::wstring_view targetName) {
+    if (targetName.size() + kAsideSuffixLength <= kMaxNameLength) return targetName;
+    size_t keep = kMaxNameLength - kAsideSuffixLength;
+    if (IS_HIGH_SURROGATE(targetName[keep - 1])) --keep;
+    return targetName.substr(0, keep);
+}
+
+// The aside names of a target: "<stem>~XXXX.tmp" (an older form was "<name>.~<pid>-<n>-<k>.tmp").
 bool IsAsideName(std::wstring_view name, std::wstring_view targetName) {
-    if (name.size() <= targetName.size() || name.substr(0, targetName.size()) != targetName) return false;
-    std::wstring_view rest = name.substr(targetName.size());
+    // The older form always holds the whole name.
+    const bool older = name.starts_with(targetName) && name.substr(targetName.size()).starts_with(L".~");
+    const std::wstring_view stem = older ? targetName : AsideStem(targetName);
+    if (name.size() <= stem.size() || !name.starts_with(stem)) return false;
+    std::wstring_view rest = name.substr(stem.size());
     auto lower = [](std::wstring_view text) {
         std::wstring out(text);
         for (wchar_t& c : out)
@@ -35,9 +50,10 @@ void RemoveStaleAsides(const std::wstring& target) {
     if (slash == std::wstring::npos) return;
     const std::wstring folder = target.substr(0, slash + 1);
     const std::wstring name = target.substr(slash + 1);
-    for (const wchar_t* pattern : {L"~*.tmp", L".~*.tmp"}) {
+    const std::wstring patterns[] = {folder + std::wstring(AsideStem(name)) + L"~*.tmp", target + L".~*.tmp"};
+    for (const std::wstring& pattern : patterns) {
         WIN32_FIND_DATAW data{};
-        base::UniqueFindHandle find(::FindFirstFileExW((target + pattern).c_str(), FindExInfoBasic, &data,
+        base::UniqueFindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                                        FindExSearchNameMatch, nullptr, 0));
         if (!find) continue;
         std::vector<std::wstring> stale;
@@ -54,7 +70,9 @@ std::wstring AsideName(const std::wstring& target, int attempt) {
     static std::atomic<unsigned> counter{0};
     unsigned mix = ::GetTickCount() * 2654435761u ^ ::GetCurrentProcessId() * 40503u ^
                    (counter.fetch_add(1) + static_cast<unsigned>(attempt)) * 0x9E37u;
-    return base::FormatW(L"%ls~%04x.tmp", target.c_str(), (mix >> 8) & 0xFFFFu);
+    const size_t slash = target.find_last_of(L'\\') + 1;  // 0 without a folder
+    const std::wstring stem = target.substr(0, slash) + std::wstring(AsideStem(std::wstring_view(target).substr(slash)));
+    return base::FormatW(L"%ls~%04x.tmp", stem.c_str(), (mix >> 8) & 0xFFFFu);
 }
 
 bool ReadHandle(HANDLE file, std::string& bytes) {

@@ -44,6 +44,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(kMsgFollowNumberWidth, OnFollowNumberWidth)
     ON_MESSAGE(kMsgNumberingOwed, OnNumberingOwed)
     ON_MESSAGE(kMsgRunOnViewThread, OnRunOnViewThread)
+    ON_MESSAGE(kMsgUnitTagsRead, OnUnitTagsRead)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
@@ -168,16 +169,16 @@ void CPlaylistView::FitToSkin() {
     ::MoveWindow(hwnd(), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
-std::string CPlaylistView::TotalTimeText() {
-    base::ScopedCriticalSection hold(totalTextLock_);
-    return totalTimeText_;
+std::string CPlaylistView::TotalTimeText() { return TotalText(announcedTotal_.load()); }
+
+std::string CPlaylistView::TotalText(unsigned seconds) {
+    std::string text = GetUnitTime(seconds);
+    if (GetPendingDurationCount() > 0) text += kPartialTotalMark;
+    return text;
 }
 
 void CPlaylistView::AnnounceTotalTime(unsigned seconds) {
-    {
-        base::ScopedCriticalSection hold(totalTextLock_);
-        totalTimeText_ = GetUnitTime(seconds);
-    }
+    announcedTotal_.store(seconds);
     RaiseSkinEvent("OnRecalcTotalTime", 0, static_cast<int>(seconds));
 }
 
@@ -510,6 +511,7 @@ void CPlaylistView::TeardownView() {
     numberingOwed_.store(false);
     // A scan running stops; its outcome, dispatched in the wait below, only ends the removal.
     CancelScan();
+    tagRequests_.Clear();
     // A worker still running when the wait below gives up keeps this module loaded until it ends
     // (its thread pins the module), so the host may unload the library without cutting it off.
     // Keep dispatching while the workers finish (they send to this thread); give up at an empty
@@ -545,5 +547,10 @@ void CPlaylistView::TeardownView() {
     // The history holds removed units; they go while the host that frees them is still there.
     undo_.Rebase({});
     selectAfterRebuild_.clear();
+    {
+        std::vector<UnitReading> dropped;
+        base::ScopedCriticalSection hold(unitReadingsLock_);
+        dropped.swap(unitReadings_);
+    }
     tornDown_ = 1;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "AutoSave.h"
 #include "PlayOrder.h"
 #include "UndoHistory.h"
+#include "TagReader.h"
+#include "TagRequests.h"
 #include "ViewShared.h"
+#include "base/FileMemory.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
 #include "system/RecycleBin.h"
@@ -55,6 +59,8 @@ public:
     static constexpr UINT kMsgNumberingOwed = WM_APP + 0x32;
     // Sent by workers: lParam, a const std::function<void()>*, is run on this thread.
     static constexpr UINT kMsgRunOnViewThread = WM_APP + 0x33;
+    // Posted by the tag worker: tags of single units were read (ReadUnitTags), to be applied.
+    static constexpr UINT kMsgUnitTagsRead = WM_APP + 0x34;
 
     CPlaylistView();
     ~CPlaylistView() override;
@@ -67,10 +73,17 @@ public:
     void FitToSkin();
     CSkinItem& skinItem() { return skinItem_; }
     const SearchBarSkin& searchBarSkin() const { return searchBar_; }
-    // The total playing time as last formatted with the host's GetUnitTime. The event
+    // The total playing time as last announced, formatted with the host's GetUnitTime and
+    // followed by kPartialTotalMark while the host is still reading durations. The event
     // "OnRecalcTotalTime" carries (0, total seconds): a text pointer does not fit its 32-bit
     // arguments in a 64-bit process, so the receiver reads the text here.
     std::string TotalTimeText();
+    static constexpr const char* kPartialTotalMark = "+";
+    // How a total reads now: its time, and the mark while durations are still to come.
+    static std::string TotalText(unsigned seconds);
+    // The host read more durations (kernel message 0x853C): the total follows, and loses its
+    // mark with the last of them.
+    void OnDurationsRead();
 
     // Loading.
     void StartLoad(int source, int resume);
@@ -109,6 +122,8 @@ public:
     // Numbering, row index, tag refresh and resume.
     void RequestReindex(int mode, int clearRemovalSet, int keepShuffle);
     void RefreshVisible(int resetTotal, int force) override;
+    // Queues the unit for the tag worker and returns; the tags are applied on this thread
+    // when they have been read (a slow or unreachable file never holds the window).
     void ReadUnitTags(FACTORY_UNIT_INFO* unit);
     HTREEITEM ItemAtRow(int row) override;
     FACTORY_UNIT_INFO* UnitAtRow(int row);
@@ -383,14 +398,26 @@ private:
     bool NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     void RunRefresh(unsigned generation, int force);
-    // Rebuilds a local file's texts from its tags; false when the file cannot be opened.
-    bool RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active, int titleStyle,
-                         const std::string& pattern, unsigned flags);
+    void StartTagWorker();
+    // Reads a local file's tags. A file that could not be read is not opened again until it
+    // changes, nor one that gave no duration unless its title is wanted (titleWanted: the
+    // title rule changed or the file was retagged).
+    std::optional<playlist_view::TagReading> ReadLocalFile(const std::string& path,
+                                                           const playlist_view::TitleSettings& settings,
+                                                           bool titleWanted);
+    // Rebuilds a local file's texts from its tags; false when nothing was read.
+    bool RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,
+                         const playlist_view::TitleSettings& settings, bool titleWanted);
+    // The tag worker's reading of single units; the results go to OnUnitTagsRead.
+    void ReadUnits(const UNIT_LIST& units);
+    LRESULT OnUnitTagsRead(WPARAM, LPARAM);
+    // The total of the published display order.
+    unsigned RecountTotal();
     void ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit);
 
     std::set<HTREEITEM> RemovalSetCopy();
     std::string HostString(UINT id) const;
-    // Formats the total, keeps the text and raises "OnRecalcTotalTime".
+    // Keeps the total and raises "OnRecalcTotalTime".
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
     LRESULT OnRunOnViewThread(WPARAM, LPARAM);
@@ -410,7 +437,10 @@ private:
         bool stopPlayback = false;
         bool folder = false;  // a folder unit's folder: it goes only when nothing is left in it
     };
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
+    // Takes the rows' units out of them and hands them to doomed, for the host to remove in one
+    // pass; the rows go into the removal set.
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files,
+                    std::vector<UnitRef>& doomed);
     // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
     // Stops playback if asked, sends the files to the bin (SendFilesToBin), then each folder
@@ -448,6 +478,12 @@ private:
     // never came gives the list back as it was.
     void CancelScan();
     void DropScan();
+    // MoveSelection's two forms: every moving row (tops, in visible order) already on the drop's
+    // level is put in place by reordering that level; otherwise each is copied there and the old
+    // rows deleted. False when nothing moved.
+    bool ReorderLevel(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops);
+    bool CopySelection(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops, HTREEITEM* firstNew,
+                       HTREEITEM* lastNew);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
 
@@ -504,8 +540,17 @@ private:
     std::atomic<bool> rebuildOwed_{false};
     SaveResult lastSave_ = SaveResult::kSaved;
     DWORD lastSaveError_ = 0;
-    base::CriticalSection totalTextLock_;
-    std::string totalTimeText_;
+    std::atomic<unsigned> announcedTotal_{0};  // the total the last "OnRecalcTotalTime" told of
+    playlist_view::TagRequests tagRequests_;
+    // Local files whose reading taught nothing a pass looks for, until they change.
+    enum FruitlessRead : uint32_t { kUnopenable = 0, kNoDuration = 1 };
+    base::FileMemory fruitless_{20000};
+    struct UnitReading {
+        UnitRef unit;
+        playlist_view::TagReading reading;
+    };
+    base::CriticalSection unitReadingsLock_;
+    std::vector<UnitReading> unitReadings_;  // read by the worker, not yet applied
     std::shared_ptr<playlist_view::WorkerLocks> locks_;
     bool tagParserInitialized_ = false;
     // Search: lastFoundItem_ and lastQuery_ are shared with the search worker; the text of the

@@ -59,6 +59,32 @@ TEST_F(PlainFileTest, ANameAsLongAsTheSystemAllowsIsSavedAndNothingIsLeftBeside)
     EXPECT_EQ(folder.CountFiles(), 1);
 }
 
+// However long the temporary folder's own name, every name length up to the system's 255 is
+// tried, the longest ones in a path past MAX_PATH too.
+TEST_F(PlainFileTest, NamesOfEveryLengthUpTo255CharactersAreSaved) {
+    const std::wstring deep = folder.Path() + L"\\" + std::wstring(200, L'd');
+    ASSERT_TRUE(::CreateDirectoryW(CPlainFile::LongPath(deep).c_str(), nullptr));
+    for (const std::wstring& where : {folder.Path(), deep}) {
+        for (size_t length = 240; length <= 255; ++length) {
+            const std::wstring path = where + L"\\" + std::wstring(length - 4, L'n') + L".m3u";
+            SCOPED_TRACE(path.size());
+            SCOPED_TRACE(length);
+            ASSERT_TRUE(Save(path, "C:\\a.mp3"));
+            // What an interrupted save of this name leaves goes at the next: its name keeps as
+            // much of the target's as fits.
+            const size_t kept = length + 9 <= 255 ? length : 246;
+            const std::wstring stale = path.substr(0, path.size() - length + kept) + L"~1a2b.tmp";
+            ASSERT_TRUE(WriteBytes(CPlainFile::LongPath(stale), "partial"));
+            ASSERT_TRUE(Save(path, "C:\\b.mp3"));
+            EXPECT_NE(Bytes(path).find("b.mp3"), std::string::npos);
+            EXPECT_EQ(::GetFileAttributesW(CPlainFile::LongPath(stale).c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_TRUE(::DeleteFileW(CPlainFile::LongPath(path).c_str()));
+        }
+    }
+    EXPECT_TRUE(::RemoveDirectoryW(CPlainFile::LongPath(deep).c_str()));
+    EXPECT_EQ(folder.CountFiles(), 0);
+}
+
 TEST_F(PlainFileTest, AsideFilesOfAnInterruptedSaveGoAtTheNextSave) {
     const std::wstring target = folder.Path() + L"\\list.m3u";
     const std::wstring stale[] = {target + L"~1a2b.tmp", target + L".~1f-2-0.tmp"};

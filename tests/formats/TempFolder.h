@@ -64,12 +64,14 @@ inline std::string ReadBytes(const std::string& path) {
     return bytes;
 }
 
-inline bool WriteBytes(const std::string& path, const std::string& bytes) {
-    base::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    base::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     return file && ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
 }
+
+inline bool WriteBytes(const std::string& path, const std::string& bytes) { return WriteBytes(base::ToWide(path), bytes); }
 
 // Hangul and other text of the tests, written in UTF-8 and used in the system code page.
 inline std::string Ansi(const char* utf8) { return base::Utf8ToAnsi(utf8); }

@@ -26,22 +26,27 @@ TEST_F(PlaylistLoad, MvlKeepsStructureWithFreshIds) {
     std::string ogg = Ansi(tree.Path(L"x.ogg"));
     std::string zip = Ansi(tree.Path(L"pack.zip"));
     std::wstring file = tree.Path(L"list.mvl");
+    Open({tree.Touch(L"old.mp3")});  // replaced by the load
+    ASSERT_EQ(AllUnits().size(), 1u);
+    // IDs rise for the whole process, and earlier cases may have used any range: the stored ones
+    // are far above the next, so a kept one shows whatever ran before.
+    const UINT lastBefore = AllUnits()[0]->unitId;
+    const UINT base = lastBefore + 100000;
     {
         CMvlFile mvl;
         ASSERT_TRUE(mvl.WriteHeader(Ansi(file)));
-        mvl.WriteFileEntry(0, "", album, 100, 0, 1, 2, 0);
-        mvl.WriteFileEntry(215, "Song", song, 101, 100, 0, 1, 0);
-        mvl.WriteWideEntry(0, "", wide, 102, 100, 0, 1);
-        mvl.WriteFileEntry(0, "", favourite, 200, 0, 0, 2, 5);
-        mvl.WriteFileEntry(0, "", ogg, 201, 200, 0, 1, 0);
+        mvl.WriteFileEntry(0, "", album, base + 100, 0, 1, 2, 0);
+        mvl.WriteFileEntry(215, "Song", song, base + 101, base + 100, 0, 1, 0);
+        mvl.WriteWideEntry(0, "", wide, base + 102, base + 100, 0, 1);
+        mvl.WriteFileEntry(0, "", favourite, base + 200, 0, 0, 2, 5);
+        mvl.WriteFileEntry(0, "", ogg, base + 201, base + 200, 0, 1, 0);
         std::string online = "T1*Artist*Song*Album*http://s.example/1*e|";
-        mvl.WriteOnlineEntry(online, "online", 300, 0, 0, 4, 3);
-        mvl.WriteFileEntry(0, "", "http://radio.example.com/live", 400, 0, 0, 3, 0);
-        mvl.WriteFileEntry(0, "", zip, 500, 0, 0, 2, 0);
-        mvl.WriteFileEntry(0, "", song, 600, 999, 0, 1, 0);  // its folder is not in the file
+        mvl.WriteOnlineEntry(online, "online", base + 300, 0, 0, 4, 3);
+        mvl.WriteFileEntry(0, "", "http://radio.example.com/live", base + 400, 0, 0, 3, 0);
+        mvl.WriteFileEntry(0, "", zip, base + 500, 0, 0, 2, 0);
+        mvl.WriteFileEntry(0, "", song, base + 600, base + 999, 0, 1, 0);  // its folder is not in the file
         ASSERT_TRUE(mvl.Close());
     }
-    Open({tree.Touch(L"old.mp3")});  // replaced by the load
     size_t before = probe.Count(0x8515);
     ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(file).c_str(), FALSE, TRUE));
     ASSERT_TRUE(WaitNext(before));
@@ -49,7 +54,10 @@ TEST_F(PlaylistLoad, MvlKeepsStructureWithFreshIds) {
 
     std::vector<FACTORY_UNIT_INFO*> units = AllUnits();
     ASSERT_EQ(units.size(), 9u);
-    for (FACTORY_UNIT_INFO* unit : units) EXPECT_TRUE(unit->unitId < 100 || unit->unitId > 999);
+    for (FACTORY_UNIT_INFO* unit : units) {
+        EXPECT_GT(unit->unitId, lastBefore);
+        EXPECT_LT(unit->unitId, base);
+    }
     FACTORY_UNIT_INFO *folder = units[0], *songUnit = units[1], *wideUnit = units[2], *fav = units[3],
                       *oggUnit = units[4], *onlineUnit = units[5], *stream = units[6], *archive = units[7],
                       *orphan = units[8];

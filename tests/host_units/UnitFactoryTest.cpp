@@ -173,7 +173,9 @@ TEST_F(Factory, RunsOfUnitsAreWedgedAndRemovedInOnePass) {
     b->insertAfter = kInsertFirst;
     EXPECT_TRUE(factory->WedgeDynamicUnits({b, a}, folderF));
     EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderF, b, a, f1, f2, folderG, g1}));
-    // The anchor itself and units not in the lists are passed over.
+    // An anchor in the run: the run takes its place.
+    EXPECT_TRUE(factory->WedgeDynamicUnits({c, a, f2}, a));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folderF, b, c, a, f2, f1, folderG, g1}));
     EXPECT_FALSE(factory->WedgeDynamicUnits({folderF}, folderF));
 
     factory->SetActiveUnit(f1);
@@ -183,7 +185,7 @@ TEST_F(Factory, RunsOfUnitsAreWedgedAndRemovedInOnePass) {
     EXPECT_EQ(factory->FindUnit(f1Id), nullptr);
     EXPECT_EQ(factory->GetActiveUnit(), nullptr);
     EXPECT_FALSE(factory->IsLiveUnit(b));
-    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{c, folderF, a, f2, folderG, g1}));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folderF, c, a, f2, folderG, g1}));
 }
 
 // Undo's one pass: units leave, removed ones come back as themselves (with their IDs), and the

@@ -298,8 +298,8 @@ public:
     virtual size_t RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& units) = 0;
     // WedgeDynamicUnit for a run of units in one pass: run[0] goes where WedgeDynamicUnit would
     // put it after `anchor`, and each later unit right after the one before (a folder's units
-    // follow it in the run), so that the run ends up in one piece in its order. Units not in the
-    // lists, and the anchor when it is in the run, are passed over.
+    // follow it in the run), so that the run ends up in one piece in its order. An anchor that is
+    // in the run itself gives the run its place. Units not in the lists are passed over.
     virtual BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) = 0;
     // Makes the full list exactly `order`, in one pass (undo and redo of list edits): units in the
     // lists that are not in it leave them (as RemoveUnits); removed units the caller kept come
@@ -564,5 +564,10 @@ RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
 RODIVUZI_API CAudio* GetAudio();
 RODIVUZI_API CAudioTransport* GetAudioTransport();
 RODIVUZI_API BOOL IsGeneratorWorking();
+// The durations of local file units are read in the background (kernel message 0x853C to
+// "playlist" tells of progress, wParam: how many are still to come): how many are still to come
+// now; and the player's exit, after which nothing more is read.
+RODIVUZI_API size_t GetPendingDurationCount();
+RODIVUZI_API void StopDurationReading();
 
 }  // extern "C"

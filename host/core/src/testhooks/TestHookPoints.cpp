@@ -26,4 +26,6 @@ int OsVersionOverride() { return TestRecorder::Instance().OsVersion(); }
 size_t FolderWalkUnitsOverride() { return TestRecorder::Instance().FolderWalkUnits(); }
 size_t FolderWalkNamesOverride() { return TestRecorder::Instance().FolderWalkNames(); }
 
+void DurationReadStarting(const char* path) { TestRecorder::Instance().RunDurationReadHook(path); }
+
 }  // namespace rodivuzi::hooks

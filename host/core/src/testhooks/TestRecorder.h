@@ -49,6 +49,10 @@ public:
     unsigned FolderWalkUnits() const { return walkUnits_; }
     unsigned FolderWalkNames() const { return walkNames_; }
 
+    void SetDurationReadHook(void (*hook)(const char*, void*), void* context);
+    // Runs the hook, if any, outside the recorder's lock (it may wait).
+    void RunDurationReadHook(const char* path);
+
 private:
     TestRecorder() = default;
 
@@ -61,6 +65,8 @@ private:
     int defaultAnswer_ = 1;
     void (*openHook_)(void*) = nullptr;
     void* openHookContext_ = nullptr;
+    void (*durationHook_)(const char*, void*) = nullptr;
+    void* durationHookContext_ = nullptr;
     bool directoryScripted_ = false;
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;

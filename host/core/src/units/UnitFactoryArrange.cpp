@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "units/DurationReader.h"
 #include "units/UnitFactoryImpl.h"
 #include "units/UnitLifetime.h"
 
@@ -10,6 +11,7 @@ namespace rodivuzi {
 
 BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) {
     std::vector<FACTORY_UNIT_INFO*> leaving;
+    UNIT_LIST untimed;  // units back in the lists whose durations are still to be read
     try {
         std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> made(order.size());
         std::vector<bool> revived(order.size(), false);
@@ -78,6 +80,13 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
             } else if (made[i]) {
                 unit->hItem = nullptr;
                 CUnitLifetime::Adopt(made[i].release());
+            } else {
+                continue;
+            }
+            try {
+                if (CDurationReader::NeedsDuration(*unit)) untimed.emplace_back(unit);
+            } catch (...) {
+                // Out of memory: those left out keep their rows' lazy reading.
             }
         }
         all_.swap(list);
@@ -87,6 +96,7 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
         return FALSE;
     }
     for (FACTORY_UNIT_INFO* unit : leaving) CUnitLifetime::Retire(unit);  // freed with its last reference
+    if (!untimed.empty()) CDurationReader::Instance().Enqueue(std::move(untimed));
     return TRUE;
 }
 

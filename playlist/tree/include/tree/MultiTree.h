@@ -64,6 +64,11 @@ public:
     // Whether the handle is one of the tree's rows now.
     bool IsRow(HTREEITEM item) const;
 
+    // Puts the children of parent (null: the top level) in this order, which must hold each of
+    // them once; their subtrees, handles and states go with them. One sort of the control's
+    // sibling list: no row is deleted or inserted. False when the order does not fit.
+    BOOL ReorderChildren(HTREEITEM parent, const std::vector<HTREEITEM>& order);
+
     // Thin wrappers of the control's navigation.
     HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
     HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
