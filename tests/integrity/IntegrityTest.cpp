@@ -85,29 +85,49 @@ TEST_F(IntegrityTest, ReadersRightAfterARemovalSeeOnlyWhatStays) {
 }
 
 // Unit texts are shared by the tag refresh worker and the user-interface thread; each side
-// writes them only while it holds the unit's lock, and reads them under it.
+// writes them only while it holds the units' lock, and reads them under it.
 TEST_F(IntegrityTest, TagRefreshWritesTheTitleOnlyUnderTheUnitsLock) {
     Open(1);
     Load(Tracks("x", 3));
     FACTORY_UNIT_INFO* unit = UnitNamed("x00");
     ASSERT_NE(unit, nullptr);
-    // Titles by another pattern, so that the refresh writes another title.
+    EXPECT_EQ(unit->title.get(), "Band - x00");
     GetConfig()->SetInt(mavrin_config::kTitleStyle, 0);
-    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% [probe]");
-    const std::string before = unit->title;
-    std::string whileHeld;
-    // The refresh takes the lock first to compare patterns; the second time it is about to
-    // write the texts.
-    LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
-                                  LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()});
-    ASSERT_TRUE(probe.Start());
-    View().RefreshVisible(0, 1);
-    ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
-    EXPECT_EQ(probe.WaitersSeen(), 2);
-    EXPECT_EQ(whileHeld, before) << "written while another thread held the unit's lock";
-    EXPECT_EQ(before, "Band - x00");
-    WaitSettled();
-    EXPECT_NE(unit->title.get(), before);
+    // The refresh takes the lock to compare patterns, reads the file, and takes it again to
+    // write. The probe lets the first taker through and takes the lock back; when it has it
+    // again before the write, the writer must wait for it. A worker that wrote before the probe
+    // was back tells nothing, and the refresh is asked again, with another pattern so that it
+    // writes another title.
+    int decided = 0;
+    for (int attempt = 0; attempt < 8 && !decided; ++attempt) {
+        SCOPED_TRACE(base::Format("attempt %d", attempt));
+        GetConfig()->SetString(mavrin_config::kTitlePattern, base::Format("%%title%% [probe %d]", attempt).c_str());
+        const std::string before = unit->title;
+        bool backInTime = false;
+        bool waiterSeen = false;
+        std::string whileHeld;
+        LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::Call([&] {
+                                         backInTime = unit->title.get() == before;
+                                         if (!backInTime) return;
+                                         const DWORD start = ::GetTickCount();
+                                         while (!LockProbe::HasWaiter(unit->lock) && ::GetTickCount() - start < 10000)
+                                             ::Sleep(1);
+                                         waiterSeen = LockProbe::HasWaiter(unit->lock);
+                                         whileHeld = unit->title.get();
+                                     }),
+                                     LockProbe::Release()});
+        ASSERT_TRUE(probe.Start());
+        View().RefreshVisible(0, 1);
+        ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
+        WaitSettled();
+        EXPECT_NE(unit->title.get(), before) << "the refresh wrote no new title";
+        if (!backInTime) continue;
+        ++decided;
+        EXPECT_EQ(probe.WaitersSeen(), 1);
+        EXPECT_TRUE(waiterSeen);
+        EXPECT_EQ(whileHeld, before) << "written while another thread held the units' lock";
+    }
+    EXPECT_EQ(decided, 1) << "the refresh always wrote before the probe had the lock back";
 }
 
 TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
