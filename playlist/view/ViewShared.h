@@ -57,6 +57,21 @@ inline HTREEITEM RowOf(const CPlaylistTree& tree, const FACTORY_UNIT_INFO* unit)
     return row && tree.RowUnit(row) == unit ? row : nullptr;
 }
 
+// The insertion of a row for the unit, with the row attributes the host gave it. The record
+// gets the unit itself at once (the host's row value is 0 and the record would be given the unit
+// right after anyway).
+inline TREE_ROW_INSERT RowInsertFor(FACTORY_UNIT_INFO* unit, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
+    TREE_ROW_INSERT row;
+    row.mask = unit->rowMask;
+    row.text = " ";
+    row.state = unit->rowState;
+    row.stateMask = unit->rowStateMask;
+    row.unit = unit;
+    row.parent = parent;
+    row.insertAfter = after;
+    return row;
+}
+
 // Dispatches this thread's messages (the workers send to it) while waiting() holds, up to
 // limitMs; true when it stopped holding. A quit message goes back to the loop that owns it and
 // ends the wait.
