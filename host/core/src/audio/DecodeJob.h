@@ -19,7 +19,7 @@ public:
     // could be made.
     static std::shared_ptr<CDecodeJob> Start(std::wstring url, PcmFormat device, std::shared_ptr<CSampleQueue> queue,
                                              UINT generation, int64_t startMs);
-    // Continues from `ms` with blocks of `generation`; the caller resets the queue after.
+    // Continues from `ms` with blocks of `generation`; the caller resets the queue to it first.
     void Seek(int64_t ms, UINT generation);
     void Abort();
 

@@ -26,4 +26,8 @@ int OsVersionOverride() { return TestRecorder::Instance().OsVersion(); }
 size_t FolderWalkUnitsOverride() { return TestRecorder::Instance().FolderWalkUnits(); }
 size_t FolderWalkNamesOverride() { return TestRecorder::Instance().FolderWalkNames(); }
 
+void AudioSeekHandedOver() {
+    if (const unsigned ms = TestRecorder::Instance().AudioSeekHold()) ::Sleep(ms);
+}
+
 }  // namespace rodivuzi::hooks
