@@ -85,6 +85,9 @@ void CAudioEngine::SetOutputKind(OutputKind kind) {
     command.done = done.get();
     Post(std::move(command));
     if (done) ::WaitForSingleObject(done.get(), 10000);
+    // A new output closes the track: what played before lets go of its media too, since a
+    // test's process may end next and the platform's teardown must not still be running then.
+    if (outputAsked_.exchange(kind) != kind) CDecodeJob::WaitUntilAllEnded(5000);
 }
 
 void CAudioEngine::Run() {
