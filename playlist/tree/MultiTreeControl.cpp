@@ -2,6 +2,7 @@
 // handles are checked against the tree's own record of its rows, what the record knows is
 // answered from it, and whatever the control changes is followed.
 #include <atomic>
+#include <unordered_map>
 
 #include "tree/MultiTree.h"
 #include "tree/RowHandleCheck.h"
@@ -17,6 +18,16 @@ bool IsSpecial(HTREEITEM item) {
 }
 
 HTREEITEM TopLevel(HTREEITEM parent) { return parent == TVI_ROOT ? nullptr : parent; }
+
+// The wanted place of each child, by the item data the control hands the comparison.
+using SortRanks = std::unordered_map<LPARAM, size_t>;
+
+int CALLBACK CompareByRank(LPARAM first, LPARAM second, LPARAM sort) {
+    const SortRanks& ranks = *reinterpret_cast<const SortRanks*>(sort);
+    const auto a = ranks.find(first), b = ranks.find(second);
+    const size_t ra = a == ranks.end() ? 0 : a->second, rb = b == ranks.end() ? 0 : b->second;
+    return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
 
 }  // namespace
 
@@ -199,7 +210,10 @@ LRESULT CMultiTree::ControlMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const LRESULT result = Platform(msg, wp, lp);
         if (result) {
             FollowDelete(item);
-            if (parent) RefreshExpanded(parent);
+            // Only a parent left without children can change its open state; asking the
+            // control costs a search of its item list under Wine.
+            const CTreeRows::Node* above = parent ? rows_.Find(parent) : nullptr;
+            if (above && !above->first) RefreshExpanded(parent);
         }
         SyncCaret();
         return result;
@@ -253,7 +267,7 @@ void CMultiTree::FollowInsert(HTREEITEM item, const TVINSERTSTRUCTW& insert) {
     const CTreeRows::Node* afterNode = rows_.Find(after);
     if (after == TVI_FIRST) {
         prev = nullptr;
-    } else if (after == TVI_LAST || !after) {
+    } else if (after == TVI_LAST) {
         const CTreeRows::Node* parentNode = rows_.Find(parent);
         prev = parent ? (parentNode ? parentNode->last : nullptr) : rows_.Last();
     } else if (afterNode && afterNode->parent == parent) {
@@ -340,4 +354,44 @@ void CMultiTree::SyncCaret() {
     if (CTreeRows::Node* old = rows_.Find(caret_)) ApplySelected(*old, false);
     caret_ = now;
     if (CTreeRows::Node* node = rows_.Find(now)) ApplySelected(*node, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reordering
+
+BOOL CMultiTree::ReorderChildren(HTREEITEM parent, const std::vector<HTREEITEM>& order) {
+    BOOL done = FALSE;
+    RunOnUiThread([&] {
+        parent = TopLevel(parent);
+        const CTreeRows::Node* parentNode = rows_.Find(parent);
+        if (!hwnd() || (parent && !parentNode)) return;
+        size_t count = 0;
+        bool same = true;
+        for (HTREEITEM child = parent ? parentNode->first : rows_.First(); child; child = rows_.Find(child)->next) {
+            same = same && count < order.size() && order[count] == child;
+            ++count;
+        }
+        if (count != order.size()) return;
+        if (same) {
+            done = TRUE;
+            return;
+        }
+        // Each child once, by an item data of its own (the row's record).
+        SortRanks ranks;
+        ranks.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const CTreeRows::Node* node = rows_.Find(order[i]);
+            if (!node || node->parent != parent || !ranks.emplace(rows_.Param(order[i]), i).second) return;
+        }
+        TVSORTCB sort{};
+        sort.hParent = parent ? parent : TVI_ROOT;
+        sort.lpfnCompare = &CompareByRank;
+        sort.lParam = reinterpret_cast<LPARAM>(&ranks);
+        // Straight to the control: the record follows from the order given, not by asking the
+        // control for every child (a search of its item list each, under Wine).
+        if (!Platform(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort))) return;
+        rows_.Reorder(parent, order);
+        done = TRUE;
+    });
+    return done;
 }

@@ -10,12 +10,18 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "AutoSave.h"
 #include "PlayOrder.h"
+#include "UndoHistory.h"
+#include "TagReader.h"
+#include "TagRequests.h"
 #include "ViewShared.h"
+#include "base/FileMemory.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
 #include "system/RecycleBin.h"
@@ -53,6 +59,8 @@ public:
     static constexpr UINT kMsgNumberingOwed = WM_APP + 0x32;
     // Sent by workers: lParam, a const std::function<void()>*, is run on this thread.
     static constexpr UINT kMsgRunOnViewThread = WM_APP + 0x33;
+    // Posted by the tag worker: tags of single units were read (ReadUnitTags), to be applied.
+    static constexpr UINT kMsgUnitTagsRead = WM_APP + 0x34;
 
     CPlaylistView();
     ~CPlaylistView() override;
@@ -65,16 +73,26 @@ public:
     void FitToSkin();
     CSkinItem& skinItem() { return skinItem_; }
     const SearchBarSkin& searchBarSkin() const { return searchBar_; }
-    // The total playing time as last formatted with the host's GetUnitTime. The event
+    // The total playing time as last announced, formatted with the host's GetUnitTime and
+    // followed by kPartialTotalMark while the host is still reading durations. The event
     // "OnRecalcTotalTime" carries (0, total seconds): a text pointer does not fit its 32-bit
     // arguments in a 64-bit process, so the receiver reads the text here.
     std::string TotalTimeText();
+    static constexpr const char* kPartialTotalMark = "+";
+    // How a total reads now: its time, and the mark while durations are still to come.
+    static std::string TotalText(unsigned seconds);
+    // The host read more durations (kernel message 0x853C): the total follows, and loses its
+    // mark with the last of them.
+    void OnDurationsRead();
 
     // Loading.
     void StartLoad(int source, int resume);
     void SetDeferredList(const std::vector<std::string>* list, int addKind);
     void SetDeferredList(const std::vector<std::wstring>* list, int addKind);
     void SetPlayFirstNewUnit() { playFirstNewUnit_.store(true); }
+    // The next load shows the list saved at the last exit (the start-up step asked the host for
+    // it): it is the list as it stands, not a change to save or to undo.
+    void ExpectBaseLoad(bool expect) { baseLoadExpected_.store(expect); }
     bool PlayFirstNewUnitPending() const { return playFirstNewUnit_.load(); }
     // Rows in the tree when the last stopped load ended (-1: no load was stopped yet).
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
@@ -93,11 +111,19 @@ public:
     void OpenPlaylistDialog();
     // Saves and tells the user what went wrong, if anything (the save dialog's part).
     void SaveAndTell(const std::wstring& path);
+    // The automatic playlist, kept saved after every change.
+    CAutoSave& AutoSave() { return autoSave_; }
+    // The list changed (units, order, folders, titles): the automatic playlist is saved soon.
+    // Any thread; workers' notes reach the user-interface thread as a message.
+    void NoteListChanged();
+    static constexpr UINT kMsgListChanged = WM_APP + 0x3F;
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
     void RequestReindex(int mode, int clearRemovalSet, int keepShuffle);
     void RefreshVisible(int resetTotal, int force) override;
+    // Queues the unit for the tag worker and returns; the tags are applied on this thread
+    // when they have been read (a slow or unreachable file never holds the window).
     void ReadUnitTags(FACTORY_UNIT_INFO* unit);
     HTREEITEM ItemAtRow(int row) override;
     FACTORY_UNIT_INFO* UnitAtRow(int row);
@@ -305,6 +331,27 @@ public:
     void ShowContextMenu(int subMenu, const char* skinItemName);
     // --- end of unit commands, menus and keys ---
 
+    // --- Undo and redo of list edits; duplicates and dead entries (PlaylistViewUndo.cpp) ---
+    // Every settled change of the list is one step. Undo (Ctrl+Z) takes back the newest, Redo
+    // (Ctrl+Y, Ctrl+Shift+Z) does again the newest taken back; the rows follow with a rebuild,
+    // after which the units brought back or moved are selected. 1 when the list changed; 0 when
+    // busy or there is nothing to do. Files deleted with their entries stay in the recycle bin:
+    // the user is told so and asked before their entries come back.
+    int Undo();
+    int Redo();
+    bool CanUndo();
+    bool CanRedo();
+    playlist_view::CUndoHistory& UndoHistory() { return undo_; }
+    // Remove the later entries of a path that is in the list more than once (ignoring case; the
+    // first stays), or the entries of local files that no longer exist (never streams or online
+    // units; a volume that cannot be reached keeps its entries). A folder left with nothing in it
+    // goes with them. The files are looked at on a worker, during which the list counts as busy
+    // (a removal runs); 1 when the worker started.
+    int RemoveDuplicates();
+    int RemoveDeadEntries();
+    static constexpr UINT kMsgScanDone = WM_APP + 0x41;
+    // --- end of undo and redo ---
+
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
@@ -330,13 +377,16 @@ private:
     LRESULT OnViewNotify(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnViewTimer(WPARAM, LPARAM);
+    LRESULT OnListChanged(WPARAM, LPARAM);
+    LRESULT OnAutoSaved(WPARAM, LPARAM);
 
     // Workers.
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
-    // settled() is called once the rows are in and the load no longer counts as busy.
-    void RunLoad(int source, int resume, const std::function<void()>& settled);
+    // settled() is called once the rows are in and the load no longer counts as busy. base: the
+    // list saved at the last exit, which is no change to save.
+    void RunLoad(int source, int resume, bool base, const std::function<void()>& settled);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);
@@ -348,14 +398,26 @@ private:
     bool NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     bool RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned generation);
     void RunRefresh(unsigned generation, int force);
-    // Rebuilds a local file's texts from its tags; false when the file cannot be opened.
-    bool RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active, int titleStyle,
-                         const std::string& pattern, unsigned flags);
+    void StartTagWorker();
+    // Reads a local file's tags. A file that could not be read is not opened again until it
+    // changes, nor one that gave no duration unless its title is wanted (titleWanted: the
+    // title rule changed or the file was retagged).
+    std::optional<playlist_view::TagReading> ReadLocalFile(const std::string& path,
+                                                           const playlist_view::TitleSettings& settings,
+                                                           bool titleWanted);
+    // Rebuilds a local file's texts from its tags; false when nothing was read.
+    bool RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,
+                         const playlist_view::TitleSettings& settings, bool titleWanted);
+    // The tag worker's reading of single units; the results go to OnUnitTagsRead.
+    void ReadUnits(const UNIT_LIST& units);
+    LRESULT OnUnitTagsRead(WPARAM, LPARAM);
+    // The total of the published display order.
+    unsigned RecountTotal();
     void ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit);
 
     std::set<HTREEITEM> RemovalSetCopy();
     std::string HostString(UINT id) const;
-    // Formats the total, keeps the text and raises "OnRecalcTotalTime".
+    // Keeps the total and raises "OnRecalcTotalTime".
     void AnnounceTotalTime(unsigned seconds);
     LRESULT OnFollowNumberWidth(WPARAM, LPARAM);
     LRESULT OnRunOnViewThread(WPARAM, LPARAM);
@@ -363,6 +425,7 @@ private:
     // The owed numbering pass, once the list has settled and no pass has run since.
     void PayOwedNumbering();
     static constexpr UINT_PTR kNumberingOwedTimer = 0x7102;
+    // (0x7104 is the automatic save's, CAutoSave::kTimer.)
 
     // --- Unit commands, menus and keys ---
     LRESULT OnCommand(WPARAM, LPARAM);
@@ -374,7 +437,10 @@ private:
         bool stopPlayback = false;
         bool folder = false;  // a folder unit's folder: it goes only when nothing is left in it
     };
-    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files);
+    // Takes the rows' units out of them and hands them to doomed, for the host to remove in one
+    // pass; the rows go into the removal set.
+    void RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files,
+                    std::vector<UnitRef>& doomed);
     // The path of a unit's own file: empty for units without one.
     static std::wstring FileToDeleteOf(const FACTORY_UNIT_INFO& unit);
     // Stops playback if asked, sends the files to the bin (SendFilesToBin), then each folder
@@ -391,6 +457,33 @@ private:
     // After rows and units went: the published lists again, without what was removed.
     void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
+    // RemoveSelected's body for the given top rows (folders take their subtrees); the caller holds
+    // the removing flag.
+    void RemoveRows(const std::vector<HTREEITEM>& tops, bool deleteFiles, std::vector<FileToDelete>& files);
+
+    // Undo and redo.
+    int StepHistory(bool undo);
+    // Records the list's settled change as a step; while the list is busy, comes back later.
+    void RecordListEdit();
+    // The list now shown is the one saved at the last exit: the history starts here.
+    void RebaseHistory();
+    void SelectUnitsById(const std::vector<UINT>& ids);
+    static constexpr UINT_PTR kRecordEditTimer = 0x7108;
+    struct ScanBlock;
+    struct ScanResult;
+    int StartScan(bool dead);
+    static void ScanWorker(ScanBlock& block);
+    LRESULT OnScanDone(WPARAM, LPARAM);
+    // Teardown: the scan stops (its outcome then only ends the removal), and one whose outcome
+    // never came gives the list back as it was.
+    void CancelScan();
+    void DropScan();
+    // MoveSelection's two forms: every moving row (tops, in visible order) already on the drop's
+    // level is put in place by reordering that level; otherwise each is copied there and the old
+    // rows deleted. False when nothing moved.
+    bool ReorderLevel(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops);
+    bool CopySelection(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops, HTREEITEM* firstNew,
+                       HTREEITEM* lastNew);
     void ScrollToEdge(bool bottom);
     // --- end of unit commands, menus and keys ---
 
@@ -430,6 +523,7 @@ private:
     std::atomic<bool> resumeRequest_{false};
     std::atomic<UINT> resumeUnitId_{0};
     std::atomic<bool> playFirstNewUnit_{false};
+    std::atomic<bool> baseLoadExpected_{false};
     std::atomic<int> numberColumnWidth_{18};
     std::atomic<int> appliedNumberWidth_{18};
     std::string musicLabel_;
@@ -446,8 +540,17 @@ private:
     std::atomic<bool> rebuildOwed_{false};
     SaveResult lastSave_ = SaveResult::kSaved;
     DWORD lastSaveError_ = 0;
-    base::CriticalSection totalTextLock_;
-    std::string totalTimeText_;
+    std::atomic<unsigned> announcedTotal_{0};  // the total the last "OnRecalcTotalTime" told of
+    playlist_view::TagRequests tagRequests_;
+    // Local files whose reading taught nothing a pass looks for, until they change.
+    enum FruitlessRead : uint32_t { kUnopenable = 0, kNoDuration = 1 };
+    base::FileMemory fruitless_{20000};
+    struct UnitReading {
+        UnitRef unit;
+        playlist_view::TagReading reading;
+    };
+    base::CriticalSection unitReadingsLock_;
+    std::vector<UnitReading> unitReadings_;  // read by the worker, not yet applied
     std::shared_ptr<playlist_view::WorkerLocks> locks_;
     bool tagParserInitialized_ = false;
     // Search: lastFoundItem_ and lastQuery_ are shared with the search worker; the text of the
@@ -456,4 +559,8 @@ private:
     std::string searchText_;
     int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
+    CAutoSave autoSave_{*this};
+    playlist_view::CUndoHistory undo_;
+    std::vector<UINT> selectAfterRebuild_;  // units to select once the rebuild after an undo is in
+    std::shared_ptr<ScanResult> scan_;      // the duplicates or dead-entries scan running
 };

@@ -126,7 +126,6 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
     std::vector<FileToDelete> files;
     {
         FlagScope removing(shared.removing);
-        ClearRemovalSet();
         std::vector<HTREEITEM> selected;
         tree.GetSelectedList(selected);
         std::set<HTREEITEM> folders;
@@ -135,20 +134,15 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
             if (tree.GetChildItem(row)) folders.insert(row);
             if (!tree.GetParentItem(row) || !HasAncestorIn(tree, row, folders)) tops.push_back(row);
         }
-        StopPassesForRemoval();
-        for (HTREEITEM row : tops) {
-            shared.numberingSuppressed.store(true);
-            RemoveItem(row, false, deleteFiles != 0, files);
-            DeleteRowsSafely([&] { tree.DeleteRow(row); });
-            shared.numberingSuppressed.store(false);
-        }
-        RepublishWithoutRemoved();
-        // The rows are gone: their handles may be given to new rows, which no pass may skip.
-        ClearRemovalSet();
+        RemoveRows(tops, deleteFiles != 0, files);
     }
     // Files go once the list is whole again: stopping playback and the shell's file operation
     // may dispatch messages, and the question about files no bin takes and the "in use" box run
     // message loops.
+    if (first) {
+        if (deleteFiles) undo_.MarkFilesDeleted();
+        NoteListChanged();
+    }
     DeleteFiles(files);
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
@@ -157,13 +151,36 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
     return first ? 1 : 0;
 }
 
-void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files) {
+void CPlaylistView::RemoveRows(const std::vector<HTREEITEM>& tops, bool deleteFiles, std::vector<FileToDelete>& files) {
+    auto& shared = Shared();
     CPlaylistTree& tree = Tree();
     CUnitFactory* factory = GetUnitFactory();
     if (!factory) return;
+    ClearRemovalSet();
+    StopPassesForRemoval();
+    shared.numberingSuppressed.store(true);
+    // The units go from the host's lists in one pass and the rows with redrawing off: one
+    // at a time, each would cost a search of the host's list and a new layout of the rows.
+    std::vector<UnitRef> doomed;
+    for (HTREEITEM row : tops) RemoveItem(row, false, deleteFiles, files, doomed);
+    factory->RemoveUnits(std::vector<FACTORY_UNIT_INFO*>(doomed.begin(), doomed.end()));
+    tree.SetRedraw(FALSE);
+    DeleteRowsSafely([&] {
+        for (HTREEITEM row : tops) tree.DeleteRow(row);
+    });
+    tree.SetRedraw(TRUE);
+    shared.numberingSuppressed.store(false);
+    RepublishWithoutRemoved();
+    // The rows are gone: their handles may be given to new rows, which no pass may skip.
+    ClearRemovalSet();
+}
+
+void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files,
+                               std::vector<UnitRef>& doomed) {
+    CPlaylistTree& tree = Tree();
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     for (HTREEITEM current = row; current; current = withSiblings ? tree.GetNextSiblingItem(current) : nullptr) {
-        if (HTREEITEM child = tree.GetChildItem(current)) RemoveItem(child, true, deleteFiles, files);
+        if (HTREEITEM child = tree.GetChildItem(current)) RemoveItem(child, true, deleteFiles, files, doomed);
         AddToRemovalSet(current);
         const UnitRef unit = tree.RowUnitHeld(current);
         if (!unit || (unit->nodeKind != kNodeFile && unit->nodeKind != kNodeFolder)) continue;
@@ -175,7 +192,7 @@ void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFile
             if (file.stopPlayback || !file.path.empty()) files.push_back(std::move(file));
         }
         tree.SetRowUnit(current, nullptr);
-        factory->RemoveUnit(unit);
+        doomed.push_back(unit);
     }
 }
 
@@ -330,6 +347,7 @@ void CPlaylistView::RemoveEverything(bool clearTree) {
         }
     }
     factory->RemoveAllUnits();
+    NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     AnnounceTotalTime(0);
     WriteResumeIndex(1, 0);
@@ -409,6 +427,7 @@ int CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO*
         factory->RemoveUnit(unit);
         RepublishWithoutRemoved();
     }
+    NoteListChanged();
     if (unitToPlayAfterRemovalId_) {
         // Looked up again: it may have gone meanwhile (it may even be the unit just removed).
         const UnitRef play = factory->FindUnitRef(unitToPlayAfterRemovalId_);
@@ -467,35 +486,111 @@ int CPlaylistView::MoveSelection(HTREEITEM target, int mark) {
     std::vector<HTREEITEM> selected;
     tree.GetSelectedList(selected);
     if (selected.empty()) return 0;
-    int number = 1;
-    std::set<HTREEITEM> movedSet;
-    std::vector<HTREEITEM> moved;
-    std::set<HTREEITEM> movedFolders;
+    // The rows that move: selected rows without a moving ancestor (they travel with it), in
+    // visible order.
+    std::vector<HTREEITEM> tops;
+    std::set<HTREEITEM> topSet;
+    for (HTREEITEM row : selected) {
+        if (HasAncestorIn(tree, row, topSet)) continue;
+        tops.push_back(row);
+        topSet.insert(row);
+    }
+    bool sameLevel = true;
+    for (HTREEITEM row : tops) sameLevel = sameLevel && tree.GetParentItem(row) == parent;
     HTREEITEM firstNew = nullptr;
     HTREEITEM lastNew = nullptr;
-    for (HTREEITEM row : selected) {
-        if (HasAncestorIn(tree, row, movedSet)) continue;
-        HTREEITEM copy = CopyItemTo(row, parent, after, number, true);
-        if (!copy) continue;
-        after = copy;
-        if (!firstNew) firstNew = copy;
-        lastNew = copy;
-        if (tree.GetChildItem(row)) movedFolders.insert(row);
-        if (!movedFolders.count(tree.GetParentItem(row))) {
-            movedSet.insert(row);
-            moved.push_back(row);
-        }
+    tree.SetRedraw(FALSE);
+    const bool moved = sameLevel ? ReorderLevel(parent, after, tops) : CopySelection(parent, after, tops, &firstNew, &lastNew);
+    tree.SetRedraw(TRUE);
+    if (!moved) return 0;
+    if (sameLevel) {
+        firstNew = tops.front();
+        lastNew = tops.back();
     }
-    if (!firstNew) return 0;
-    DeleteRowsSafely([&] {
-        for (HTREEITEM row : moved) tree.DeleteRow(row);
-    });
+    NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     RequestReindex(2, 0, 0);
     CentreOnItem(firstNew);
     tree.SelectRange(firstNew, lastNew, TRUE, FALSE);
     SendCallFunction("remote", 0x8649, 0, 0);
     return 1;
+}
+
+bool CPlaylistView::ReorderLevel(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops) {
+    // Every moving row is already on the drop's level: the level is put in its new order in one
+    // step, rows and handles kept, where copying each row there and deleting the old one would
+    // cost the control a search of its item list per row. The rows, the host's list and the
+    // units' fields end up as the copies would leave them.
+    CPlaylistTree& tree = Tree();
+    CUnitFactory* factory = GetUnitFactory();
+    const bool folderView = viewMode_.load() == 0;
+    const std::set<HTREEITEM> moving(tops.begin(), tops.end());
+    std::vector<HTREEITEM> order;
+    if (after == TVI_FIRST) order.insert(order.end(), tops.begin(), tops.end());
+    bool placed = after == TVI_FIRST;
+    for (HTREEITEM row = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); row; row = tree.GetNextSiblingItem(row)) {
+        if (!moving.count(row)) order.push_back(row);
+        if (row == after) {
+            order.insert(order.end(), tops.begin(), tops.end());
+            placed = true;
+        }
+    }
+    if (!placed) order.insert(order.end(), tops.begin(), tops.end());
+
+    // The host: the moving units and those below them, in the rows' order, in one run.
+    FACTORY_UNIT_INFO* parentUnit = parent ? tree.RowUnit(parent) : nullptr;
+    FACTORY_UNIT_INFO* anchor = (after == TVI_FIRST || after == TVI_LAST) ? parentUnit : tree.RowUnit(after);
+    std::vector<FACTORY_UNIT_INFO*> run;
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM top : tops) {
+        FACTORY_UNIT_INFO* unit = tree.RowUnit(top);
+        if (!unit || (unit->nodeKind != kNodeFile && unit->nodeKind != kNodeFolder)) continue;
+        if (run.empty() && (after == TVI_FIRST || after == TVI_LAST)) {
+            unit->insertAfter = after == TVI_FIRST ? kInsertFirst : kInsertLast;
+            if (!folderView) factory->SetUnitParentID(unit, 0);
+        } else if (!folderView) {
+            // In file view a unit takes the folder of the unit it now follows.
+            FACTORY_UNIT_INFO* previous = run.empty() ? anchor : run.back();
+            if (previous) factory->SetUnitParentID(unit, previous->parentId);
+        }
+        if (folderView) factory->SetUnitParentID(unit, parentUnit ? parentUnit->unitId : 0);
+        run.push_back(unit);
+        // Below a folder, in pre-order; the folder's rows keep their parent.
+        pending.assign(1, tree.GetChildItem(top));
+        while (!pending.empty()) {
+            HTREEITEM row = pending.back();
+            pending.pop_back();
+            if (!row) continue;
+            pending.push_back(tree.GetNextSiblingItem(row));
+            if (FACTORY_UNIT_INFO* below = tree.RowUnit(row)) run.push_back(below);
+            pending.push_back(tree.GetChildItem(row));
+        }
+    }
+    if (run.empty() || !tree.ReorderChildren(parent, order)) return false;
+    factory->WedgeDynamicUnits(run, anchor);
+    // Once wedged, the host's list order is the truth (see CopyItemTo).
+    for (FACTORY_UNIT_INFO* unit : run) unit->insertAfter = kInsertLast;
+    return true;
+}
+
+bool CPlaylistView::CopySelection(HTREEITEM parent, HTREEITEM after, const std::vector<HTREEITEM>& tops,
+                                  HTREEITEM* firstNew, HTREEITEM* lastNew) {
+    CPlaylistTree& tree = Tree();
+    int number = 1;
+    std::vector<HTREEITEM> moved;
+    for (HTREEITEM row : tops) {
+        HTREEITEM copy = CopyItemTo(row, parent, after, number, true);
+        if (!copy) continue;
+        after = copy;
+        if (!*firstNew) *firstNew = copy;
+        *lastNew = copy;
+        moved.push_back(row);
+    }
+    if (!*firstNew) return false;
+    DeleteRowsSafely([&] {
+        for (HTREEITEM row : moved) tree.DeleteRow(row);
+    });
+    return true;
 }
 
 HTREEITEM CPlaylistView::CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number,

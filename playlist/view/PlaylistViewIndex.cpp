@@ -1,11 +1,9 @@
-// Numbering, row index, tag refresh and the resume index of the playlist view.
+// Numbering, row index and the resume index of the playlist view.
 #include <cstdlib>
 
 #include "PlaylistView.h"
-#include "TitleRule.h"
 #include "ViewRegistry.h"
 #include "base/Text.h"
-#include "vaZuvevi.h"
 
 using playlist_view::FlagScope;
 using playlist_view::Shared;
@@ -29,49 +27,6 @@ struct CPlaylistView::ReindexBlock {
         ~Ahead() { Release(); }
     } ahead;
 };
-
-struct CPlaylistView::RefreshBlock {
-    CPlaylistView* view = nullptr;
-    unsigned generation = 0;
-    int force = 0;
-    std::shared_ptr<playlist_view::WorkerLocks> locks;
-    playlist_view::WorkerScope scope;
-};
-
-namespace {
-
-struct TitleSettings {
-    int style = kDefaultTitleStyle;
-    std::string pattern = kDefaultTitlePattern;
-    unsigned flags = kDefaultPatternFlags;
-};
-
-TitleSettings HostTitleSettings() {
-    TitleSettings settings;
-    if (CConfig* config = GetConfig()) {
-        settings.style = config->GetInt(mavrin_config::kTitleStyle, kDefaultTitleStyle);
-        settings.pattern = config->GetString(mavrin_config::kTitlePattern, kDefaultTitlePattern);
-        settings.flags = static_cast<unsigned>(config->GetInt(mavrin_config::kPatternFlags, kDefaultPatternFlags));
-    }
-    return settings;
-}
-
-// Closes a tag parser handle on every way out.
-class TagFile {
-public:
-    explicit TagFile(const std::string& path) : handle_(TagParserOpenFile(path.c_str())) {}
-    ~TagFile() {
-        if (handle_) TagParserCloseFile(handle_);
-    }
-    TagFile(const TagFile&) = delete;
-    TagFile& operator=(const TagFile&) = delete;
-    TagParserHandle get() const { return handle_; }
-
-private:
-    TagParserHandle handle_;
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Reindex
@@ -254,155 +209,6 @@ void CPlaylistView::PayOwedNumbering() {
     // A pass completed since the refusal read the settled list: nothing is owed any more.
     if (Shared().numberingDone.load() != numberingOwedMark_) return;
     RequestReindex(2, 0, 1);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Tag refresh
-
-void CPlaylistView::RefreshVisible(int resetTotal, int force) {
-    if (!Tree().hwnd() || Tree().RowCount() == 0 || !locks_) return;
-    if (resetTotal) totalSeconds_.store(0);
-    auto& shared = Shared();
-    if (shared.refreshing.load()) shared.refreshGeneration.fetch_add(1);
-    auto block = std::make_unique<RefreshBlock>();
-    block->view = this;
-    block->generation = shared.refreshGeneration.load();
-    block->force = force;
-    block->locks = locks_;
-    playlist_view::StartWorker(std::move(block), &CPlaylistView::RefreshVisibleRows);
-}
-
-void CPlaylistView::RefreshVisibleRows(RefreshBlock& block) {
-    base::ScopedCriticalSection hold(block.locks->refresh);
-    FlagScope running(Shared().refreshing);
-    block.view->RunRefresh(block.generation, block.force);
-}
-
-void CPlaylistView::RunRefresh(unsigned generation, int force) {
-    auto& shared = Shared();
-    CPlaylistTree& tree = Tree();
-    if (!tree.hwnd() || tornDown_) return;
-    CUnitFactoryMgr* manager = GetUnitFactoryMgr();
-    FACTORY_UNIT_INFO* active = manager ? manager->GetActiveUnit(FALSE) : nullptr;
-    const TitleSettings settings = HostTitleSettings();
-    const std::set<HTREEITEM> removal = RemovalSetCopy();
-    auto changed = [&] { return shared.refreshGeneration.load() != generation && !force; };
-
-    // Retagged names are forgotten once the pass is over, so that every visible unit with that
-    // file name (in any folder) is read again first.
-    std::set<std::string> retaggedSeen;
-    struct ForgetNames {
-        CPlaylistView* view;
-        std::set<std::string>& names;
-        ~ForgetNames() {
-            base::ScopedCriticalSection hold(view->retaggedLock_);
-            for (const std::string& name : names) view->retaggedFileNames_.erase(name);
-        }
-    } forget{this, retaggedSeen};
-
-    // The rows on screen in one trip, with their units held: a removal meanwhile deletes rows
-    // (their texts then go nowhere) but frees no unit this pass reads.
-    int budget = static_cast<int>(tree.GetVisibleCount());
-    const std::vector<TREE_ROW_SNAPSHOT> rows = tree.SnapshotVisibleRows(static_cast<size_t>(budget) + 1 + removal.size());
-    // Files read again change the total: the numbering follows however this pass ends (a newer
-    // refresh that stops it finds these files fresh and reads nothing). A numbering pass that
-    // has not yet walked the rows reads the new durations anyway.
-    bool reread = false;
-    struct Renumber {
-        CPlaylistView* view;
-        const bool& reread;
-        ~Renumber() {
-            if (reread && Shared().numberingAhead.load() == 0) view->RequestReindex(2, 0, 1);
-        }
-    } renumber{this, reread};
-    for (size_t i = 0; i < rows.size() && budget >= 0; ++i) {
-        if (changed()) return;
-        const HTREEITEM row = rows[i].item;
-        if (removal.count(row)) continue;
-        FACTORY_UNIT_INFO* unit = rows[i].unit;
-        if (unit && unit->nodeKind == kNodeFile && !unit->IsRemoved()) {
-            bool stale = playlist_view::PatternIsStale(*unit, settings.pattern, settings.flags);
-            std::string fileName(base::FileNamePart(unit->path));
-            if (IsRetagged(fileName)) {
-                stale = true;
-                retaggedSeen.insert(std::move(fileName));
-            }
-            if (unit->duration == 0 || stale || force) {
-                if (unit->sourceKind == kSourceLocal) {
-                    if (RereadLocalFile(row, unit, active, settings.style, settings.pattern, settings.flags)) {
-                        reread = true;
-                        if (changed()) return;
-                    }
-                } else {
-                    ApplyTitleRule(row, unit);
-                }
-            }
-        }
-        --budget;
-    }
-    if (CConfig* config = GetConfig()) config->SetInt(mavrin_config::kTagsRefreshed, 1);
-    if (numberColumnWidth_.load() != appliedNumberWidth_) Post(kMsgFollowNumberWidth);
-}
-
-bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* active,
-                                    int titleStyle, const std::string& pattern, unsigned flags) {
-    TagFile file(unit->path);
-    if (!file.get()) return false;
-    const std::string description = TagParserGetDescription(file.get(), titleStyle, pattern.c_str(), flags);
-    const std::string duration = TagParserGetFileInfo(file.get(), kInfoDuration);
-    const std::string info = TagParserGetFileInfo(file.get(), kInfoText);
-    const UINT seconds = static_cast<UINT>(std::strtoul(duration.c_str(), nullptr, 10));
-    const std::string time = GetUnitTime(seconds);
-    // The unit's texts change together, under its lock (readers on other threads see all of
-    // them old or all of them new).
-    {
-        base::ScopedCriticalSection hold(unit->lock);
-        unit->infoText = info;
-        unit->duration = seconds;
-        unit->secondText = time;
-        unit->title = description;
-        playlist_view::StorePattern(*unit, pattern, flags);
-    }
-    Tree().SetRowText(row, 1, description.c_str());
-    Tree().SetRowText(row, 2, time.c_str());
-    if (unit == active) {
-        if (CAudio* audio = GetAudio()) audio->SetCurrentTitle(description.c_str());
-        SendCallFunction("control", 0x84B1, 0, 0);
-    }
-    return true;
-}
-
-void CPlaylistView::ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit) {
-    std::string title = unit->title;
-    std::string second;
-    switch (unit->sourceKind) {
-    case kSourceArchive:
-        second = ArchiveLabel(playlist_view::ArchiveLabelIndex(unit->path));
-        break;
-    case kSourceStream:
-        second = "URL";
-        break;
-    case kSourceOnlineMusic:
-        title = playlist_view::OnlineTitle(*unit, HostTitleSettings().style);
-        second = musicLabel_;
-        break;
-    case kSourceOnlineVideo:
-        title = playlist_view::OnlineTitle(*unit, HostTitleSettings().style);
-        second = musicVideoLabel_;
-        break;
-    default:
-        return;
-    }
-    Tree().SetRowText(row, 1, title.c_str());
-    Tree().SetRowText(row, 2, second.c_str());
-}
-
-void CPlaylistView::ReadUnitTags(FACTORY_UNIT_INFO* unit) {
-    if (!unit || unit->sourceKind != kSourceLocal || unit->nodeKind != kNodeFile) return;
-    const TitleSettings settings = HostTitleSettings();
-    TagFile file(unit->path);
-    if (!file.get()) return;
-    unit->title = std::string(TagParserGetDescription(file.get(), settings.style, settings.pattern.c_str(), settings.flags));
 }
 
 // ---------------------------------------------------------------------------------------------

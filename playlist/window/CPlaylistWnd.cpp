@@ -1,5 +1,6 @@
 #include "window/CPlaylistWnd.h"
 
+#include "base/Text.h"
 #include "core/FileSystem.h"
 #include "core/PluginModule.h"
 #include "core/WheelHook.h"
@@ -20,6 +21,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistWnd, CSkinFrameWnd)
     ON_MESSAGE(0x8515, OnUnitsReady)
     ON_MESSAGE(0x8520, OnRefreshRows)
     ON_MESSAGE(0x8522, OnRefreshRowsFrom)
+    ON_MESSAGE(0x853C, OnDurationsRead)
     ON_MESSAGE(0x8535, OnStoreResumeIndex)
     ON_MESSAGE(0x8456, OnStreamTitle)
     ON_MESSAGE(0x852A, OnToggleSearchBar)
@@ -127,4 +129,5 @@ LRESULT CPlaylistWnd::OnEndSession(WPARAM wp, LPARAM) {
 void CPlaylistWnd::PrepareAppDataFolder() {
     appDataFolder_ = playlist::AppDataFolder();
     if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
+    view_.AutoSave().SetPath(base::ToWide(AutomaticPlaylistPath()));
 }

@@ -68,6 +68,8 @@ private:
     LRESULT OnUnitsReady(WPARAM wp, LPARAM lp);
     LRESULT OnRefreshRows(WPARAM wp, LPARAM lp);
     LRESULT OnRefreshRowsFrom(WPARAM wp, LPARAM lp);
+    // The host read more durations in the background (0x853C; wParam: how many are still to come).
+    LRESULT OnDurationsRead(WPARAM, LPARAM);
     LRESULT OnStoreResumeIndex(WPARAM wp, LPARAM lp);
     LRESULT OnStreamTitle(WPARAM wp, LPARAM lp);
     void UpdateSliderRange();

@@ -18,6 +18,11 @@ LRESULT CPlaylistWnd::OnRefreshRowsFrom(WPARAM wp, LPARAM) {
     return 1;
 }
 
+LRESULT CPlaylistWnd::OnDurationsRead(WPARAM, LPARAM) {
+    view_.OnDurationsRead();
+    return 1;
+}
+
 LRESULT CPlaylistWnd::OnStoreResumeIndex(WPARAM wp, LPARAM) {
     if (!wp) return 1;
     view_.StoreResumeIndex(reinterpret_cast<HTREEITEM>(wp));

@@ -94,10 +94,11 @@ std::wstring TempTree::Touch(const std::wstring& relative) const {
     return path;
 }
 
-std::wstring TempTree::Wav(const std::wstring& relative) const {
+std::wstring TempTree::Wav(const std::wstring& relative, unsigned seconds) const {
     std::wstring path = Path(relative);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const uint32_t rate = 8000, samples = 800;  // a tenth of a second of silence, 16-bit mono
+    // Silence, 16-bit mono; a tenth of a second unless a length is asked for.
+    const uint32_t rate = 8000, samples = seconds ? rate * seconds : 800;
     auto put32 = [](std::string& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i))); };
     auto put16 = [](std::string& b, uint16_t v) { b.push_back(char(v)); b.push_back(char(v >> 8)); };
     std::string bytes = "RIFF";

@@ -50,7 +50,8 @@ public:
     std::wstring Path(const std::wstring& relative) const;
     std::wstring Folder(const std::wstring& relative) const;  // made with its parents
     std::wstring Touch(const std::wstring& relative) const;   // an empty file
-    std::wstring Wav(const std::wstring& relative) const;     // a short, valid PCM WAV file
+    // A valid PCM WAV file: a tenth of a second long, or the seconds asked for.
+    std::wstring Wav(const std::wstring& relative, unsigned seconds = 0) const;
 
 private:
     std::wstring root_;

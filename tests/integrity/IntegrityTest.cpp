@@ -85,29 +85,49 @@ TEST_F(IntegrityTest, ReadersRightAfterARemovalSeeOnlyWhatStays) {
 }
 
 // Unit texts are shared by the tag refresh worker and the user-interface thread; each side
-// writes them only while it holds the unit's lock, and reads them under it.
+// writes them only while it holds the units' lock, and reads them under it.
 TEST_F(IntegrityTest, TagRefreshWritesTheTitleOnlyUnderTheUnitsLock) {
     Open(1);
     Load(Tracks("x", 3));
     FACTORY_UNIT_INFO* unit = UnitNamed("x00");
     ASSERT_NE(unit, nullptr);
-    // Titles by another pattern, so that the refresh writes another title.
+    EXPECT_EQ(unit->title.get(), "Band - x00");
     GetConfig()->SetInt(mavrin_config::kTitleStyle, 0);
-    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% [probe]");
-    const std::string before = unit->title;
-    std::string whileHeld;
-    // The refresh takes the lock first to compare patterns; the second time it is about to
-    // write the texts.
-    LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
-                                  LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()});
-    ASSERT_TRUE(probe.Start());
-    View().RefreshVisible(0, 1);
-    ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
-    EXPECT_EQ(probe.WaitersSeen(), 2);
-    EXPECT_EQ(whileHeld, before) << "written while another thread held the unit's lock";
-    EXPECT_EQ(before, "Band - x00");
-    WaitSettled();
-    EXPECT_NE(unit->title.get(), before);
+    // The refresh takes the lock to compare patterns, reads the file, and takes it again to
+    // write. The probe lets the first taker through and takes the lock back; when it has it
+    // again before the write, the writer must wait for it. A worker that wrote before the probe
+    // was back tells nothing, and the refresh is asked again, with another pattern so that it
+    // writes another title.
+    int decided = 0;
+    for (int attempt = 0; attempt < 8 && !decided; ++attempt) {
+        SCOPED_TRACE(base::Format("attempt %d", attempt));
+        GetConfig()->SetString(mavrin_config::kTitlePattern, base::Format("%%title%% [probe %d]", attempt).c_str());
+        const std::string before = unit->title;
+        bool backInTime = false;
+        bool waiterSeen = false;
+        std::string whileHeld;
+        LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::Call([&] {
+                                         backInTime = unit->title.get() == before;
+                                         if (!backInTime) return;
+                                         const DWORD start = ::GetTickCount();
+                                         while (!LockProbe::HasWaiter(unit->lock) && ::GetTickCount() - start < 10000)
+                                             ::Sleep(1);
+                                         waiterSeen = LockProbe::HasWaiter(unit->lock);
+                                         whileHeld = unit->title.get();
+                                     }),
+                                     LockProbe::Release()});
+        ASSERT_TRUE(probe.Start());
+        View().RefreshVisible(0, 1);
+        ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
+        WaitSettled();
+        EXPECT_NE(unit->title.get(), before) << "the refresh wrote no new title";
+        if (!backInTime) continue;
+        ++decided;
+        EXPECT_EQ(probe.WaitersSeen(), 1);
+        EXPECT_TRUE(waiterSeen);
+        EXPECT_EQ(whileHeld, before) << "written while another thread held the units' lock";
+    }
+    EXPECT_EQ(decided, 1) << "the refresh always wrote before the probe had the lock back";
 }
 
 TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
@@ -119,17 +139,18 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
     GetConfig()->SetInt(mavrin_config::kTitleStyle, 0);
     GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% [probe]");
 
-    // A writer: the previous/current/next title refresh of host message 0x8524.
+    // A writer: the previous/current/next title refresh of host message 0x8524. The tag worker
+    // reads the stored pattern (first waiter), then this thread stores what it read (second).
     {
         const std::string before = unit->title;
         std::string whileHeld;
-        LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { whileHeld = unit->title.get(); }),
-                                      LockProbe::Release()},
+        LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
+                                      LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()},
                         3000);
         ASSERT_TRUE(probe.Start());
         View().ReadUnitTags(unit);
         ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
-        EXPECT_EQ(probe.WaitersSeen(), 1) << "0x8524 wrote the title without the unit's lock";
+        EXPECT_EQ(probe.WaitersSeen(), 2) << "0x8524 wrote the title without the unit's lock";
         EXPECT_EQ(whileHeld, before);
         EXPECT_NE(unit->title.get(), before);
     }
@@ -338,15 +359,60 @@ TEST_F(IntegrityTest, RowsMovedToTheFrontOfAFolderKeepTheirPlaceAtTheNextRebuild
 
 namespace {
 
-// Stops the running load once the tree has this many rows, from the call that inserted them.
+// Rows moved on their own level are put in place by reordering it: the rows keep their handles
+// and folders their contents, and the host's list follows, so that a rebuild and the saved list
+// show the same order.
+TEST_F(IntegrityTest, RowsMovedOnTheirOwnLevelKeepTheirRowsAndTheHostFollows) {
+    Open(0);
+    Load({MakeLibrary()});
+    const HTREEITEM b0 = Row("b0");
+    Select({"B", "loose"});
+    ASSERT_EQ(View().MoveSelection(Row("A"), 1), 1);
+    WaitSettled();
+    const Strings moved{"Lib", " B", "  b0", "  b1", " loose", " A", "  a0", "  a1", "  a2"};
+    EXPECT_EQ(Outline(), moved);
+    EXPECT_EQ(Row("b0"), b0) << "the folder's rows went with it, not copied";
+    EXPECT_EQ(RowPaths(), SavedPaths());
+    View().SetViewMode(1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b0", "b1", "loose", "a0", "a1", "a2"}));
+    // In file view, rows moved after a later row and to the very end.
+    Select({"b1", "a0"});
+    ASSERT_EQ(View().MoveSelection(Row("a1"), 3), 1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"b0", "loose", "a1", "b1", "a0", "a2"}));
+    Select({"b0"});
+    ASSERT_EQ(View().MoveSelection(Row("a2"), 3), 1);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"loose", "a1", "b1", "a0", "a2", "b0"}));
+    EXPECT_EQ(RowPaths(), SavedPaths());
+    View().SetViewMode(0);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    // Moved in file view, each took the folder of the row it followed.
+    EXPECT_EQ(Outline(), (Strings{"Lib", " B", " loose", " A", "  a1", "  b1", "  a0", "  a2", "  b0"}));
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// Stops the running rebuild from the call that put back its first rows: at least this many,
+// fewer than the tree held before. Any other message to the tree before the rebuild (a repaint,
+// a tag result) finds the old rows; an abort then would come before the load and be dropped.
 int g_stopAfterRows = 0;
+LRESULT g_stopBelowRows = 0;
 HWND g_stopTree = nullptr;
 LRESULT CALLBACK StopLoadAfterRows(int code, WPARAM wp, LPARAM lp) {
     const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lp);
-    if (code == HC_ACTION && g_stopAfterRows && call->hwnd == g_stopTree &&
-        ::SendMessageW(g_stopTree, TVM_GETCOUNT, 0, 0) >= g_stopAfterRows) {
-        g_stopAfterRows = 0;
-        playlist_view::Shared().abortLoad.store(true);
+    if (code == HC_ACTION && g_stopAfterRows && call->hwnd == g_stopTree) {
+        const LRESULT rows = ::SendMessageW(g_stopTree, TVM_GETCOUNT, 0, 0);
+        if (rows >= g_stopAfterRows && rows < g_stopBelowRows) {
+            g_stopAfterRows = 0;
+            playlist_view::Shared().abortLoad.store(true);
+        }
     }
     return ::CallNextHookEx(nullptr, code, wp, lp);
 }
@@ -389,6 +455,7 @@ TEST_F(IntegrityTest, RebuildNeverHandsTheTreeADeletedRowsHandle) {
     GetUnitFactory()->SetActiveUnit(late);
     // Stopped from within its first batch's call to this thread, before it goes on.
     g_stopAfterRows = 1024;
+    g_stopBelowRows = static_cast<LRESULT>(Tree().RowCount());
     g_stopTree = Tree().hwnd();
     HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &StopLoadAfterRows, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "PluginHarness.h"
+#include "TagReadWatch.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
 #include "base/Text.h"
@@ -198,6 +199,62 @@ TEST_F(Playback, NextAndPreviousMessagesWithoutANeighbour) {
     EXPECT_EQ(record.active, UnitTitled("t1"));
     EXPECT_EQ(record.next, UnitTitled("t2"));
     EXPECT_EQ(wnd().Send(0x8524, 0), 0);
+}
+
+TEST_F(Playback, NeighboursRecordReadsTheirTagsOffTheWindowThread) {
+    Start(1);
+    Load(Tracks(lib_, "n", 3), 3);
+    SetPlayMode(0, 0);
+    ASSERT_TRUE(PumpUntil([] { return GetPendingDurationCount() == 0; }));
+    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% (%artist%)");
+    const std::vector<FACTORY_UNIT_INFO*> units = {UnitTitled("n0"), UnitTitled("n1"), UnitTitled("n2")};
+    for (FACTORY_UNIT_INFO* unit : units) unit->duration = 0;  // as if no row had shown them yet
+    view_test::ViewReads reads;
+    reads.Hold("\\n2.wav");  // the next unit's file lies on a share that does not answer
+    GetUnitFactory()->SetActiveUnit(units[1]);
+
+    PLAYLIST_NEIGHBOURS record;
+    EXPECT_EQ(wnd().Send(0x8524, reinterpret_cast<WPARAM>(&record)), 1);
+    EXPECT_EQ(record.previous, units[0]);
+    EXPECT_EQ(record.next, units[2]);
+    // The window answered and goes on while the file still hangs.
+    ASSERT_TRUE(PumpUntil([&] { return reads.Holding(); }));
+    for (const auto& open : reads.Opens()) EXPECT_NE(open.thread, ::GetCurrentThreadId()) << open.path;
+    EXPECT_EQ(wnd().Send(0x8529, 0), 1);
+
+    reads.Release();
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(units.begin(), units.end(), [](FACTORY_UNIT_INFO* u) { return u->duration == 1; });
+    }));
+    for (int i = 0; i < 3; ++i) {
+        const std::string title = base::Format("n %d (Band)", i);
+        EXPECT_EQ(units[static_cast<size_t>(i)]->title, title);
+        EXPECT_EQ(view().Tree().GetRowText(units[static_cast<size_t>(i)]->hItem, 1), title);
+    }
+    EXPECT_EQ(GetAudio()->GetCurrentTitle(), "n 1 (Band)");
+}
+
+TEST_F(Playback, TheTotalTimeItemCountsEveryUnitAndSaysWhileDurationsAreStillComing) {
+    Start(1);
+    TestSetDurationReaderPace(0, 0);
+    CSkinItem total;
+    ASSERT_TRUE(total.Bind(&wnd().skin(), "TotalTime"));
+    auto shown = [&] {
+        char text[32] = {};
+        total.Command("GetText", reinterpret_cast<INT_PTR>(text), sizeof(text));
+        return std::string(text);
+    };
+    view_test::HostReads reads;
+    reads.Hold("\\m79.wav");  // far below the rows on screen
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(Tracks(lib_, "m", 80), FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return Settled() && reads.Holding(); }));
+    const std::string partial = shown();
+    ASSERT_FALSE(partial.empty());
+    EXPECT_EQ(partial.back(), '+') << partial;
+
+    reads.Release();
+    ASSERT_TRUE(PumpUntil([&] { return GetPendingDurationCount() == 0 && shown() == GetUnitTime(80); })) << shown();
+    TestResetDurationReader();
 }
 
 // ---------------------------------------------------------------------------------------------

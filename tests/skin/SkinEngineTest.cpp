@@ -411,6 +411,25 @@ TEST_F(SkinEngineTest, SliderDragReportsPositionsThenTheEnd) {
                                                     {"SliderPlaylist", "OnPosChanging", 93, 0}}));
 }
 
+TEST_F(SkinEngineTest, TotalTimeHoldsTheLongestTotalThePlaylistShows) {
+    // A hundred thousand entries of ten minutes each, with the "+" the playlist adds while
+    // durations are still being read: the mark is the last character and must not be cut off.
+    const std::string longest = "16666:40:00+";
+    const RECT rect = RectOf("TotalTime");
+    // The default skin's font for the item (skin/gen_skin.py: Tahoma, 12 pixels).
+    HFONT font = ::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Tahoma");
+    ASSERT_TRUE(font);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ASSERT_TRUE(::GetTextExtentPoint32A(dc, longest.c_str(), static_cast<int>(longest.size()), &size));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(font);
+    EXPECT_LE(size.cx, rect.right - rect.left) << "the text is " << size.cx << " pixels wide";
+}
+
 TEST_F(SkinEngineTest, ItemsSurviveReloadAndKeepTheirState) {
     ISkinItem* text = Item("TotalTime");
     ISkinItem* slider = Item("SliderPlaylist");

@@ -216,8 +216,13 @@ TEST_F(TreeTest, ABandNeverTakesANewRowForOneOfItsStartingRows) {
     tree().Send(WM_LBUTTONDOWN, MK_CONTROL | MK_LBUTTON, Lp(start));
     Pump();
     ASSERT_FALSE(added.empty());
-    if (added.back() != rows[5]) std::printf("note: no new row got the old row's handle; the reuse was not exercised\n");
-    for (HTREEITEM row : added) EXPECT_EQ(tree().GetItemState(row, TVIS_SELECTED), 0u);
+    if (added.back() != rows[5]) {
+        std::printf("note: no new row got the old row's handle; the reuse was not exercised\n");
+        return;
+    }
+    // Only the row with the old handle is asked about: it went in at the top, out of the band.
+    // The rows before it pushed the old rows down, and those the band now covers it may take.
+    EXPECT_EQ(tree().GetItemState(rows[5], TVIS_SELECTED), 0u);
 }
 
 TEST_F(TreeTest, PerRangeSelectionIsAnnouncedOnceForManyRows) {

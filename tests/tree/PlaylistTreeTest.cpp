@@ -357,6 +357,13 @@ TEST_F(TreeTest, SnapshotFollowsEveryWayRowsAreInsertedMovedAndDeleted) {
     plain.item.pszText = const_cast<char*>("plain");
     ASSERT_TRUE(tree().Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&plain)));
     check("plain insertion");
+    // No insert-after: the control places it by its own rule, which the record asks for.
+    plain.hParent = f1;
+    plain.hInsertAfter = nullptr;
+    ASSERT_TRUE(tree().Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&plain)));
+    plain.hParent = TVI_ROOT;
+    ASSERT_TRUE(tree().Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&plain)));
+    check("insertion without an insert-after");
     tree().SetRowNodeKind(a, 1);
     tree().DeleteRow(a);
     check("deleted");

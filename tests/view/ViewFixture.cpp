@@ -11,6 +11,7 @@ namespace view_test {
 
 BEGIN_MESSAGE_TABLE(HostWindow, base::Window)
     ON_MESSAGE(0x8515, OnUnitsReady)
+    ON_MESSAGE(0x853C, OnDurationsRead)
     ON_MESSAGE(ZIROZO_EVENT_MESSAGE, OnSkinEvent)
     ON_MESSAGE(0x1474, OnCentreMessage)
     ON_MESSAGE(0x86B2, OnCentreMessage)
@@ -36,6 +37,12 @@ void HostWindow::Close() {
         UnregisterPlugin("playlist");
         Destroy();
     }
+}
+
+LRESULT HostWindow::OnDurationsRead(WPARAM, LPARAM) {
+    ++durationNotices;
+    view.OnDurationsRead();
+    return 1;
 }
 
 LRESULT HostWindow::OnUnitsReady(WPARAM wp, LPARAM lp) {

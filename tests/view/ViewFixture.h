@@ -33,11 +33,13 @@ public:
     CSkinInstance skin;
     std::vector<SkinEvent> events;
     int loadsReceived = 0;
+    int durationNotices = 0;  // 0x853C from the host's duration reader
     bool autoLoad = true;  // 0x8515 starts the view's load at once
     std::vector<MSG> centreMessages;  // 0x1474 and 0x86B2 posted to the host's centre window
 
 private:
     LRESULT OnUnitsReady(WPARAM, LPARAM);
+    LRESULT OnDurationsRead(WPARAM, LPARAM);
     LRESULT OnSkinEvent(WPARAM, LPARAM);
     LRESULT OnCentreMessage(WPARAM, LPARAM);
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 
+#include "StaleRowCheck.h"
+#include "TagReadWatch.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
 #include "base/Text.h"
@@ -46,6 +48,8 @@ protected:
     void SetUp() override {
         TestResetConfig();
         GetUnitFactory()->RemoveAllUnits();
+        TestResetDurationReader();
+        TestSetDurationReaderPace(0, 0);  // at once: these tests wait for every duration
         folder_ = MakeTempFolder("view_test_lib");
         skinFolder_ = MakeTempFolder("view_test_skin");
     }
@@ -72,7 +76,8 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && Settled(); }));
     }
 
-    bool Settled() { return !IsGeneratorWorking() && host_.view.WorkersIdle(); }
+    // The list and its durations: the host reads those of rows not yet shown in the background.
+    bool Settled() { return !IsGeneratorWorking() && host_.view.WorkersIdle() && GetPendingDurationCount() == 0; }
     void WaitSettled() { ASSERT_TRUE(PumpUntil([&] { return Settled(); })); }
 
     std::vector<TREE_ROW_SNAPSHOT> Rows() { return host_.view.Tree().SnapshotRows(); }
@@ -126,6 +131,7 @@ protected:
         return -1;
     }
 
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the test
     std::string folder_;
     std::string skinFolder_;
     HostWindow host_;
@@ -239,28 +245,143 @@ TEST_F(ViewTest, FileViewShowsFlatRowsWithTagTitlesTimesAndTotal) {
 
 TEST_F(ViewTest, RefreshReadsAtMostOneRowMoreThanShownAndPassesOverRemovals) {
     Open();
+    ViewReads reads;
     OpenPaths(MakeTracks(folder_, 100));
     ASSERT_EQ(host_.view.Tree().GetVisibleCount(), static_cast<UINT>(kVisibleRows));
-
-    auto readCount = [&] {
-        int read = 0;
-        for (const TREE_ROW_SNAPSHOT& row : Rows()) read += row.unit->duration != 0;
-        return read;
-    };
-    EXPECT_GE(readCount(), kVisibleRows);
-    EXPECT_LE(readCount(), kVisibleRows + 1);
+    EXPECT_GE(reads.Opens().size(), static_cast<size_t>(kVisibleRows));
+    EXPECT_LE(reads.Opens().size(), static_cast<size_t>(kVisibleRows + 1));
 
     // Forget every duration, mark the first five rows as being removed, refresh again.
     const auto rows = Rows();
     for (const TREE_ROW_SNAPSHOT& row : rows) row.unit->duration = 0;
     for (int i = 0; i < 5; ++i) host_.view.AddToRemovalSet(rows[static_cast<size_t>(i)].item);
+    reads.Reset();
     host_.view.RefreshVisible(0, 0);
     WaitSettled();
     for (size_t i = 0; i < rows.size(); ++i) {
-        const bool read = rows[i].unit->duration != 0;
+        const bool read = reads.OpensOf("\\" + std::string(base::FileNamePart(rows[i].unit->path))) != 0;
         EXPECT_EQ(read, i >= 5 && i < 5 + kVisibleRows + 1) << "row " << i;
     }
     host_.view.ClearRemovalSet();
+}
+
+TEST_F(ViewTest, RequestsGatherBehindASlowFileInsteadOfStartingThreads) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 40));
+    ViewReads reads;
+    const auto rows = Rows();
+    rows[2].unit->duration = 0;  // the next refresh reads it again: it sits on a share that hangs
+    reads.Hold("\\track002.wav");
+    host_.view.RefreshVisible(0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return reads.Holding(); }));
+
+    // Scrolling, keys and the neighbours of the playing unit keep asking meanwhile.
+    for (int i = 0; i < 50; ++i) {
+        host_.view.RefreshVisible(0, i % 5 == 0);
+        host_.view.ReadUnitTags(rows[static_cast<size_t>(30 + i % 10)].unit);
+    }
+    EXPECT_LE(playlist_view::Shared().runningWorkers.load(), 1) << "a thread per request piles up behind the slow file";
+    EXPECT_TRUE(reads.Holding());
+
+    reads.Release();
+    WaitSettled();
+    // What waited was done in one more round: no row was read more than once after the slow one
+    // (ten of the requests forced every row on screen to be read again).
+    for (const auto& open : reads.Opens()) EXPECT_LE(reads.OpensOf(open.path), 2u) << open.path;
+    EXPECT_EQ(Text(rows[2].item, 1), "Band - Song 2");
+    EXPECT_EQ(Text(rows[2].item, 2), GetUnitTime(3));
+}
+
+// Passes read every row on screen without a duration: a file the tag parser cannot open, or
+// one it opens and finds no duration in, is opened again only once it changed (or, for the
+// one with tags, when its title must be made anew).
+TEST_F(ViewTest, AFileThatTaughtNothingIsTriedAgainOnlyOnceItChanged) {
+    Open();
+    const std::string broken = File("broken.wav");
+    ASSERT_TRUE(WriteWav(broken, "x", "y", 1));
+    {
+        // Cut short to nothing: the tag parser cannot read it.
+        HANDLE file = ::CreateFileA(broken.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ::CloseHandle(file);
+    }
+    const std::string silent = File("silent.wav");
+    ASSERT_TRUE(WriteWav(silent, "Quiet", "Band", 0));
+    std::vector<std::string> paths = MakeTracks(folder_, 3);
+    paths.push_back(broken);
+    paths.push_back(silent);
+    ViewReads reads;
+    OpenPaths(paths);
+    const size_t brokenTried = reads.OpensOf("\\broken.wav");
+    const size_t silentTried = reads.OpensOf("\\silent.wav");
+    EXPECT_GE(brokenTried, 1u);
+    EXPECT_GE(silentTried, 1u);
+    FACTORY_UNIT_INFO* brokenUnit = Rows()[3].unit;
+    FACTORY_UNIT_INFO* silentUnit = Rows()[4].unit;
+    ASSERT_EQ(std::string(base::FileNamePart(brokenUnit->path)), "broken.wav");
+    ASSERT_EQ(std::string(base::FileNamePart(silentUnit->path)), "silent.wav");
+    EXPECT_EQ(brokenUnit->duration, 0u);
+    EXPECT_EQ(silentUnit->duration, 0u);
+    EXPECT_EQ(Text(Rows()[4].item, 1), "Band - Quiet");
+
+    // Passes after passes, forced ones and the neighbours' reading included, leave them alone
+    // while they stay as they are.
+    for (int force = 0; force < 2; ++force)
+        for (int i = 0; i < 3; ++i) {
+            host_.view.RefreshVisible(0, force);
+            host_.view.ReadUnitTags(brokenUnit);
+            host_.view.ReadUnitTags(silentUnit);
+            WaitSettled();
+        }
+    EXPECT_EQ(reads.OpensOf("\\broken.wav"), brokenTried);
+    EXPECT_EQ(reads.OpensOf("\\silent.wav"), silentTried);
+
+    // A new title rule: the file with tags is read for its title; the other has none to give.
+    GetConfig()->SetString(mavrin_config::kTitlePattern, "%title% /%artist%");
+    host_.view.RefreshVisible(0, 0);
+    WaitSettled();
+    EXPECT_EQ(reads.OpensOf("\\broken.wav"), brokenTried);
+    EXPECT_EQ(reads.OpensOf("\\silent.wav"), silentTried + 1);
+    EXPECT_EQ(Text(Rows()[4].item, 1), "Quiet /Band");
+
+    // Mended, each is read at the next pass.
+    ASSERT_TRUE(WriteWav(broken, "Mended", "Band", 2));
+    ASSERT_TRUE(WriteWav(silent, "Quiet", "Band", 3));
+    host_.view.RefreshVisible(0, 0);
+    WaitSettled();
+    EXPECT_EQ(reads.OpensOf("\\broken.wav"), brokenTried + 1);
+    EXPECT_EQ(reads.OpensOf("\\silent.wav"), silentTried + 2);
+    EXPECT_EQ(Text(Rows()[3].item, 1), "Mended /Band");
+    EXPECT_EQ(brokenUnit->duration, 2u);
+    EXPECT_EQ(silentUnit->duration, 3u);
+}
+
+TEST_F(ViewTest, TotalCoversEveryUnitAndIsMarkedPartialUntilTheLastDurationIsIn) {
+    Open();
+    const std::vector<std::string> paths = MakeTracks(folder_, 49);
+    unsigned expected = 0;
+    for (int i = 0; i < 49; ++i) expected += static_cast<unsigned>(i % 3 + 1);
+    HostReads hostReads;
+    hostReads.Hold("\\track045.wav");  // far below the rows on screen
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits(paths, FALSE, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && host_.view.WorkersIdle() && hostReads.Holding(); }));
+
+    // Durations are still coming: the total says so.
+    const std::string partial = host_.view.TotalTimeText();
+    EXPECT_LT(host_.view.TotalSeconds(), expected);
+    ASSERT_FALSE(partial.empty());
+    EXPECT_EQ(partial.back(), '+') << partial;
+    EXPECT_GT(GetPendingDurationCount(), 0u);
+
+    hostReads.Release();
+    WaitSettled();
+    ASSERT_TRUE(PumpUntil([&] { return host_.view.TotalSeconds() == expected; }));
+    EXPECT_EQ(host_.view.TotalTimeText(), GetUnitTime(expected));
+    EXPECT_EQ(LastTotalEvent(), static_cast<int>(expected));
+    EXPECT_GT(host_.durationNotices, 0);
+    // Only the rows on screen were read by the view; the host timed the rest.
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_NE(row.unit->duration, 0u) << row.unit->path;
 }
 
 TEST_F(ViewTest, ChangedTitlePatternRebuildsVisibleTitlesAndTotal) {

@@ -66,6 +66,16 @@ RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, 
 // defaults), so that a test needs no folder of 20,000 files.
 RODIVUZI_API void TestSetFolderWalkLimits(unsigned units, unsigned names);
 
+// Runs on the background duration reader's thread before it opens a file, with the file's path
+// (null removes it). The reader waits for it: a test can make a file as slow as it likes.
+RODIVUZI_API void TestSetDurationReadHook(void (*hook)(const char* path, void* context), void* context);
+// The duration reader as at start: reading (after StopDurationReading too), nothing queued or
+// remembered.
+RODIVUZI_API void TestResetDurationReader();
+// How long the list must be still before the reader starts, and its slice of reading before
+// each rest as long (0: no rests); the reset restores the usual pace.
+RODIVUZI_API void TestSetDurationReaderPace(UINT settleMs, UINT sliceMs);
+
 // Checking mode of the unit lifetime: while on, a unit whose last reference goes is poisoned
 // (life kUnitFreed) and kept in a quarantine instead of being freed, and every access to it
 // through a reference counts as a violation. Switching resets the count.

@@ -98,6 +98,7 @@ void PlayerApp::MessageLoop() {
 }
 
 void PlayerApp::Shutdown() {
+    StopDurationReading();
     if (CAudio* audio = HostAudio()) audio->Stop();
     // The automatic save comes before finalisation; FinalizeItem does not save.
     if (playlist_.ready()) SendCallFunction("playlist", 0x8527, 0, 0);

@@ -34,6 +34,8 @@ size_t FolderWalkNamesOverride();
 // The audio thread has handed a seek to the decoding: a test may hold it there, as a busy
 // machine can.
 void AudioSeekHandedOver();
+// The background duration reader is about to open a file (on its own thread).
+void DurationReadStarting(const char* path);
 // An output without a sound device (the capture, the paced sink), or nothing: the device.
 std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind kind);
 

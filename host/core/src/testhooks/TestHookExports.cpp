@@ -4,6 +4,7 @@
 #include "config/RegistryConfig.h"
 #include "roDivuziTestHooks.h"
 #include "testhooks/TestRecorder.h"
+#include "units/DurationReader.h"
 
 using rodivuzi::TestRecorder;
 
@@ -50,6 +51,16 @@ void TestClearMsgBoxes() { TestRecorder::Instance().ClearMsgBoxes(); }
 
 void TestSetMsgBoxOpenHook(void (*hook)(void* context), void* context) {
     TestRecorder::Instance().SetMsgBoxOpenHook(hook, context);
+}
+
+void TestSetDurationReadHook(void (*hook)(const char* path, void* context), void* context) {
+    TestRecorder::Instance().SetDurationReadHook(hook, context);
+}
+
+void TestResetDurationReader() { rodivuzi::CDurationReader::Instance().Reset(); }
+
+void TestSetDurationReaderPace(UINT settleMs, UINT sliceMs) {
+    rodivuzi::CDurationReader::Instance().SetPace(settleMs, sliceMs);
 }
 
 void TestScriptSelectDirectory(BOOL on, const char* folder) {

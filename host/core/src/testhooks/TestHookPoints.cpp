@@ -30,4 +30,6 @@ void AudioSeekHandedOver() {
     if (const unsigned ms = TestRecorder::Instance().AudioSeekHold()) ::Sleep(ms);
 }
 
+void DurationReadStarting(const char* path) { TestRecorder::Instance().RunDurationReadHook(path); }
+
 }  // namespace rodivuzi::hooks

@@ -68,6 +68,23 @@ void TestRecorder::SetMsgBoxOpenHook(void (*hook)(void*), void* context) {
     openHookContext_ = context;
 }
 
+void TestRecorder::SetDurationReadHook(void (*hook)(const char*, void*), void* context) {
+    std::lock_guard hold(lock_);
+    durationHook_ = hook;
+    durationHookContext_ = context;
+}
+
+void TestRecorder::RunDurationReadHook(const char* path) {
+    void (*hook)(const char*, void*) = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard hold(lock_);
+        hook = durationHook_;
+        context = durationHookContext_;
+    }
+    if (hook) hook(path, context);
+}
+
 void TestRecorder::RunMsgBoxOpenHook() {
     void (*hook)(void*) = nullptr;
     void* context = nullptr;

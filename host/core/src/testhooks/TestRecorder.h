@@ -52,6 +52,10 @@ public:
     void SetAudioSeekHold(unsigned ms) { seekHoldMs_ = ms; }
     unsigned AudioSeekHold() const { return seekHoldMs_; }
 
+    void SetDurationReadHook(void (*hook)(const char*, void*), void* context);
+    // Runs the hook, if any, outside the recorder's lock (it may wait).
+    void RunDurationReadHook(const char* path);
+
 private:
     TestRecorder() = default;
 
@@ -64,6 +68,8 @@ private:
     int defaultAnswer_ = 1;
     void (*openHook_)(void*) = nullptr;
     void* openHookContext_ = nullptr;
+    void (*durationHook_)(const char*, void*) = nullptr;
+    void* durationHookContext_ = nullptr;
     bool directoryScripted_ = false;
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;

@@ -1,6 +1,7 @@
 #include "units/UnitFactoryImpl.h"
 
 #include "base/Text.h"
+#include "units/DurationReader.h"
 #include "units/UnitLifetime.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ UINT CUnitFactoryImpl::NewUnitId() {
     UINT id = g_nextUnitId.fetch_add(1);
     return id;
 }
+
+bool CUnitFactoryImpl::WasIssued(UINT id) { return id != 0 && id < g_nextUnitId.load(); }
 
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetAllUnits() {
     base::ScopedCriticalSection hold(lock_);
@@ -138,6 +141,7 @@ void CUnitFactoryImpl::SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind)
 void CUnitFactoryImpl::SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) {
     if (!unit) return;
     base::ScopedCriticalSection hold(lock_);
+    if (unit->parentId != parentId) ++revision_;
     unit->parentId = parentId;
 }
 
@@ -148,6 +152,7 @@ bool CUnitFactoryImpl::IsAlive(const FACTORY_UNIT_INFO* unit) {
 }
 
 void CUnitFactoryImpl::Forget(FACTORY_UNIT_INFO* unit) {
+    ++revision_;
     byId_.erase(unit->unitId);
     live_.erase(unit);
     EraseOne(all_, unit);
@@ -162,6 +167,7 @@ BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
         if (!IsAlive(unit)) return FALSE;
         Forget(unit);
     }
+    CDurationReader::Instance().Forget(unit);
     CUnitLifetime::Retire(unit);  // freed with its last reference
     return TRUE;
 }
@@ -169,6 +175,7 @@ BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::TakeAllLocked() {
     std::vector<FACTORY_UNIT_INFO*> taken;
     taken.swap(all_);
+    ++revision_;
     // Units produced but not in the full list any more cannot be: both lists hold the same units.
     wait_.clear();
     byId_.clear();
@@ -183,6 +190,7 @@ void CUnitFactoryImpl::RemoveAllUnits() {
         base::ScopedCriticalSection hold(lock_);
         doomed = TakeAllLocked();
     }
+    CDurationReader::Instance().Clear();
     for (FACTORY_UNIT_INFO* unit : doomed) CUnitLifetime::Retire(unit);
 }
 
@@ -343,35 +351,48 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
     std::unordered_set<UINT> batchIds;
     for (FACTORY_UNIT_INFO* unit : input) batchIds.insert(unit->unitId);
     std::vector<FACTORY_UNIT_INFO*> units = PreOrder(input, batchIds);
-    base::ScopedCriticalSection hold(lock_);
-    // Room first, so that the insertions below cannot fail halfway.
-    all_.reserve(all_.size() + units.size());
-    wait_.reserve(wait_.size() + units.size());
-    byId_.reserve(byId_.size() + units.size());
-    live_.reserve(live_.size() + units.size());
-    // Blocks: a unit whose folder is outside the batch starts one; its subtree follows it.
-    size_t i = 0;
-    UINT lastTopId = 0;
-    size_t lastEnd = 0;
-    while (i < units.size()) {
-        size_t j = i + 1;
-        while (j < units.size() && batchIds.count(units[j]->parentId)) ++j;
-        FACTORY_UNIT_INFO* top = units[i];
-        size_t pos = (lastTopId != 0 && top->insertAfter == lastTopId) ? lastEnd
-                                                                       : InsertPosition(top->insertAfter, top->parentId);
-        pos = std::min(pos, all_.size());
-        all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), units.begin() + static_cast<std::ptrdiff_t>(i),
-                    units.begin() + static_cast<std::ptrdiff_t>(j));
-        for (size_t k = i; k < j; ++k) {
-            CUnitLifetime::Adopt(units[k]);
-            byId_[units[k]->unitId] = units[k];
-            live_.insert(units[k]);
+    UNIT_LIST untimed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        // Room first, so that the insertions below cannot fail halfway.
+        all_.reserve(all_.size() + units.size());
+        wait_.reserve(wait_.size() + units.size());
+        byId_.reserve(byId_.size() + units.size());
+        live_.reserve(live_.size() + units.size());
+        // Blocks: a unit whose folder is outside the batch starts one; its subtree follows it.
+        size_t i = 0;
+        UINT lastTopId = 0;
+        size_t lastEnd = 0;
+        while (i < units.size()) {
+            size_t j = i + 1;
+            while (j < units.size() && batchIds.count(units[j]->parentId)) ++j;
+            FACTORY_UNIT_INFO* top = units[i];
+            size_t pos = (lastTopId != 0 && top->insertAfter == lastTopId) ? lastEnd
+                                                                           : InsertPosition(top->insertAfter, top->parentId);
+            pos = std::min(pos, all_.size());
+            all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), units.begin() + static_cast<std::ptrdiff_t>(i),
+                        units.begin() + static_cast<std::ptrdiff_t>(j));
+            for (size_t k = i; k < j; ++k) {
+                CUnitLifetime::Adopt(units[k]);
+                byId_[units[k]->unitId] = units[k];
+                live_.insert(units[k]);
+            }
+            lastTopId = top->unitId;
+            lastEnd = pos + (j - i);
+            i = j;
         }
-        lastTopId = top->unitId;
-        lastEnd = pos + (j - i);
-        i = j;
+        wait_.insert(wait_.end(), units.begin(), units.end());
+        ++revision_;
+        // Counted while the lock keeps them alive: a removal may come as soon as it is released.
+        try {
+            untimed.reserve(units.size());
+            for (FACTORY_UNIT_INFO* unit : units)
+                if (CDurationReader::NeedsDuration(*unit)) untimed.emplace_back(unit);
+        } catch (...) {
+            // Out of memory: those left out keep their rows' lazy reading.
+        }
     }
-    wait_.insert(wait_.end(), units.begin(), units.end());
+    CDurationReader::Instance().Enqueue(std::move(untimed));
 }
 
 UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
@@ -382,25 +403,34 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
         return 0;
     }
     unit->hItem = nullptr;
-    base::ScopedCriticalSection hold(lock_);
-    try {
-        all_.reserve(all_.size() + 1);
-        wait_.reserve(wait_.size() + 1);
-        byId_.reserve(byId_.size() + 1);
-        live_.reserve(live_.size() + 1);
-    } catch (...) {
-        delete unit;
-        return 0;
+    UINT id = 0;
+    const bool untimedUnit = CDurationReader::NeedsDuration(*unit);
+    UNIT_LIST untimed;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        try {
+            all_.reserve(all_.size() + 1);
+            wait_.reserve(wait_.size() + 1);
+            byId_.reserve(byId_.size() + 1);
+            live_.reserve(live_.size() + 1);
+            if (untimedUnit) untimed.reserve(1);
+        } catch (...) {
+            delete unit;
+            return 0;
+        }
+        id = from.unitId;
+        if (!WasIssued(id) || byId_.count(id)) id = NewUnitId();
+        unit->unitId = id;
+        CUnitLifetime::Adopt(unit);
+        size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
+        all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
+        ++revision_;
+        wait_.push_back(unit);
+        byId_[id] = unit;
+        live_.insert(unit);
+        if (untimedUnit) untimed.emplace_back(unit);  // room was made above
     }
-    UINT id = from.unitId;
-    if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
-    unit->unitId = id;
-    CUnitLifetime::Adopt(unit);
-    size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
-    all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
-    wait_.push_back(unit);
-    byId_[id] = unit;
-    live_.insert(unit);
+    CDurationReader::Instance().Enqueue(untimed);
     return id;
 }
 
@@ -429,6 +459,7 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
                                           all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at), all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), block.begin(), block.end());
+    ++revision_;
     return TRUE;
 }
 
@@ -438,11 +469,13 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
     std::unordered_set<const FACTORY_UNIT_INFO*> inRun;
     moved.reserve(run.size());
     for (FACTORY_UNIT_INFO* unit : run)
-        if (unit && unit != anchor && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
-    if (moved.empty()) return FALSE;
+        if (unit && IsAlive(unit) && inRun.insert(unit).second) moved.push_back(unit);
+    if (moved.empty() || (moved.size() == 1 && moved.front() == anchor)) return FALSE;
     if (anchor && !IsAlive(anchor)) anchor = nullptr;
+    const bool anchorInRun = anchor && inRun.count(anchor) != 0;
     for (const FACTORY_UNIT_INFO* unit : moved)
-        if (unit->nodeKind == kNodeFolder && anchor && IsBelowLocked(anchor, unit->unitId)) return FALSE;
+        if (unit != anchor && unit->nodeKind == kNodeFolder && anchor && IsBelowLocked(anchor, unit->unitId))
+            return FALSE;
     // As one WedgeDynamicUnit after another, each unit right after the one before: the run in
     // one piece, in its order, where its first unit goes. A folder's units that are not in the
     // run go with it as they would one at a time: after the run's units below that folder.
@@ -472,9 +505,19 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
         open.push_back(std::move(folder));
     }
     closeUntil(nullptr);
-    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) { return inRun.count(unit) || carried.count(unit); });
-    const size_t pos = WedgePosition(moved.front(), anchor);
+    // An anchor of the run's own: the run takes its place among the units that stay.
+    std::erase_if(all_, [&](const FACTORY_UNIT_INFO* unit) {
+        return unit != anchor && (inRun.count(unit) || carried.count(unit));
+    });
+    size_t pos = 0;
+    if (anchorInRun) {
+        pos = IndexOf(anchor);
+        all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(pos));
+    } else {
+        pos = WedgePosition(moved.front(), anchor);
+    }
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), block.begin(), block.end());
+    ++revision_;
     return TRUE;
 }
 
@@ -488,6 +531,7 @@ size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& unit
         if (removed.empty()) return 0;
         auto gone = [&](const FACTORY_UNIT_INFO* unit) { return doomed.count(unit) != 0; };
         std::erase_if(all_, gone);
+        ++revision_;
         std::erase_if(wait_, gone);
         for (FACTORY_UNIT_INFO* unit : removed) {
             byId_.erase(unit->unitId);
@@ -536,6 +580,7 @@ void CUnitFactoryImpl::SortUnits(int key) {
     if (sorted.size() != all_.size()) return;  // a parent cycle: leave the order as it was
     for (FACTORY_UNIT_INFO* unit : sorted) unit->insertAfter = kInsertLast;
     all_.swap(sorted);
+    ++revision_;
 }
 
 }  // namespace rodivuzi

@@ -49,6 +49,8 @@ public:
     void SelectAll(BOOL select);
     void SelectAllIgnore(BOOL select, HTREEITEM ignore);
     void SelectRange(HTREEITEM first, HTREEITEM last, BOOL only, BOOL toggle);
+    // Selects these rows too (the others stay as they are), announced as one range.
+    void SelectRows(const std::vector<HTREEITEM>& rows);
     BOOL SetMultiSelect(BOOL on);  // returns the previous flag
     BOOL IsMultiSelect() const { return multiSelect_; }
     // Deselects the selected children, into expanded ones when recurse; nonzero when the caret
@@ -61,6 +63,11 @@ public:
 
     // Whether the handle is one of the tree's rows now.
     bool IsRow(HTREEITEM item) const;
+
+    // Puts the children of parent (null: the top level) in this order, which must hold each of
+    // them once; their subtrees, handles and states go with them. One sort of the control's
+    // sibling list: no row is deleted or inserted. False when the order does not fit.
+    BOOL ReorderChildren(HTREEITEM parent, const std::vector<HTREEITEM>& order);
 
     // Thin wrappers of the control's navigation.
     HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
