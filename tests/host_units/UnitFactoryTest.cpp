@@ -126,6 +126,26 @@ TEST_F(Factory, DeepCopyAndPushKeepTheUnitAndItsId) {
     EXPECT_NE(again, 0u);
 }
 
+// A sort by title orders the units as lstrcmpiA orders their titles (case, digits, marks,
+// Korean and full-width letters), equal titles keeping their order.
+TEST_F(Factory, SortByTitleFollowsTheLocalesCaseBlindOrder) {
+    const std::vector<std::string> titles{"beta", "Alpha", "alpha", "10", "9", "_x", "Zeta", "\xB0\xA1",
+                                          "\xC7\xD1\xB1\xDB", "\xA3\xC1", "\xA3\xE1", "a-b", "ab", "", "BETA", "Alpha"};
+    std::vector<std::wstring> paths;
+    for (size_t i = 0; i < titles.size(); ++i) paths.push_back(tree.Touch(L"s" + std::to_wstring(i) + L".mp3"));
+    std::vector<FACTORY_UNIT_INFO*> units = Open(paths);
+    ASSERT_EQ(units.size(), titles.size());
+    for (size_t i = 0; i < units.size(); ++i) units[i]->title = titles[i];
+    std::vector<FACTORY_UNIT_INFO*> expected = units;
+    std::stable_sort(expected.begin(), expected.end(), [](FACTORY_UNIT_INFO* a, FACTORY_UNIT_INFO* b) {
+        return ::lstrcmpiA(a->title.get().c_str(), b->title.get().c_str()) < 0;
+    });
+    const size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->PrepareSortListThread(2, 0, 0));
+    ASSERT_TRUE(WaitNext(before));
+    EXPECT_EQ(AllUnits(), expected);
+}
+
 TEST_F(Factory, WedgeMovesAUnitInTheFullList) {
     tree.Touch(L"F\\f1.mp3");
     tree.Touch(L"F\\f2.mp3");

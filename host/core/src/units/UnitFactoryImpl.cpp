@@ -547,6 +547,23 @@ size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& unit
 
 namespace rodivuzi {
 
+namespace {
+
+// The text's sort key as lstrcmpiA compares: keys compared byte by byte order their texts as
+// the locale's case-blind comparison does.
+std::string SortKey(std::string_view text) {
+    const std::string copy(text);  // terminated, for the platform
+    const LCID locale = ::GetThreadLocale();
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int size = ::LCMapStringA(locale, flags, copy.c_str(), -1, nullptr, 0);
+    if (size <= 0) return {};
+    std::string sortKey(static_cast<size_t>(size), '\0');
+    if (::LCMapStringA(locale, flags, copy.c_str(), -1, sortKey.data(), size) <= 0) return {};
+    return sortKey;
+}
+
+}  // namespace
+
 void CUnitFactoryImpl::SortUnits(int key) {
     base::ScopedCriticalSection hold(lock_);
     // Sibling groups in list order; a unit whose folder is not in the list counts as top level.
@@ -558,20 +575,25 @@ void CUnitFactoryImpl::SortUnits(int key) {
         else
             tops.push_back(unit);
     }
-    auto textOf = [key](const FACTORY_UNIT_INFO* unit) -> std::string {
-        if (key == 0) return std::string(base::FileNamePart(unit->path));
-        if (key == 2) return unit->title;
-        return unit->path;
-    };
     std::mt19937 random(std::random_device{}());
+    std::vector<std::pair<std::string, FACTORY_UNIT_INFO*>> keyed;
     auto order = [&](std::vector<FACTORY_UNIT_INFO*>& group) {
         if (key == 1) {
             std::shuffle(group.begin(), group.end(), random);
             return;
         }
-        std::stable_sort(group.begin(), group.end(), [&](const FACTORY_UNIT_INFO* a, const FACTORY_UNIT_INFO* b) {
-            return ::lstrcmpiA(textOf(a).c_str(), textOf(b).c_str()) < 0;
-        });
+        // The order of lstrcmpiA, by each text's sort key made once: comparing the texts
+        // themselves converts and compares them in the locale at every step of the sort.
+        keyed.clear();
+        keyed.reserve(group.size());
+        for (FACTORY_UNIT_INFO* unit : group) {
+            if (key == 2)
+                keyed.emplace_back(SortKey(unit->title.get()), unit);
+            else
+                keyed.emplace_back(SortKey(key == 0 ? base::FileNamePart(unit->path) : std::string_view(unit->path)), unit);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < group.size(); ++i) group[i] = keyed[i].second;
     };
     order(tops);
     for (auto& [id, group] : children) order(group);
