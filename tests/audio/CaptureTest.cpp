@@ -88,10 +88,7 @@ TEST_F(Decoding, AFileThePlatformTakesTooLongToOpenIsSaidToBeUnplayable) {
     TestSetAudioOpenLimits(200, 1500);
     FACTORY_UNIT_INFO* slow = MakeUnit(Fixture("tone440.wav"));
     ASSERT_TRUE(slow && GetAudio()->Play(slow));
-    ASSERT_TRUE(PumpUntil([&] {
-        TestAudioCaptureRun(50);
-        return probe.Count(0x8453) >= 1;
-    }, 20000));
+    ASSERT_TRUE(RunToEnd());
     UINT serial = 0;
     EXPECT_EQ(GetAudioTransport()->GetNotice(&serial), base::Utf8ToAnsi("재생할 수 없습니다: tone440.wav"));
     EXPECT_EQ(Sounding(Take()).second, 0u);
