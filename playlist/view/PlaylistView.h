@@ -61,6 +61,9 @@ public:
     static constexpr UINT kMsgRunOnViewThread = WM_APP + 0x33;
     // Posted by the tag worker: tags of single units were read (ReadUnitTags), to be applied.
     static constexpr UINT kMsgUnitTagsRead = WM_APP + 0x34;
+    // Posted by a numbering pass that durations overtook while it walked: the total is counted
+    // again here.
+    static constexpr UINT kMsgRecountTotal = WM_APP + 0x35;
 
     CPlaylistView();
     ~CPlaylistView() override;
@@ -413,6 +416,10 @@ private:
     LRESULT OnUnitTagsRead(WPARAM, LPARAM);
     // The total of the published display order.
     unsigned RecountTotal();
+    // Durations changed: the total is counted again and announced, unless a numbering pass
+    // yet to walk the rows will count them. Called on the user-interface thread only.
+    void FollowDurations();
+    LRESULT OnRecountTotal(WPARAM, LPARAM);
     void ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit);
 
     std::set<HTREEITEM> RemovalSetCopy();
@@ -468,6 +475,12 @@ private:
     // The list now shown is the one saved at the last exit: the history starts here.
     void RebaseHistory();
     void SelectUnitsById(const std::vector<UINT>& ids);
+    // File view, when no row leaves: the rows that come are added at the end and the level takes
+    // the host's order in one step (rows, handles and states kept), where a rebuild would delete
+    // and insert every row. False, with nothing changed, where that does not hold.
+    bool ArrangeRowsInPlace();
+    // A row just inserted for the unit: the unit's handle, the record's node kind and texts.
+    bool FillNewRow(HTREEITEM item, FACTORY_UNIT_INFO* unit);
     static constexpr UINT_PTR kRecordEditTimer = 0x7108;
     struct ScanBlock;
     struct ScanResult;
@@ -541,6 +554,9 @@ private:
     SaveResult lastSave_ = SaveResult::kSaved;
     DWORD lastSaveError_ = 0;
     std::atomic<unsigned> announcedTotal_{0};  // the total the last "OnRecalcTotalTime" told of
+    // Raised on the user-interface thread before it counts durations that changed: a numbering
+    // pass that sees it move while walking knows its own total may have missed some.
+    std::atomic<unsigned> durationsChanged_{0};
     playlist_view::TagRequests tagRequests_;
     // Local files whose reading taught nothing a pass looks for, until they change.
     enum FruitlessRead : uint32_t { kUnopenable = 0, kNoDuration = 1 };

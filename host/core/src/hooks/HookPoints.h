@@ -31,6 +31,14 @@ int OsVersionOverride();
 // How far a folder walk goes before it asks (music files, names seen), or 0 for the defaults.
 size_t FolderWalkUnitsOverride();
 size_t FolderWalkNamesOverride();
+// The audio thread has handed a seek to the decoding: a test may hold it there, as a busy
+// machine can.
+void AudioSeekHandedOver();
+// How long the platform may take to open a media source, in place of the real bounds, or 0.
+DWORD AudioOpenLimitOverride();
+// The platform has opened a media source (on its own thread): a test may hold it there, as a
+// platform that takes long to open does.
+void AudioSourceOpened();
 // The background duration reader is about to open a file (on its own thread).
 void DurationReadStarting(const char* path);
 // An output without a sound device (the capture, the paced sink), or nothing: the device.
