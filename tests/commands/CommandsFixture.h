@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "StaleRowCheck.h"
 #include "TestRecycleBin.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
@@ -174,6 +175,7 @@ protected:
     static void EmptyOwnRecycleBinEntries() { test_env::EmptyRecycleBinOf(kLibraryMarker); }
 
     static constexpr const char* kLibraryMarker = "commands_test_lib";
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the test
     std::string folder_;
     std::string skinFolder_;
     view_test::HostWindow host_;

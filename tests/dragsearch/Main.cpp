@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include "StaleRowCheck.h"
+
 int main(int argc, char** argv) {
     const HRESULT ole = ::OleInitialize(nullptr);
     ::testing::InitGoogleTest(&argc, argv);
+    // Every tree of every case in the checking mode.
+    const StaleRowCheck staleRows;
     const int result = RUN_ALL_TESTS();
     if (SUCCEEDED(ole)) ::OleUninitialize();
     return result;

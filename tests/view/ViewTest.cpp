@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "StaleRowCheck.h"
 #include "TagReadWatch.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
@@ -130,6 +131,7 @@ protected:
         return -1;
     }
 
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the test
     std::string folder_;
     std::string skinFolder_;
     HostWindow host_;
