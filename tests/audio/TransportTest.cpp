@@ -117,14 +117,17 @@ TEST_F(Transport, SeekingBackAfterTheFileWasReadToItsEndPlaysOn) {
     EXPECT_EQ(probe.Count(0x8453), 1u);
 }
 
-TEST_F(Transport, StopFadesToSilenceAndNoEndFollows) {
+TEST_F(Transport, StopFadesToSilenceNoEndFollowsAndTheDecodingLetsGo) {
     FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
     ASSERT_TRUE(unit && GetAudio()->Play(unit));
     TestAudioCaptureRun(300);
+    EXPECT_FALSE(WaitForAudioDecodingEnd(0)) << "a playing unit is being decoded";
     ASSERT_TRUE(GetAudio()->Stop());
     EXPECT_EQ(Status().state, kAudioStopped);
     TestAudioCaptureRun(2500);  // past where the unit would have ended
     PumpPending();
+    // What the player's exit waits for.
+    EXPECT_TRUE(WaitForAudioDecodingEnd(5000));
     const std::vector<float> heard = Take();
     EXPECT_EQ(Peak(heard, rate * 300 / 1000 + rate / 80, heard.size()), 0.0f);
     EXPECT_LT(LargestStep(heard), kSmoothStep);
