@@ -119,6 +119,8 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     const std::set<HTREEITEM> removal = RemovalSetCopy();
     const bool resume = resumeRequest_.load();
     const DWORD target = resume ? playlist_view::ReadResumeIndex() : 0;
+    // Durations that come while the walk goes on may land on rows it has passed.
+    const unsigned durationsSeen = durationsChanged_.load();
     UNIT_LIST order;
     order.reserve(rows.size());
     unsigned total = 0;
@@ -154,6 +156,7 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
         }
         if (shared.reindexGeneration.load() != generation) return false;
     }
+    playlist_view::NumberingSeam().Run("numbered");
     playOrder_.SetSource(order);
     totalSeconds_.store(total);
     resumeUnitId_.store(resumeUnit);
@@ -164,6 +167,9 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     }  // the list it replaced goes here, outside the lock
     ::InvalidateRect(Tree().hwnd(), nullptr, FALSE);
     AnnounceTotalTime(total);
+    // Counted again on the user-interface thread, from the order just published, so that the
+    // last total announced holds every duration in.
+    if (durationsChanged_.load() != durationsSeen) Post(kMsgRecountTotal);
     return true;
 }
 
