@@ -6,7 +6,8 @@
 // against a reference model: the rows equal the model, the numbers count the file rows 1..n in
 // display order, the display order and the saved .mvl equal the rows, the play order is a
 // permutation of the file units, and no list reaches a freed unit (the lifetime's checking mode
-// keeps freed units poisoned, so a use after free is seen every time).
+// keeps freed units poisoned, so a use after free is seen every time; the trees' checking mode
+// fails the run when a deleted row's handle would reach the tree control).
 //
 //   stress_tests.exe                 a few sequences (the suite's run, seconds)
 //   stress_tests.exe --minutes=10    sequences until the time is up
@@ -25,6 +26,7 @@
 
 #include "CTagBatchDlg.h"
 #include "PluginHarness.h"
+#include "StaleRowCheck.h"
 #include "StressModel.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
@@ -768,6 +770,9 @@ protected:
         Reset(static_cast<int>(seed % 2));
         Sequence sequence(seed, library_, scratch_);
         sequence.Run(g_options.steps);
+        // A failure seen outside the sequence's own checks (the tree's checking mode) names
+        // its seed here.
+        if (HasFailure()) std::printf("failed: the sequence of seed %u (reproduce with --seed=%u)\n", seed, seed);
         return !HasFailure();
     }
 
@@ -801,6 +806,7 @@ protected:
     static inline bool started_ = false;
     static inline std::string automatic_;
     static inline std::vector<std::pair<bool, std::string>> kept_;
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the run
     Library library_;
     std::string scratch_;
 };
