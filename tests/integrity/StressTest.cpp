@@ -393,6 +393,13 @@ private:
 
     Selection Choose(int most) {
         Selection selection;
+        // Rows are matched to the model by their place: an order the host chose (keeping the
+        // selection, a random sort) is taken first, or the rows would be matched to the wrong
+        // entries.
+        if (adoptOrder_) {
+            Settle();
+            if (::testing::Test::HasFailure()) return selection;
+        }
         CPlaylistTree& tree = View().Tree();
         tree.SelectAll(FALSE);
         const std::vector<TREE_ROW_SNAPSHOT> rows = Snapshot();
