@@ -39,6 +39,7 @@ constexpr double kSearchBudget = 0.10;     // next match
 constexpr double kShuffleBudget = 0.02;
 constexpr double kPlsSaveBudget = 0.50;
 constexpr double kEditBudget = 0.50;       // remove, move, sort, keep only, replace
+constexpr double kUndoBudget = 1.00;       // undo or redo of removing every other row
 constexpr double kSelectionBudget = 0.20;  // select all, a click after it
 constexpr double kExitBudget = 0.25;
 constexpr double kMemoryBudgetMb = 60.0;
@@ -125,7 +126,8 @@ private:
     bool WaitSettled(double* at = nullptr, Clock::time_point start = {});
     // Prints one line: time against budget, ratio to a bare figure (none when negative), gap.
     void Report(const char* what, double seconds, double budget, double bare = -1, const char* bareName = "");
-    void SelectEveryTenth();
+    void SelectEveryTenth() { SelectEvery(10); }
+    void SelectEvery(size_t nth);
     size_t Rows() { return static_cast<size_t>(host_->view.Tree().RowCount()); }
     std::string Path(const char* name, const char* ext) const {
         return base::JoinPath(folder_, base::Format("%s%u.%s", name, static_cast<unsigned>(count_), ext));
@@ -176,13 +178,13 @@ void Bench::Report(const char* what, double seconds, double budget, double bare,
     std::fflush(stdout);
 }
 
-void Bench::SelectEveryTenth() {
+void Bench::SelectEvery(size_t nth) {
     CPlaylistTree& tree = host_->view.Tree();
     tree.SelectAll(FALSE);
     tree.SetRedraw(FALSE);
     size_t i = 0;
     for (const TREE_ROW_SNAPSHOT& row : tree.SnapshotRows())
-        if (i++ % 10 == 0) tree.SetItemState(row.item, TVIS_SELECTED, TVIS_SELECTED);
+        if (i++ % nth == 0) tree.SetItemState(row.item, TVIS_SELECTED, TVIS_SELECTED);
     tree.SetRedraw(TRUE);
     view_test::PumpUntil([] { return false; }, 50);
 }
@@ -282,12 +284,12 @@ int Bench::Run() {
 
     // Edits: the time until the list has settled again (rows, host, numbering).
     auto edit = [&](const char* what, const std::function<bool()>& run, size_t expectRows, double bare,
-                    const char* bareName) {
+                    const char* bareName, double budget = kEditBudget) {
         heartbeat_.Reset();
         const auto from = Clock::now();
         double took = -1;
         if (run() && WaitSettled(&took, from) && Rows() != expectRows) took = -1;
-        Report(what, took, Budget(kEditBudget, count_), bare, bareName);
+        Report(what, took, Budget(budget, count_), bare, bareName);
     };
     edit("sort by title", [&] {
         view.RequestSort(2);
@@ -303,6 +305,14 @@ int Bench::Run() {
          bare_.deleteTenth, "delete");
     edit("replace the list", [&] { return GetUnitFactoryMgr()->LoadPlaylistFile(other.c_str(), FALSE, TRUE) != FALSE; },
          count_, bare_.insert, "insert");
+    // Half the list removed (every other row, the most scattered removal), then taken back and
+    // done again.
+    SelectEvery(2);
+    const size_t half = (count_ + 1) / 2;
+    edit("keep every other row", [&] { return view.RemoveOthers() != 0; }, half, bare_.insert, "insert");
+    edit("undo removing every other row", [&] { return view.Undo() != 0; }, count_, bare_.insert, "insert", kUndoBudget);
+    edit("redo removing every other row", [&] { return view.Redo() != 0; }, half, bare_.insert, "insert", kUndoBudget);
+    edit("undo again", [&] { return view.Undo() != 0; }, count_, bare_.insert, "insert", kUndoBudget);
     SelectEveryTenth();
     const size_t keep = (count_ + 9) / 10;
     edit("keep only a tenth (remove others)", [&] { return view.RemoveOthers() != 0; }, keep, bare_.insert, "insert");

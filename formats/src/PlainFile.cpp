@@ -190,7 +190,7 @@ bool CPlainFile::Open(std::wstring_view path, Mode mode) {
     }
     error_ = firstError;
     target_ = std::move(name);
-    if (firstError == ERROR_ACCESS_DENIED && OpenInPlace()) return true;
+    if (firstError == ERROR_ACCESS_DENIED && allowInPlace_ && OpenInPlace()) return true;
     target_.clear();
     return false;
 }
@@ -286,6 +286,13 @@ bool CPlainFile::CloseInPlace(bool ok) {
     inPlace_ = false;
     target_.clear();
     return ok;
+}
+
+void CPlainFile::Abandon() {
+    if (!IsOpen()) return;
+    failed_ = true;
+    pending_.clear();
+    Close();
 }
 
 bool CPlainFile::Close() {

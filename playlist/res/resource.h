@@ -46,6 +46,7 @@
 #define IDS_FILE_NOT_FOUND        4047
 #define IDS_OPEN_WHILE_BUSY       4048
 #define IDS_PLAY_WHILE_BUSY       4049
+#define IDS_UNDO_KEEPS_FILES      4050
 // Saving and opening playlists
 #define IDS_SAVE_FILTER           4070
 #define IDS_OPEN_FILTER           4071
@@ -133,5 +134,9 @@
 #define ID_POPUP_ADD_FILES         36039
 #define ID_POPUP_ADD_URL           36040
 #define ID_ADD_ONLINE_MUSIC        36041
+#define ID_UNDO                    36042
+#define ID_REDO                    36043
+#define ID_REMOVE_DUPLICATES       36044
+#define ID_REMOVE_DEAD_ENTRIES     36045
 #define ID_FIRST_COMMAND           36001
-#define ID_LAST_COMMAND            36041
+#define ID_LAST_COMMAND            36045

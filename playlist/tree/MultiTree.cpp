@@ -287,6 +287,13 @@ void CMultiTree::SelectAllOnUi(bool want, HTREEITEM ignore) {
     }
 }
 
+void CMultiTree::SelectRows(const std::vector<HTREEITEM>& rows) {
+    RunOnUiThread([&] {
+        SelectionRange range(*this);
+        for (HTREEITEM row : rows) SetItemState(row, TVIS_SELECTED, TVIS_SELECTED);
+    });
+}
+
 void CMultiTree::SelectRange(HTREEITEM first, HTREEITEM last, BOOL only, BOOL toggle) {
     // A missing end (no anchor yet) makes the range one item, not the rest of the list.
     if (!first) first = last;

@@ -48,6 +48,9 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(kMsgSearchFound, OnSearchFound)
     ON_MESSAGE(kMsgSearchNotFound, OnSearchNotFound)
     ON_MESSAGE(WM_TIMER, OnViewTimer)
+    ON_MESSAGE(kMsgListChanged, OnListChanged)
+    ON_MESSAGE(CAutoSave::kMsgSaved, OnAutoSaved)
+    ON_MESSAGE(kMsgScanDone, OnScanDone)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -303,7 +306,9 @@ int CPlaylistView::OnTreeGetDispInfo(NMTVDISPINFOA*, LRESULT*) { return 0; }
 void CPlaylistView::SetFolderImage(FACTORY_UNIT_INFO* unit, bool open) {
     CUnitFactory* factory = GetUnitFactory();
     if (!factory || !unit) return;
-    unit->expanded = open ? TRUE : FALSE;
+    // The saved list keeps each folder open or closed; a load notes its own change when it ends.
+    if (unit->expanded.exchange(open ? TRUE : FALSE) != (open ? TRUE : FALSE) && !Shared().loading.load())
+        NoteListChanged();
     if (unit->nodeKind != kNodeFolder || unit->sourceKind != kSourceLocal) return;
     const int image = factory->GetUnitImageIndex(unit);
     if (image == kImageFolderOpen || image == kImageFolderClosed)
@@ -494,14 +499,18 @@ bool CPlaylistView::IsRetagged(const std::string& fileName) {
 
 void CPlaylistView::TeardownView() {
     if (tornDown_) return;
+    autoSave_.Stop();
     CancelSearch();
     // What waited for the list to settle is dropped with the view.
     if (hwnd()) {
         ::KillTimer(hwnd(), kDeferredLoadTimer);
         ::KillTimer(hwnd(), kNumberingOwedTimer);
+        ::KillTimer(hwnd(), kRecordEditTimer);
     }
     deferredLoadSource_.store(-1);
     numberingOwed_.store(false);
+    // A scan running stops; its outcome, dispatched in the wait below, only ends the removal.
+    CancelScan();
     tagRequests_.Clear();
     // A worker still running when the wait below gives up keeps this module loaded until it ends
     // (its thread pins the module), so the host may unload the library without cutting it off.
@@ -519,6 +528,8 @@ void CPlaylistView::TeardownView() {
         }
         ::Sleep(1);
     }
+    // A scan whose outcome never came leaves the list to the next view as it found it.
+    DropScan();
     // A worker still running keeps its own reference to the locks, so they live until it ends.
     locks_.reset();
     if (WorkersIdle()) ProcessLocks().reset();
@@ -533,6 +544,9 @@ void CPlaylistView::TeardownView() {
         displayOrder_.reset();
     }
     playOrder_.Clear();
+    // The history holds removed units; they go while the host that frees them is still there.
+    undo_.Rebase({});
+    selectAfterRebuild_.clear();
     {
         std::vector<UnitReading> dropped;
         base::ScopedCriticalSection hold(unitReadingsLock_);

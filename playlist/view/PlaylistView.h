@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "AutoSave.h"
 #include "PlayOrder.h"
+#include "UndoHistory.h"
 #include "TagReader.h"
 #include "TagRequests.h"
 #include "ViewShared.h"
@@ -88,6 +90,9 @@ public:
     void SetDeferredList(const std::vector<std::string>* list, int addKind);
     void SetDeferredList(const std::vector<std::wstring>* list, int addKind);
     void SetPlayFirstNewUnit() { playFirstNewUnit_.store(true); }
+    // The next load shows the list saved at the last exit (the start-up step asked the host for
+    // it): it is the list as it stands, not a change to save or to undo.
+    void ExpectBaseLoad(bool expect) { baseLoadExpected_.store(expect); }
     bool PlayFirstNewUnitPending() const { return playFirstNewUnit_.load(); }
     // Rows in the tree when the last stopped load ended (-1: no load was stopped yet).
     int AbortedLoadRows() const { return abortedLoadRows_.load(); }
@@ -106,6 +111,12 @@ public:
     void OpenPlaylistDialog();
     // Saves and tells the user what went wrong, if anything (the save dialog's part).
     void SaveAndTell(const std::wstring& path);
+    // The automatic playlist, kept saved after every change.
+    CAutoSave& AutoSave() { return autoSave_; }
+    // The list changed (units, order, folders, titles): the automatic playlist is saved soon.
+    // Any thread; workers' notes reach the user-interface thread as a message.
+    void NoteListChanged();
+    static constexpr UINT kMsgListChanged = WM_APP + 0x3F;
     bool DeferredListPending() const { return deferredPending_.load(); }
 
     // Numbering, row index, tag refresh and resume.
@@ -320,6 +331,27 @@ public:
     void ShowContextMenu(int subMenu, const char* skinItemName);
     // --- end of unit commands, menus and keys ---
 
+    // --- Undo and redo of list edits; duplicates and dead entries (PlaylistViewUndo.cpp) ---
+    // Every settled change of the list is one step. Undo (Ctrl+Z) takes back the newest, Redo
+    // (Ctrl+Y, Ctrl+Shift+Z) does again the newest taken back; the rows follow with a rebuild,
+    // after which the units brought back or moved are selected. 1 when the list changed; 0 when
+    // busy or there is nothing to do. Files deleted with their entries stay in the recycle bin:
+    // the user is told so and asked before their entries come back.
+    int Undo();
+    int Redo();
+    bool CanUndo();
+    bool CanRedo();
+    playlist_view::CUndoHistory& UndoHistory() { return undo_; }
+    // Remove the later entries of a path that is in the list more than once (ignoring case; the
+    // first stays), or the entries of local files that no longer exist (never streams or online
+    // units; a volume that cannot be reached keeps its entries). A folder left with nothing in it
+    // goes with them. The files are looked at on a worker, during which the list counts as busy
+    // (a removal runs); 1 when the worker started.
+    int RemoveDuplicates();
+    int RemoveDeadEntries();
+    static constexpr UINT kMsgScanDone = WM_APP + 0x41;
+    // --- end of undo and redo ---
+
 private:
     struct SearchBlock;
     static void SearchWorker(SearchBlock& block);
@@ -345,13 +377,16 @@ private:
     LRESULT OnViewNotify(WPARAM, LPARAM);
     LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnViewTimer(WPARAM, LPARAM);
+    LRESULT OnListChanged(WPARAM, LPARAM);
+    LRESULT OnAutoSaved(WPARAM, LPARAM);
 
     // Workers.
     static void LoadUnits(LoadBlock& block);
     static void ReindexWorker(ReindexBlock& block);
     static void RefreshVisibleRows(RefreshBlock& block);
-    // settled() is called once the rows are in and the load no longer counts as busy.
-    void RunLoad(int source, int resume, const std::function<void()>& settled);
+    // settled() is called once the rows are in and the load no longer counts as busy. base: the
+    // list saved at the last exit, which is no change to save.
+    void RunLoad(int source, int resume, bool base, const std::function<void()>& settled);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);
@@ -390,6 +425,7 @@ private:
     // The owed numbering pass, once the list has settled and no pass has run since.
     void PayOwedNumbering();
     static constexpr UINT_PTR kNumberingOwedTimer = 0x7102;
+    // (0x7104 is the automatic save's, CAutoSave::kTimer.)
 
     // --- Unit commands, menus and keys ---
     LRESULT OnCommand(WPARAM, LPARAM);
@@ -421,6 +457,27 @@ private:
     // After rows and units went: the published lists again, without what was removed.
     void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);
+    // RemoveSelected's body for the given top rows (folders take their subtrees); the caller holds
+    // the removing flag.
+    void RemoveRows(const std::vector<HTREEITEM>& tops, bool deleteFiles, std::vector<FileToDelete>& files);
+
+    // Undo and redo.
+    int StepHistory(bool undo);
+    // Records the list's settled change as a step; while the list is busy, comes back later.
+    void RecordListEdit();
+    // The list now shown is the one saved at the last exit: the history starts here.
+    void RebaseHistory();
+    void SelectUnitsById(const std::vector<UINT>& ids);
+    static constexpr UINT_PTR kRecordEditTimer = 0x7108;
+    struct ScanBlock;
+    struct ScanResult;
+    int StartScan(bool dead);
+    static void ScanWorker(ScanBlock& block);
+    LRESULT OnScanDone(WPARAM, LPARAM);
+    // Teardown: the scan stops (its outcome then only ends the removal), and one whose outcome
+    // never came gives the list back as it was.
+    void CancelScan();
+    void DropScan();
     // MoveSelection's two forms: every moving row (tops, in visible order) already on the drop's
     // level is put in place by reordering that level; otherwise each is copied there and the old
     // rows deleted. False when nothing moved.
@@ -466,6 +523,7 @@ private:
     std::atomic<bool> resumeRequest_{false};
     std::atomic<UINT> resumeUnitId_{0};
     std::atomic<bool> playFirstNewUnit_{false};
+    std::atomic<bool> baseLoadExpected_{false};
     std::atomic<int> numberColumnWidth_{18};
     std::atomic<int> appliedNumberWidth_{18};
     std::string musicLabel_;
@@ -501,4 +559,8 @@ private:
     std::string searchText_;
     int searchRetries_ = 0;
     HWND searchEdit_ = nullptr;
+    CAutoSave autoSave_{*this};
+    playlist_view::CUndoHistory undo_;
+    std::vector<UINT> selectAfterRebuild_;  // units to select once the rebuild after an undo is in
+    std::shared_ptr<ScanResult> scan_;      // the duplicates or dead-entries scan running
 };

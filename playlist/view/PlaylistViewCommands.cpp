@@ -126,7 +126,6 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
     std::vector<FileToDelete> files;
     {
         FlagScope removing(shared.removing);
-        ClearRemovalSet();
         std::vector<HTREEITEM> selected;
         tree.GetSelectedList(selected);
         std::set<HTREEITEM> folders;
@@ -135,32 +134,45 @@ int CPlaylistView::RemoveSelected(int deleteFiles) {
             if (tree.GetChildItem(row)) folders.insert(row);
             if (!tree.GetParentItem(row) || !HasAncestorIn(tree, row, folders)) tops.push_back(row);
         }
-        StopPassesForRemoval();
-        shared.numberingSuppressed.store(true);
-        // The units go from the host's lists in one pass and the rows with redrawing off: one
-        // at a time, each would cost a search of the host's list and a new layout of the rows.
-        std::vector<UnitRef> doomed;
-        for (HTREEITEM row : tops) RemoveItem(row, false, deleteFiles != 0, files, doomed);
-        factory->RemoveUnits(std::vector<FACTORY_UNIT_INFO*>(doomed.begin(), doomed.end()));
-        tree.SetRedraw(FALSE);
-        DeleteRowsSafely([&] {
-            for (HTREEITEM row : tops) tree.DeleteRow(row);
-        });
-        tree.SetRedraw(TRUE);
-        shared.numberingSuppressed.store(false);
-        RepublishWithoutRemoved();
-        // The rows are gone: their handles may be given to new rows, which no pass may skip.
-        ClearRemovalSet();
+        RemoveRows(tops, deleteFiles != 0, files);
     }
     // Files go once the list is whole again: stopping playback and the shell's file operation
     // may dispatch messages, and the question about files no bin takes and the "in use" box run
     // message loops.
+    if (first) {
+        if (deleteFiles) undo_.MarkFilesDeleted();
+        NoteListChanged();
+    }
     DeleteFiles(files);
     if (first) {
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         RequestReindex(2, 1, 0);
     }
     return first ? 1 : 0;
+}
+
+void CPlaylistView::RemoveRows(const std::vector<HTREEITEM>& tops, bool deleteFiles, std::vector<FileToDelete>& files) {
+    auto& shared = Shared();
+    CPlaylistTree& tree = Tree();
+    CUnitFactory* factory = GetUnitFactory();
+    if (!factory) return;
+    ClearRemovalSet();
+    StopPassesForRemoval();
+    shared.numberingSuppressed.store(true);
+    // The units go from the host's lists in one pass and the rows with redrawing off: one
+    // at a time, each would cost a search of the host's list and a new layout of the rows.
+    std::vector<UnitRef> doomed;
+    for (HTREEITEM row : tops) RemoveItem(row, false, deleteFiles, files, doomed);
+    factory->RemoveUnits(std::vector<FACTORY_UNIT_INFO*>(doomed.begin(), doomed.end()));
+    tree.SetRedraw(FALSE);
+    DeleteRowsSafely([&] {
+        for (HTREEITEM row : tops) tree.DeleteRow(row);
+    });
+    tree.SetRedraw(TRUE);
+    shared.numberingSuppressed.store(false);
+    RepublishWithoutRemoved();
+    // The rows are gone: their handles may be given to new rows, which no pass may skip.
+    ClearRemovalSet();
 }
 
 void CPlaylistView::RemoveItem(HTREEITEM row, bool withSiblings, bool deleteFiles, std::vector<FileToDelete>& files,
@@ -335,6 +347,7 @@ void CPlaylistView::RemoveEverything(bool clearTree) {
         }
     }
     factory->RemoveAllUnits();
+    NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     AnnounceTotalTime(0);
     WriteResumeIndex(1, 0);
@@ -414,6 +427,7 @@ int CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO*
         factory->RemoveUnit(unit);
         RepublishWithoutRemoved();
     }
+    NoteListChanged();
     if (unitToPlayAfterRemovalId_) {
         // Looked up again: it may have gone meanwhile (it may even be the unit just removed).
         const UnitRef play = factory->FindUnitRef(unitToPlayAfterRemovalId_);
@@ -493,6 +507,7 @@ int CPlaylistView::MoveSelection(HTREEITEM target, int mark) {
         firstNew = tops.front();
         lastNew = tops.back();
     }
+    NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     RequestReindex(2, 0, 0);
     CentreOnItem(firstNew);

@@ -14,6 +14,7 @@ struct CPlaylistView::LoadBlock {
     CPlaylistView* view = nullptr;
     int source = 0;
     int resume = 0;
+    bool base = false;  // the list saved at the last exit, taken up at start-up
     std::shared_ptr<playlist_view::WorkerLocks> locks;
     playlist_view::WorkerScope scope;
     // The request's place among the loads ahead: given up once its rows are in (before it asks
@@ -53,6 +54,7 @@ void CPlaylistView::StartLoad(int source, int resume) {
     block->view = this;
     block->source = source;
     block->resume = resume;
+    block->base = baseLoadExpected_.exchange(false);
     block->locks = locks_;
     playlist_view::StartWorker(std::move(block), &CPlaylistView::LoadUnits);
 }
@@ -64,8 +66,16 @@ void CPlaylistView::DeferLoad(int source, int resume) {
 }
 
 LRESULT CPlaylistView::OnViewTimer(WPARAM wp, LPARAM) {
+    if (wp == CAutoSave::kTimer) {
+        autoSave_.OnTimer();
+        return 0;
+    }
     if (wp == kNumberingOwedTimer) {
         PayOwedNumbering();
+        return 0;
+    }
+    if (wp == kRecordEditTimer) {
+        RecordListEdit();
         return 0;
     }
     if (wp != kDeferredLoadTimer) return Default();
@@ -101,14 +111,14 @@ void CPlaylistView::LoadUnits(LoadBlock& block) {
     shared.abortLoad.store(false);
     shared.loading.store(true);
     const int source = block.view->rebuildOwed_.exchange(false) ? 1 : block.source;
-    block.view->RunLoad(source, block.resume, [&block] { block.ahead.Release(); });
+    block.view->RunLoad(source, block.resume, block.base, [&block] { block.ahead.Release(); });
     PostCallFunction("remote", 0x8649, 0, 0);
     shared.abortLoad.store(false);
     shared.loading.store(false);
     block.ahead.Release();
 }
 
-void CPlaylistView::RunLoad(int source, int resume, const std::function<void()>& settled) {
+void CPlaylistView::RunLoad(int source, int resume, bool base, const std::function<void()>& settled) {
     auto& shared = Shared();
     CUnitFactory* factory = GetUnitFactory();
     CPlaylistTree& tree = Tree();
@@ -284,12 +294,17 @@ void CPlaylistView::RunLoad(int source, int resume, const std::function<void()>&
         // After redrawing is on again: until then the tree keeps its old scroll range.
         restoreRedraw(true);
         RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+        // Before the list counts as settled: the saved list is where the history begins, never
+        // a step of it.
+        if (base) RunOnViewThread([this] { RebaseHistory(); });
         shared.loading.store(false);
         settled();
         if (picked)
             if (CAudio* audio = GetAudio()) audio->Play(picked);
         RequestReindex(2, 0, 0);
         RefreshVisible(0, 0);
+        // The list saved at the last exit, shown as it was, is nothing new to save.
+        if (!base) NoteListChanged();
     }
     OpenDeferredList();
 }

@@ -1,6 +1,6 @@
 // Menus, keys and command routing of the playlist view: the popups of menu 4001, their
 // check marks and disabled items, the keys the view handles itself, and the table that sends
-// every command 36001-36041 to an operation of the view or to the host.
+// every command 36001-36045 to an operation of the view or to the host.
 #include "PlaylistView.h"
 #include "base/Handles.h"
 #include "dialogs/CSearchUnitWnd.h"
@@ -90,6 +90,10 @@ LRESULT CPlaylistView::OnInitMenuPopup(WPARAM wp, LPARAM) {
         ::CheckMenuItem(popup, ID_FOLDER_VIEW, MF_BYCOMMAND | MF_CHECKED);
         ::CheckMenuItem(popup, ID_FILE_VIEW, MF_BYCOMMAND | MF_UNCHECKED);
     }
+    if (::GetMenuState(popup, ID_UNDO, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+        ::EnableMenuItem(popup, ID_UNDO, MF_BYCOMMAND | (CanUndo() ? MF_ENABLED : MF_GRAYED));
+        ::EnableMenuItem(popup, ID_REDO, MF_BYCOMMAND | (CanRedo() ? MF_ENABLED : MF_GRAYED));
+    }
     return result;
 }
 
@@ -143,6 +147,10 @@ void CPlaylistView::RouteCommand(UINT id) {
         if (owner_ && owner_->hwnd()) ::SendMessageW(owner_->hwnd(), 0x852C, 0, 0);
         break;
     case ID_ADD_FAVOURITE_FOLDER: AddFavouriteFolder(); break;
+    case ID_UNDO: Undo(); break;
+    case ID_REDO: Redo(); break;
+    case ID_REMOVE_DUPLICATES: RemoveDuplicates(); break;
+    case ID_REMOVE_DEAD_ENTRIES: RemoveDeadEntries(); break;
     default:
         break;
     }
@@ -182,6 +190,12 @@ int CPlaylistView::OnTreeKeyDown(WPARAM key, LPARAM) {
         break;
     case 'A':
         if (ctrl) SelectAll();
+        break;
+    case 'Z':
+        if (ctrl) shift ? Redo() : Undo();
+        break;
+    case 'Y':
+        if (ctrl && !shift) Redo();
         break;
     default:
         break;

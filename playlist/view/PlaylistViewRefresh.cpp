@@ -136,7 +136,8 @@ bool CPlaylistView::RereadLocalFile(HTREEITEM row, FACTORY_UNIT_INFO* unit, FACT
                                     const TitleSettings& settings, bool titleWanted) {
     const std::optional<TagReading> reading = ReadLocalFile(unit->path, settings, titleWanted);
     if (!reading) return false;
-    playlist_view::StoreReading(*unit, *reading);
+    // Titles and times are saved with the list.
+    if (playlist_view::StoreReading(*unit, *reading)) NoteListChanged();
     Tree().SetRowText(row, 1, reading->description.c_str());
     Tree().SetRowText(row, 2, reading->time.c_str());
     if (unit == active) {
@@ -204,10 +205,11 @@ LRESULT CPlaylistView::OnUnitTagsRead(WPARAM, LPARAM) {
     CUnitFactoryMgr* manager = GetUnitFactoryMgr();
     FACTORY_UNIT_INFO* active = manager ? manager->GetActiveUnit(FALSE) : nullptr;
     bool stored = false;
+    bool changed = false;
     for (const UnitReading& read : readings) {
         FACTORY_UNIT_INFO* unit = read.unit.get();
         if (unit->IsRemoved()) continue;
-        playlist_view::StoreReading(*unit, read.reading);
+        changed |= playlist_view::StoreReading(*unit, read.reading);
         if (const HTREEITEM row = playlist_view::RowOf(Tree(), unit)) {
             Tree().SetRowText(row, 1, read.reading.description.c_str());
             Tree().SetRowText(row, 2, read.reading.time.c_str());
@@ -222,6 +224,7 @@ LRESULT CPlaylistView::OnUnitTagsRead(WPARAM, LPARAM) {
         AnnounceTotalTime(RecountTotal());
         Invalidate(false);
     }
+    if (changed) NoteListChanged();
     return 0;
 }
 

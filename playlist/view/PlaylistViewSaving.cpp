@@ -4,13 +4,13 @@
 #include <set>
 
 #include "FileDialog.h"
+#include "MvlSave.h"
 #include "PlaylistView.h"
 #include "base/Text.h"
 #include "formats/M3uFile.h"
 #include "formats/MvlFile.h"
 #include "formats/PlsFile.h"
 #include "resource.h"
-#include "system/AccessGrant.h"
 
 namespace playlist_view {
 namespace {
@@ -37,11 +37,6 @@ namespace {
 
 enum class PlaylistFormat { kNone, kMvl, kM3u, kM3u8, kPls };
 
-// Archive and album members are written only when they are archives themselves.
-constexpr char kArchiveExtensions[] = "*.qzp;*.zip;*.sab;*.rar;";
-// Folder chains deeper than this are taken as a loop in the parent IDs.
-constexpr int kMaxFolderDepth = 256;
-
 // The extension of the file name part, compared on a lower-cased copy.
 PlaylistFormat FormatOf(std::wstring_view path) {
     const size_t nameAt = path.find_last_of(L"\\/");
@@ -62,116 +57,31 @@ std::wstring WidePathOf(const FACTORY_UNIT_INFO& unit) {
     return unit.hasWidePath && !unit.widePath.empty() ? unit.widePath : base::ToWide(unit.path);
 }
 
-bool IsOnline(const FACTORY_UNIT_INFO& unit) {
-    return unit.sourceKind == kSourceOnlineMusic || unit.sourceKind == kSourceOnlineVideo;
-}
-
-bool HasOnlineInfo(const FACTORY_UNIT_INFO& unit) {
-    for (int i = 0; i < UnitOnlineInfo::kCount; ++i)
-        if (!unit.online[i].empty()) return true;
-    return false;
-}
-
-std::string TempFolder() {
-    char folder[MAX_PATH + 1] = {};
-    DWORD n = ::GetTempPathA(MAX_PATH + 1, folder);
-    return n > 0 && n <= MAX_PATH ? std::string(folder, n) : std::string();
-}
-
-// The exclusions that apply to every format; online units are judged by the caller.
-bool LeftOut(const FACTORY_UNIT_INFO& unit, const std::string& tempFolder) {
-    if (unit.sourceKind == kSourceArchive) {
-        const std::string extension(base::ExtensionPart(unit.title.get()));
-        if (extension.empty()) return true;
-        std::string lowerList = kArchiveExtensions;
-        std::string probe = "*." + extension + ";";
-        std::transform(probe.begin(), probe.end(), probe.begin(),
-                       [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c); });
-        return lowerList.find(probe) == std::string::npos;
-    }
-    if (IsOnline(unit)) return false;
-    // Files unpacked for playing live in the temporary folder and are gone next time.
-    return !tempFolder.empty() && unit.path.find(tempFolder) != std::string::npos;
-}
-
-class CMvlSave {
-public:
-    CMvlSave(CMvlFile& file, CUnitFactory* factory, std::string hostPattern, std::string tempFolder)
-        : file_(file), factory_(factory), hostPattern_(std::move(hostPattern)), tempFolder_(std::move(tempFolder)) {}
-
-    void Unit(FACTORY_UNIT_INFO* unit) {
-        WriteFolderChain(unit, 0);
-        if (LeftOut(*unit, tempFolder_)) return;
-        if (IsOnline(*unit) && !HasOnlineInfo(*unit)) return;
-        Entry(*unit);
-    }
-
-    // A favourite folder that holds no file yet is the user's all the same: it is written after
-    // the files, with the folders around it.
-    void EmptyFavourite(FACTORY_UNIT_INFO* unit) {
-        if (unit->nodeKind != kNodeFolder || !IsFavourite(*unit) || written_.count(unit->unitId)) return;
-        WriteFolderChain(unit, 0);
-        if (written_.insert(unit->unitId).second) Entry(*unit);
-    }
-
-private:
-    static bool IsFavourite(const FACTORY_UNIT_INFO& unit) {
-        return unit.imageKind == kImageFavouriteClosed || unit.imageKind == kImageFavouriteOpen;
-    }
-
-    void WriteFolderChain(FACTORY_UNIT_INFO* unit, int depth) {
-        if (!factory_ || !unit->parentId || depth > kMaxFolderDepth) return;
-        const UnitRef folder = factory_->FindUnitRef(unit->parentId);
-        if (!folder || folder.get() == unit) return;
-        WriteFolderChain(folder, depth + 1);
-        if (!written_.insert(folder->unitId).second) return;
-        Entry(*folder);
-    }
-
-    void Entry(FACTORY_UNIT_INFO& unit) {
-        std::string pattern;
-        std::string title;
-        UINT seconds = 0;
-        {
-            // One reading of the texts, as a tag refresh may be rewriting them.
-            base::ScopedCriticalSection hold(unit.lock);
-            pattern = unit.pattern;
-            title = unit.title;
-            seconds = unit.duration;
-        }
-        // A title built with another pattern is rebuilt after loading; its time is read again then.
-        // A unit never titled from its tags (a stream, a missing file: no pattern) keeps the
-        // time its list gave it, which nothing could read again.
-        const bool stale = !pattern.empty() && !base::EqualsNoCase(pattern, hostPattern_);
-        const int duration = stale ? 0 : static_cast<int>(seconds);
-        const int kindSum = unit.sourceKind + unit.nodeKind;
-        // Without a duration the title is kept all the same: a stream or a missing file has no
-        // tags to rebuild it from after loading.
-        const bool keepTitle = unit.nodeKind == kNodeFile;
-        if (IsOnline(unit) && HasOnlineInfo(unit)) {
-            std::string info = base::Format("%s*%s*%s*%s*%s*%s|", unit.online[0].c_str(), unit.online[1].c_str(),
-                                            unit.online[2].c_str(), unit.online[3].c_str(), unit.online[4].c_str(),
-                                            unit.online[5].c_str());
-            file_.WriteOnlineEntry(info, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum, unit.sourceKind);
-        } else if (unit.hasWidePath && !unit.widePath.empty()) {
-            file_.WriteWideEntry(duration, title, unit.widePath, unit.unitId, unit.parentId, unit.expanded, kindSum,
-                                 keepTitle);
-        } else {
-            file_.WriteFileEntry(duration, title, unit.path, unit.unitId, unit.parentId, unit.expanded, kindSum,
-                                 IsFavourite(unit) ? 5 : 0, keepTitle);
-        }
-    }
-
-    CMvlFile& file_;
-    CUnitFactory* factory_;
-    std::string hostPattern_;
-    std::string tempFolder_;
-    std::set<UINT> written_;
-};
-
 }  // namespace
 
 int CPlaylistView::SaveToFile(const std::string& path) { return SaveToFile(base::ToWide(path)); }
+
+void CPlaylistView::NoteListChanged() {
+    HWND window = hwnd();
+    if (!window || tornDown_) return;
+    if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId()) {
+        autoSave_.NoteChange();
+        RecordListEdit();
+    } else {
+        ::PostMessageW(window, kMsgListChanged, 0, 0);
+    }
+}
+
+LRESULT CPlaylistView::OnListChanged(WPARAM, LPARAM) {
+    autoSave_.NoteChange();
+    RecordListEdit();
+    return 0;
+}
+
+LRESULT CPlaylistView::OnAutoSaved(WPARAM wp, LPARAM lp) {
+    autoSave_.OnSaved(wp, lp);
+    return 0;
+}
 
 int CPlaylistView::SaveToFile(const std::wstring& path) {
     lastSave_ = SaveResult::kUnsupported;
@@ -186,38 +96,17 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
     try {
         // The rows as they are now (not the last published list, which may lag behind a load).
         const UNIT_LIST units = CurrentFileUnits();
-        const std::string tempFolder = TempFolder();
-        CConfig* config = GetConfig();
-        const std::string hostPattern = config ? config->GetString(mavrin_config::kTitlePattern, "") : std::string();
+        const std::string tempFolder = CMvlSave::TempFolder();
 
         if (format == PlaylistFormat::kMvl) {
-            CMvlFile file;
-            const bool opened = file.WriteHeader(path) != 0;
-            if (opened) {
-                CMvlSave save(file, GetUnitFactory(), hostPattern, tempFolder);
-                for (FACTORY_UNIT_INFO* unit : units) {
-                    if (!unit) continue;
-                    try {
-                        save.Unit(unit);
-                    } catch (...) {
-                    }
-                }
-                if (CUnitFactory* factory = GetUnitFactory()) {
-                    for (FACTORY_UNIT_INFO* unit : factory->GetAllUnitRefs()) {
-                        try {
-                            save.EmptyFavourite(unit);
-                        } catch (...) {
-                        }
-                    }
-                }
-            }
-            complete = file.Close() && opened;  // the finished file replaces the old one only now
-            error = file.LastError();
+            const CMvlSave::Outcome outcome = CMvlSave::Write(path, CMvlSave::MakePlan(units, GetUnitFactory()), nullptr, true);
+            complete = outcome.complete;
+            error = outcome.error;
         } else {
             // M3U and PLS: files and streams that can be opened again.
             std::vector<FACTORY_UNIT_INFO*> written;
             for (FACTORY_UNIT_INFO* unit : units)
-                if (unit && !IsOnline(*unit) && !LeftOut(*unit, tempFolder)) written.push_back(unit);
+                if (unit && !CMvlSave::IsOnline(*unit) && !CMvlSave::LeftOut(*unit, tempFolder)) written.push_back(unit);
             auto lengthOf = [](const FACTORY_UNIT_INFO& unit) {
                 const UINT seconds = unit.duration;
                 return seconds > 0 && seconds <= INT_MAX ? static_cast<int>(seconds) : -1;
@@ -266,11 +155,7 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
     }
     lastSave_ = complete ? SaveResult::kSaved : SaveResult::kFailed;
     lastSaveError_ = complete ? 0 : error;
-    const std::wstring full = CPlainFile::LongPath(path);
-    ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-    CAccessGrant grant;
-    if (grant.Init("everyone", 0xF003F, 3)) grant.GrantFile(base::ToAnsi(path));
-    grant.Release();
+    CMvlSave::OpenToEveryone(path);
     return 1;
 }
 

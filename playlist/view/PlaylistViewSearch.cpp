@@ -15,8 +15,16 @@ std::mutex g_searchWalk;  // held by a walk; the next search waits for the previ
 // Searches asked for whose outcome the user-interface thread has not handled yet.
 std::atomic<int> g_searchesOutstanding{0};
 
+// The platform's lowering goes through wide text and the code page at every call (a search
+// lowers every row's title); text of single-byte characters only is lowered here as it would
+// be lowered there, A to Z.
 std::string Lower(std::string text) {
-    if (!text.empty()) ::CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    }
+    ::CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
     return text;
 }
 

@@ -74,13 +74,15 @@ std::optional<TagReading> ReadTags(const std::string& path, const TitleSettings&
     return reading;
 }
 
-void StoreReading(FACTORY_UNIT_INFO& unit, const TagReading& reading) {
+bool StoreReading(FACTORY_UNIT_INFO& unit, const TagReading& reading) {
     base::ScopedCriticalSection hold(unit.lock);
+    const bool changed = unit.duration != reading.seconds || unit.title.get() != reading.description;
     unit.infoText = reading.info;
     unit.duration = reading.seconds;
     unit.secondText = reading.time;
     unit.title = reading.description;
     StorePattern(unit, reading.pattern, reading.flags);
+    return changed;
 }
 
 void SetTagReadHook(TagReadHook hook, void* context) {

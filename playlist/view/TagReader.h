@@ -31,8 +31,9 @@ struct TagReading {
 std::optional<TagReading> ReadTags(const std::string& path, const TitleSettings& settings);
 
 // Stores a reading in the unit: its texts change together under the unit's lock, so that
-// readers on other threads see all of them old or all of them new.
-void StoreReading(FACTORY_UNIT_INFO& unit, const TagReading& reading);
+// readers on other threads see all of them old or all of them new. True when the title or the
+// duration changed (they are saved with the list).
+bool StoreReading(FACTORY_UNIT_INFO& unit, const TagReading& reading);
 
 // Test seam: runs on the reading thread before each file is opened, with its path (null
 // removes it). A test can make a file as slow as it likes.

@@ -1,5 +1,6 @@
 #include "window/CPlaylistWnd.h"
 
+#include "base/Text.h"
 #include "core/FileSystem.h"
 #include "core/PluginModule.h"
 #include "core/WheelHook.h"
@@ -128,4 +129,5 @@ LRESULT CPlaylistWnd::OnEndSession(WPARAM wp, LPARAM) {
 void CPlaylistWnd::PrepareAppDataFolder() {
     appDataFolder_ = playlist::AppDataFolder();
     if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
+    view_.AutoSave().SetPath(base::ToWide(AutomaticPlaylistPath()));
 }

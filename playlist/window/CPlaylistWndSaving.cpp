@@ -41,5 +41,8 @@ void CPlaylistWnd::SaveAutomaticPlaylist() {
     // Saving a list that is still loading would put a part of it in place of the whole.
     WaitForSettledList(view_);
     const std::string path = AutomaticPlaylistPath();
-    if (!path.empty()) view_.SaveToFile(path);
+    if (path.empty()) return;
+    // The same writer as the automatic saves, which give way to it.
+    view_.AutoSave().SetPath(base::ToWide(path));
+    view_.AutoSave().SaveNow();
 }

@@ -170,7 +170,9 @@ void CPlaylistWnd::RunStartupStepOnce() {
         if (!(wide ? ReadStartupParamsWide() : ReadStartupParams())) {
             CUnitFactoryMgr* manager = GetUnitFactoryMgr();
             const BOOL autoPlay = config && config->GetInt(mavrin_config::kAutoPlay, 0) ? TRUE : FALSE;
+            view_.ExpectBaseLoad(true);
             const BOOL queued = manager && manager->LoadPlaylistFile("", autoPlay, TRUE);
+            if (!queued) view_.ExpectBaseLoad(false);
             // No last playlist to load (a first start): files waiting for it are added now.
             if (!queued && view_.DeferredListPending()) view_.StartLoad(0, 0);
         }
@@ -179,6 +181,8 @@ void CPlaylistWnd::RunStartupStepOnce() {
     }
     startupParamsPending_ = 0;
     if (config) config->SetInt(mavrin_config::kStartupHandled, 1);
+    // The saved list has been taken up (or replaced on request): from now on it is kept saved.
+    view_.AutoSave().Enable();
 }
 
 namespace {
@@ -208,7 +212,8 @@ bool CPlaylistWnd::ReplaceListForPlay() {
     }
     const std::string automatic = AutomaticPlaylistPath();
     if (!automatic.empty() && listShown && !view_.CurrentFileUnits().empty()) {
-        view_.SaveToFile(automatic);
+        view_.AutoSave().SetPath(base::ToWide(automatic));
+        view_.AutoSave().SaveNow();
         // Emptying a list that exists nowhere else would lose it: the new files are added instead.
         if (!view_.LastSaveSucceeded()) return false;
     }

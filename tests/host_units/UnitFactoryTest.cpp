@@ -126,6 +126,26 @@ TEST_F(Factory, DeepCopyAndPushKeepTheUnitAndItsId) {
     EXPECT_NE(again, 0u);
 }
 
+// A sort by title orders the units as lstrcmpiA orders their titles (case, digits, marks,
+// Korean and full-width letters), equal titles keeping their order.
+TEST_F(Factory, SortByTitleFollowsTheLocalesCaseBlindOrder) {
+    const std::vector<std::string> titles{"beta", "Alpha", "alpha", "10", "9", "_x", "Zeta", "\xB0\xA1",
+                                          "\xC7\xD1\xB1\xDB", "\xA3\xC1", "\xA3\xE1", "a-b", "ab", "", "BETA", "Alpha"};
+    std::vector<std::wstring> paths;
+    for (size_t i = 0; i < titles.size(); ++i) paths.push_back(tree.Touch(L"s" + std::to_wstring(i) + L".mp3"));
+    std::vector<FACTORY_UNIT_INFO*> units = Open(paths);
+    ASSERT_EQ(units.size(), titles.size());
+    for (size_t i = 0; i < units.size(); ++i) units[i]->title = titles[i];
+    std::vector<FACTORY_UNIT_INFO*> expected = units;
+    std::stable_sort(expected.begin(), expected.end(), [](FACTORY_UNIT_INFO* a, FACTORY_UNIT_INFO* b) {
+        return ::lstrcmpiA(a->title.get().c_str(), b->title.get().c_str()) < 0;
+    });
+    const size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->PrepareSortListThread(2, 0, 0));
+    ASSERT_TRUE(WaitNext(before));
+    EXPECT_EQ(AllUnits(), expected);
+}
+
 TEST_F(Factory, WedgeMovesAUnitInTheFullList) {
     tree.Touch(L"F\\f1.mp3");
     tree.Touch(L"F\\f2.mp3");
@@ -186,6 +206,55 @@ TEST_F(Factory, RunsOfUnitsAreWedgedAndRemovedInOnePass) {
     EXPECT_EQ(factory->GetActiveUnit(), nullptr);
     EXPECT_FALSE(factory->IsLiveUnit(b));
     EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folderF, c, a, f2, folderG, g1}));
+}
+
+// Undo's one pass: units leave, removed ones come back as themselves (with their IDs), and the
+// list takes the order and folders given; a bad order changes nothing.
+TEST_F(Factory, ArrangeGivesTheListExactlyTheOrderAndBringsRemovedUnitsBack) {
+    tree.Touch(L"F\\f1.mp3");
+    std::vector<FACTORY_UNIT_INFO*> units = Open({tree.Touch(L"a.mp3"), tree.Path(L"F"), tree.Touch(L"b.mp3")});
+    ASSERT_EQ(units.size(), 4u);  // a, F, f1, b
+    CUnitFactory* factory = GetUnitFactory();
+    FACTORY_UNIT_INFO *a = units[0], *folder = units[1], *f1 = units[2], *b = units[3];
+    const UnitRef heldA = a;  // what the history holds of a removed unit
+    const UINT aId = a->unitId;
+    ASSERT_EQ(factory->RemoveUnits({a}), 1u);
+    ASSERT_TRUE(a->IsRemoved());
+
+    std::vector<FACTORY_UNIT_INFO*> placed;
+    const UnitRef heldB = b;
+    ASSERT_TRUE(factory->ArrangeUnits({{b, folder->unitId}, {folder, 0}, {a, folder->unitId}, {f1, folder->unitId}},
+                                      &placed));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{b, folder, a, f1}));
+    EXPECT_EQ(placed, AllUnits());
+    EXPECT_FALSE(a->IsRemoved());
+    EXPECT_EQ(factory->FindUnit(aId), a);
+    EXPECT_EQ(a->parentId.load(), folder->unitId);
+    EXPECT_EQ(b->parentId.load(), folder->unitId);
+    EXPECT_EQ(a->insertAfter.load(), kInsertLast);
+
+    // Units left out leave the lists; a repeated or null entry refuses the whole order.
+    ASSERT_TRUE(factory->ArrangeUnits({{folder, 0}, {f1, folder->unitId}}, nullptr));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folder, f1}));
+    EXPECT_TRUE(b->IsRemoved());
+    EXPECT_FALSE(factory->ArrangeUnits({{folder, 0}, {folder, 0}}, nullptr));
+    EXPECT_FALSE(factory->ArrangeUnits({{folder, 0}, {nullptr, 0}}, nullptr));
+    EXPECT_EQ(AllUnits(), (std::vector<FACTORY_UNIT_INFO*>{folder, f1}));
+
+    // A removed record whose ID a live unit has taken comes back as a copy with an ID of its own.
+    const UnitRef heldF1 = f1;
+    const UINT f1Id = f1->unitId;
+    ASSERT_EQ(factory->RemoveUnits({f1}), 1u);
+    const UINT pushedId = factory->PushUnit(*f1);
+    ASSERT_EQ(pushedId, f1Id);
+    FACTORY_UNIT_INFO* pushed = factory->FindUnit(pushedId);
+    ASSERT_TRUE(factory->ArrangeUnits({{folder, 0}, {pushed, 0}, {f1, 0}}, &placed));
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[1], pushed);
+    EXPECT_NE(placed[2], f1);
+    EXPECT_NE(placed[2]->unitId, f1Id);
+    EXPECT_EQ(placed[2]->path, f1->path);
+    EXPECT_TRUE(f1->IsRemoved());
 }
 
 // A folder moved out of its parent takes the units below it along: left behind, they would end

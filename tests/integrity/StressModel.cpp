@@ -1,6 +1,8 @@
 #include "StressModel.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
 
 #include "base/Text.h"
@@ -93,6 +95,34 @@ void ListModel::Remove(const std::vector<Node*>& selected) {
     const std::set<const Node*> chosen(selected.begin(), selected.end());
     for (Node* node : selected)
         if (!Below(node, chosen)) Detach(node);
+}
+
+void ListModel::RemoveDuplicates() {
+    std::set<std::string> seen;
+    std::set<const Node*> going;
+    std::vector<Node*> doomed;
+    for (const ModelRow& row : Rows(0)) {
+        if (row.folder) continue;
+        std::string key = row.path;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!seen.insert(key).second) {
+            going.insert(row.node);
+            doomed.push_back(row.node);
+        }
+    }
+    // Files below each folder, and how many of them go.
+    std::map<const Node*, std::pair<int, int>> counts;
+    for (const ModelRow& row : Rows(0)) {
+        if (row.folder) continue;
+        for (const Node* up = row.node->parent; up && up != &root_; up = up->parent) {
+            ++counts[up].first;
+            if (going.count(row.node)) ++counts[up].second;
+        }
+    }
+    for (const ModelRow& row : Rows(0))
+        if (row.folder && counts[row.node].first > 0 && counts[row.node].first == counts[row.node].second)
+            doomed.push_back(row.node);
+    Remove(doomed);
 }
 
 void ListModel::KeepOnly(const std::vector<Node*>& selected) {

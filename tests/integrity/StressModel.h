@@ -51,6 +51,9 @@ public:
     // that is neither selected nor below a selected folder. In file view the moved files take
     // the folder of the entry they follow (the top level at the very front).
     void Move(const std::vector<Node*>& selected, Node* target, int mark, int viewMode);
+    // The later entries of a file path listed more than once (ignoring case) go, and each folder
+    // that had files below it and is left with none.
+    void RemoveDuplicates();
     // Each folder's entries (and the top level) ordered by file name (key 0) or full path (key 3).
     void Sort(int key);
 

@@ -308,6 +308,10 @@ private:
             5,   // ask what plays next, previous, around
             2,   // play a unit
             1,   // remove everything
+            3,   // undo
+            2,   // redo
+            2,   // remove duplicates
+            1,   // remove dead entries
         };
         int total = 0;
         for (int w : weights) total += w;
@@ -334,7 +338,37 @@ private:
         case 16: AskNeighbours(); break;
         case 17: PlaySome(); break;
         case 18: RemoveEverything(); break;
+        case 19: StepHistory(true); break;
+        case 20: StepHistory(false); break;
+        case 21: RemoveDuplicates(); break;
+        case 22: ScanDead(); break;
         }
+    }
+
+    // What undo and redo give back is the table test's to check; here the list they leave must
+    // be whole while the workers run. They change the host's list at once (the rows follow), so
+    // the model takes the host's list right away.
+    void StepHistory(bool undo) {
+        const int done = undo ? View().Undo() : View().Redo();
+        Log(std::string(undo ? "undo: " : "redo: ") + (done ? "done" : "refused"));
+        if (!done) return;
+        pending_.clear();  // started only on a settled list: what was pending is in the host's list
+        model_.Replace(HostForest());
+        adoptOrder_ = false;
+    }
+
+    void RemoveDuplicates() {
+        const int started = View().RemoveDuplicates();
+        Log(std::string("remove duplicates: ") + (started ? "started" : "refused"));
+        if (!started) return;
+        ApplyPending();  // started only on a settled list
+        model_.RemoveDuplicates();
+    }
+
+    // The library's files all exist: nothing goes, whatever runs meanwhile.
+    void ScanDead() {
+        const int started = View().RemoveDeadEntries();
+        Log(std::string("remove dead entries: ") + (started ? "started" : "refused"));
     }
 
     void AddFiles() {

@@ -42,6 +42,11 @@ public:
     // A file opened with kReplace replaces its target only when every write succeeded;
     // otherwise what was written is dropped and the previous file stays. Returns false then.
     virtual bool Close();
+    // Drops what was written: the target stays as it was (a save that lost to another).
+    void Abandon();
+    // false: kReplace never writes the target in place, so that a process killed while writing
+    // cannot leave it torn (the open fails instead where the folder takes no new file).
+    void AllowInPlace(bool allow) { allowInPlace_ = allow; }
     // The platform's error code of the last Open or Close that failed (0 when none).
     unsigned long LastError() const { return error_; }
 
@@ -69,6 +74,7 @@ private:
     std::wstring target_;  // kReplace only
     std::wstring aside_;
     bool inPlace_ = false;
+    bool allowInPlace_ = true;
     std::string previous_;         // in place: the contents to put back
     std::wstring previousCopy_;    // in place: their copy in the temporary folder
     bool failed_ = false;

@@ -246,6 +246,13 @@ using UNIT_LIST = std::vector<UnitRef>;
 
 // Owns every unit. Lists are handed out as snapshots, so that a worker can walk them while the
 // generator adds units; the counted snapshots (UNIT_LIST) also keep their units from being freed.
+// One place of ArrangeUnits: the unit (live, or a removed record to make a unit from) and its
+// folder's ID.
+struct UNIT_PLACE {
+    FACTORY_UNIT_INFO* unit = nullptr;
+    UINT parentId = 0;
+};
+
 class CUnitFactory {
 public:
     virtual std::vector<FACTORY_UNIT_INFO*> GetAllUnits() = 0;   // full unit list, in order
@@ -294,6 +301,17 @@ public:
     // follow it in the run), so that the run ends up in one piece in its order. An anchor that is
     // in the run itself gives the run its place. Units not in the lists are passed over.
     virtual BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) = 0;
+    // Makes the full list exactly `order`, in one pass (undo and redo of list edits): units in the
+    // lists that are not in it leave them (as RemoveUnits); removed units the caller kept come
+    // back into the lists, live again (a copy with a new ID where a live unit has taken the ID;
+    // a record the factory never had is copied as PushUnit does). Every unit takes the folder ID
+    // given with it and
+    // insert-after kInsertLast, so that a rebuild follows the list. `placed` gets the unit now at
+    // each place. FALSE, with nothing changed, for a null or repeated entry or without memory.
+    virtual BOOL ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) = 0;
+    // Changes whenever the full list's units, order or folders change: an unchanged number means
+    // an unchanged list (titles and other fields aside).
+    virtual UINT ListRevision() = 0;
 
 protected:
     ~CUnitFactory() = default;
@@ -448,6 +466,10 @@ constexpr const char* kPlaylistFontHeight = "PlaylistFontHeight";  // int
 constexpr const char* kStartupHandled = "StartupHandled";      // int 0/1
 constexpr const char* kAlertSuppressed = "AlertSuppressed";    // int 0/1
 constexpr const char* kVolume = "Volume";                    // int 0..100
+// The automatic playlist is saved this long after the last change, and at the latest this long
+// after the first change not yet saved (milliseconds).
+constexpr const char* kAutoSaveQuietMs = "AutoSaveQuietMs";    // int, 2000
+constexpr const char* kAutoSaveLatestMs = "AutoSaveLatestMs";  // int, 10000
 }  // namespace mavrin_config
 
 class CConfig {

@@ -43,6 +43,8 @@ const SettingInfo kSettings[] = {
     {kPlaylistFontHeight, kInt, 12, nullptr, kHostStringFontHeight},
     {kStartupHandled, kInt, 0, nullptr, 0},
     {kAlertSuppressed, kInt, 0, nullptr, 0},
+    {kAutoSaveQuietMs, kInt, 2000, nullptr, 0},
+    {kAutoSaveLatestMs, kInt, 10000, nullptr, 0},
 };
 
 }  // namespace

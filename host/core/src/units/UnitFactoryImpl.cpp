@@ -34,6 +34,8 @@ UINT CUnitFactoryImpl::NewUnitId() {
     return id;
 }
 
+bool CUnitFactoryImpl::WasIssued(UINT id) { return id != 0 && id < g_nextUnitId.load(); }
+
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::GetAllUnits() {
     base::ScopedCriticalSection hold(lock_);
     try {
@@ -139,6 +141,7 @@ void CUnitFactoryImpl::SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind)
 void CUnitFactoryImpl::SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) {
     if (!unit) return;
     base::ScopedCriticalSection hold(lock_);
+    if (unit->parentId != parentId) ++revision_;
     unit->parentId = parentId;
 }
 
@@ -149,6 +152,7 @@ bool CUnitFactoryImpl::IsAlive(const FACTORY_UNIT_INFO* unit) {
 }
 
 void CUnitFactoryImpl::Forget(FACTORY_UNIT_INFO* unit) {
+    ++revision_;
     byId_.erase(unit->unitId);
     live_.erase(unit);
     EraseOne(all_, unit);
@@ -171,6 +175,7 @@ BOOL CUnitFactoryImpl::RemoveUnit(FACTORY_UNIT_INFO* unit) {
 std::vector<FACTORY_UNIT_INFO*> CUnitFactoryImpl::TakeAllLocked() {
     std::vector<FACTORY_UNIT_INFO*> taken;
     taken.swap(all_);
+    ++revision_;
     // Units produced but not in the full list any more cannot be: both lists hold the same units.
     wait_.clear();
     byId_.clear();
@@ -377,6 +382,7 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
             i = j;
         }
         wait_.insert(wait_.end(), units.begin(), units.end());
+        ++revision_;
         // Counted while the lock keeps them alive: a removal may come as soon as it is released.
         try {
             untimed.reserve(units.size());
@@ -413,11 +419,12 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
             return 0;
         }
         id = from.unitId;
-        if (id == 0 || id >= g_nextUnitId.load() || byId_.count(id)) id = NewUnitId();
+        if (!WasIssued(id) || byId_.count(id)) id = NewUnitId();
         unit->unitId = id;
         CUnitLifetime::Adopt(unit);
         size_t pos = std::min(InsertPosition(unit->insertAfter, unit->parentId), all_.size());
         all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
+        ++revision_;
         wait_.push_back(unit);
         byId_[id] = unit;
         live_.insert(unit);
@@ -452,6 +459,7 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnit(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_IN
                                           all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.erase(all_.begin() + static_cast<std::ptrdiff_t>(at), all_.begin() + static_cast<std::ptrdiff_t>(end));
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(WedgePosition(unit, anchor)), block.begin(), block.end());
+    ++revision_;
     return TRUE;
 }
 
@@ -509,6 +517,7 @@ BOOL CUnitFactoryImpl::WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& 
         pos = WedgePosition(moved.front(), anchor);
     }
     all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), block.begin(), block.end());
+    ++revision_;
     return TRUE;
 }
 
@@ -522,6 +531,7 @@ size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& unit
         if (removed.empty()) return 0;
         auto gone = [&](const FACTORY_UNIT_INFO* unit) { return doomed.count(unit) != 0; };
         std::erase_if(all_, gone);
+        ++revision_;
         std::erase_if(wait_, gone);
         for (FACTORY_UNIT_INFO* unit : removed) {
             byId_.erase(unit->unitId);
@@ -537,6 +547,23 @@ size_t CUnitFactoryImpl::RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& unit
 
 namespace rodivuzi {
 
+namespace {
+
+// The text's sort key as lstrcmpiA compares: keys compared byte by byte order their texts as
+// the locale's case-blind comparison does.
+std::string SortKey(std::string_view text) {
+    const std::string copy(text);  // terminated, for the platform
+    const LCID locale = ::GetThreadLocale();
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int size = ::LCMapStringA(locale, flags, copy.c_str(), -1, nullptr, 0);
+    if (size <= 0) return {};
+    std::string sortKey(static_cast<size_t>(size), '\0');
+    if (::LCMapStringA(locale, flags, copy.c_str(), -1, sortKey.data(), size) <= 0) return {};
+    return sortKey;
+}
+
+}  // namespace
+
 void CUnitFactoryImpl::SortUnits(int key) {
     base::ScopedCriticalSection hold(lock_);
     // Sibling groups in list order; a unit whose folder is not in the list counts as top level.
@@ -548,20 +575,25 @@ void CUnitFactoryImpl::SortUnits(int key) {
         else
             tops.push_back(unit);
     }
-    auto textOf = [key](const FACTORY_UNIT_INFO* unit) -> std::string {
-        if (key == 0) return std::string(base::FileNamePart(unit->path));
-        if (key == 2) return unit->title;
-        return unit->path;
-    };
     std::mt19937 random(std::random_device{}());
+    std::vector<std::pair<std::string, FACTORY_UNIT_INFO*>> keyed;
     auto order = [&](std::vector<FACTORY_UNIT_INFO*>& group) {
         if (key == 1) {
             std::shuffle(group.begin(), group.end(), random);
             return;
         }
-        std::stable_sort(group.begin(), group.end(), [&](const FACTORY_UNIT_INFO* a, const FACTORY_UNIT_INFO* b) {
-            return ::lstrcmpiA(textOf(a).c_str(), textOf(b).c_str()) < 0;
-        });
+        // The order of lstrcmpiA, by each text's sort key made once: comparing the texts
+        // themselves converts and compares them in the locale at every step of the sort.
+        keyed.clear();
+        keyed.reserve(group.size());
+        for (FACTORY_UNIT_INFO* unit : group) {
+            if (key == 2)
+                keyed.emplace_back(SortKey(unit->title.get()), unit);
+            else
+                keyed.emplace_back(SortKey(key == 0 ? base::FileNamePart(unit->path) : std::string_view(unit->path)), unit);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < group.size(); ++i) group[i] = keyed[i].second;
     };
     order(tops);
     for (auto& [id, group] : children) order(group);
@@ -570,6 +602,7 @@ void CUnitFactoryImpl::SortUnits(int key) {
     if (sorted.size() != all_.size()) return;  // a parent cycle: leave the order as it was
     for (FACTORY_UNIT_INFO* unit : sorted) unit->insertAfter = kInsertLast;
     all_.swap(sorted);
+    ++revision_;
 }
 
 }  // namespace rodivuzi

@@ -41,12 +41,16 @@ public:
     BOOL IsLiveUnit(const FACTORY_UNIT_INFO* unit) override;
     size_t RemoveUnits(const std::vector<FACTORY_UNIT_INFO*>& units) override;
     BOOL WedgeDynamicUnits(const std::vector<FACTORY_UNIT_INFO*>& run, FACTORY_UNIT_INFO* anchor) override;
+    BOOL ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::vector<FACTORY_UNIT_INFO*>* placed) override;
+    UINT ListRevision() override { return revision_.load(); }
 
     FACTORY_UNIT_INFO* FirstFileUnit();
     // The active unit, or with fallback the first file unit, as a counted reference.
     UnitRef ActiveUnitRef(bool fallback);
     // A fresh ID, never given before in this process.
     static UINT NewUnitId();
+    // Whether NewUnitId has given this ID (a record's ID that was never given is not kept).
+    static bool WasIssued(UINT id);
     // Adds a batch made by the generator: `units` in pre-order, their top-level entries placed
     // by their insert-after fields. The factory takes ownership. Both lists grow.
     void AddUnits(std::vector<FACTORY_UNIT_INFO*> units);
@@ -86,6 +90,8 @@ private:
     std::unordered_set<const FACTORY_UNIT_INFO*> live_;
     FACTORY_UNIT_INFO* active_ = nullptr;
     std::atomic<bool> readyFirst_{false};
+    // Bumped (under lock_) by every change of all_ or of a listed unit's folder: ListRevision.
+    std::atomic<UINT> revision_{0};
 };
 
 }  // namespace rodivuzi

@@ -20,6 +20,9 @@ public:
     static void Adopt(FACTORY_UNIT_INFO* unit);
     // The unit has left the factory's lists: removed, no row, and the factory's reference goes.
     static void Retire(FACTORY_UNIT_INFO* unit);
+    // A removed unit someone still holds comes back into the lists: live again, with the
+    // factory's reference.
+    static void Revive(FACTORY_UNIT_INFO* unit) { Adopt(unit); }
     // The last reference went.
     void Released(FACTORY_UNIT_INFO* unit);
     void FreedAccess(const FACTORY_UNIT_INFO* unit, const char* where);

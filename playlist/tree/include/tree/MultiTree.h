@@ -49,6 +49,8 @@ public:
     void SelectAll(BOOL select);
     void SelectAllIgnore(BOOL select, HTREEITEM ignore);
     void SelectRange(HTREEITEM first, HTREEITEM last, BOOL only, BOOL toggle);
+    // Selects these rows too (the others stay as they are), announced as one range.
+    void SelectRows(const std::vector<HTREEITEM>& rows);
     BOOL SetMultiSelect(BOOL on);  // returns the previous flag
     BOOL IsMultiSelect() const { return multiSelect_; }
     // Deselects the selected children, into expanded ones when recurse; nonzero when the caret
