@@ -121,7 +121,6 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     const DWORD target = resume ? playlist_view::ReadResumeIndex() : 0;
     UNIT_LIST order;
     order.reserve(rows.size());
-    unsigned total = 0;
     DWORD counter = 0;
     UINT resumeUnit = 0;
     int skipBelow = -1;  // depth of a skipped row whose subtree is skipped too
@@ -149,7 +148,6 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
                 if (!live) return false;
             }
             order.push_back(unit);
-            total += unit->duration;
             if (resume && !resumeUnit && counter == target) resumeUnit = unit->unitId;
         }
         if (shared.reindexGeneration.load() != generation) return false;
@@ -159,9 +157,13 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     // result published after that would bring back the units it removed.
     std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(order);
     UNIT_LIST replacedSource;
+    unsigned total = 0;
     {
         base::ScopedCriticalSection hold(publishLock_);
         if (shared.reindexGeneration.load() != generation) return false;
+        // Durations read while the rows were walked count too; one read after this is
+        // announced and recounted over the order published here.
+        for (const UnitRef& unit : *published) total += unit->duration.load();
         replacedSource = playOrder_.SetSource(std::move(order));
         totalSeconds_.store(total);
         resumeUnitId_.store(resumeUnit);
