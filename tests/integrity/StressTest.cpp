@@ -220,6 +220,14 @@ private:
         if (adoptOrder_) AdoptObservedOrder();
     }
 
+    // Before rows or entries are matched to the model by their place: an order the host chose
+    // (keeping the selection, a random sort) is taken into the model first, or they would be
+    // matched to the wrong entries. False when the list did not settle.
+    bool TakeHostOrder() {
+        if (adoptOrder_) Settle();
+        return !::testing::Test::HasFailure();
+    }
+
     std::string Trace() const {
         return base::Format("\nseed %u (reproduce with --seed=%u), step %d\n", seed_, seed_, step_) + log_;
     }
@@ -397,6 +405,7 @@ private:
             Log("save while busy");
             return;
         }
+        if (!TakeHostOrder()) return;
         ApplyPending();
         const std::string path = base::JoinPath(scratch_, base::Format("saved%d.mvl", static_cast<int>(saves_.size())));
         ASSERT_EQ(View().SaveToFile(path), 1);
@@ -427,13 +436,7 @@ private:
 
     Selection Choose(int most) {
         Selection selection;
-        // Rows are matched to the model by their place: an order the host chose (keeping the
-        // selection, a random sort) is taken first, or the rows would be matched to the wrong
-        // entries.
-        if (adoptOrder_) {
-            Settle();
-            if (::testing::Test::HasFailure()) return selection;
-        }
+        if (!TakeHostOrder()) return selection;
         CPlaylistTree& tree = View().Tree();
         tree.SelectAll(FALSE);
         const std::vector<TREE_ROW_SNAPSHOT> rows = Snapshot();
@@ -588,6 +591,7 @@ private:
     }
 
     void Import() {
+        if (!Busy() && !TakeHostOrder()) return;
         CTagBatchDlg* dialog = CTagBatchDlg::Open(View());
         ASSERT_NE(dialog, nullptr);
         const bool idle = !Busy();
