@@ -61,6 +61,9 @@ public:
     static constexpr UINT kMsgRunOnViewThread = WM_APP + 0x33;
     // Posted by the tag worker: tags of single units were read (ReadUnitTags), to be applied.
     static constexpr UINT kMsgUnitTagsRead = WM_APP + 0x34;
+    // Posted by a numbering pass that durations overtook while it walked: the total is counted
+    // again here.
+    static constexpr UINT kMsgRecountTotal = WM_APP + 0x35;
 
     CPlaylistView();
     ~CPlaylistView() override;
@@ -413,6 +416,10 @@ private:
     LRESULT OnUnitTagsRead(WPARAM, LPARAM);
     // The total of the published display order.
     unsigned RecountTotal();
+    // Durations changed: the total is counted again and announced, unless a numbering pass
+    // yet to walk the rows will count them. Called on the user-interface thread only.
+    void FollowDurations();
+    LRESULT OnRecountTotal(WPARAM, LPARAM);
     void ApplyTitleRule(HTREEITEM row, FACTORY_UNIT_INFO* unit);
 
     std::set<HTREEITEM> RemovalSetCopy();
@@ -541,6 +548,9 @@ private:
     SaveResult lastSave_ = SaveResult::kSaved;
     DWORD lastSaveError_ = 0;
     std::atomic<unsigned> announcedTotal_{0};  // the total the last "OnRecalcTotalTime" told of
+    // Raised on the user-interface thread before it counts durations that changed: a numbering
+    // pass that sees it move while walking knows its own total may have missed some.
+    std::atomic<unsigned> durationsChanged_{0};
     playlist_view::TagRequests tagRequests_;
     // Local files whose reading taught nothing a pass looks for, until they change.
     enum FruitlessRead : uint32_t { kUnopenable = 0, kNoDuration = 1 };

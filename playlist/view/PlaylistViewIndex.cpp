@@ -119,8 +119,11 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     const std::set<HTREEITEM> removal = RemovalSetCopy();
     const bool resume = resumeRequest_.load();
     const DWORD target = resume ? playlist_view::ReadResumeIndex() : 0;
+    // Durations that come while the walk goes on may land on rows it has passed.
+    const unsigned durationsSeen = durationsChanged_.load();
     UNIT_LIST order;
     order.reserve(rows.size());
+    unsigned total = 0;
     DWORD counter = 0;
     UINT resumeUnit = 0;
     int skipBelow = -1;  // depth of a skipped row whose subtree is skipped too
@@ -148,22 +151,20 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
                 if (!live) return false;
             }
             order.push_back(unit);
+            total += unit->duration;
             if (resume && !resumeUnit && counter == target) resumeUnit = unit->unitId;
         }
         if (shared.reindexGeneration.load() != generation) return false;
     }
+    playlist_view::NumberingSeam().Run("numbered");
     // Published only while this pass is still the current one: a removal that moves the
     // generation on after the last row was counted clears the list under the same lock, and a
     // result published after that would bring back the units it removed.
     std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(order);
     UNIT_LIST replacedSource;
-    unsigned total = 0;
     {
         base::ScopedCriticalSection hold(publishLock_);
         if (shared.reindexGeneration.load() != generation) return false;
-        // Durations read while the rows were walked count too; one read after this is
-        // announced and recounted over the order published here.
-        for (const UnitRef& unit : *published) total += unit->duration.load();
         replacedSource = playOrder_.SetSource(std::move(order));
         totalSeconds_.store(total);
         resumeUnitId_.store(resumeUnit);
@@ -171,6 +172,9 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     }  // the lists it replaced go here, outside the lock
     ::InvalidateRect(Tree().hwnd(), nullptr, FALSE);
     AnnounceTotalTime(total);
+    // Counted again on the user-interface thread, from the order just published, so that the
+    // last total announced holds every duration in.
+    if (durationsChanged_.load() != durationsSeen) Post(kMsgRecountTotal);
     return true;
 }
 

@@ -221,7 +221,7 @@ LRESULT CPlaylistView::OnUnitTagsRead(WPARAM, LPARAM) {
         stored = true;
     }
     if (stored) {
-        AnnounceTotalTime(RecountTotal());
+        FollowDurations();
         Invalidate(false);
     }
     if (changed) NoteListChanged();
@@ -240,8 +240,17 @@ unsigned CPlaylistView::RecountTotal() {
     return total;
 }
 
-void CPlaylistView::OnDurationsRead() {
+void CPlaylistView::OnDurationsRead() { FollowDurations(); }
+
+void CPlaylistView::FollowDurations() {
+    // Before anything is counted: a pass walking now announces after this and must count again.
+    durationsChanged_.fetch_add(1);
     // A numbering pass yet to walk the rows sums the new durations itself.
     if (tornDown_ || !Tree().hwnd() || Shared().numberingAhead.load() > 0) return;
     AnnounceTotalTime(RecountTotal());
+}
+
+LRESULT CPlaylistView::OnRecountTotal(WPARAM, LPARAM) {
+    if (!tornDown_ && Tree().hwnd() && Shared().numberingAhead.load() == 0) AnnounceTotalTime(RecountTotal());
+    return 0;
 }

@@ -1,35 +1,17 @@
 #include "TagReader.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "TitleRule.h"
-#include "base/Lock.h"
+#include "ViewShared.h"
 #include "vaZuvevi.h"
 
 namespace playlist_view {
 namespace {
 
-struct HookSlot {
-    base::CriticalSection lock;
-    TagReadHook hook = nullptr;
-    void* context = nullptr;
-};
-HookSlot& Slot() {
-    static HookSlot* slot = new HookSlot();  // outlives every reader
-    return *slot;
-}
-std::atomic<bool> g_hooked{false};
-
-void RunHook(const std::string& path) {
-    TagReadHook hook = nullptr;
-    void* context = nullptr;
-    {
-        base::ScopedCriticalSection hold(Slot().lock);
-        hook = Slot().hook;
-        context = Slot().context;
-    }
-    if (hook) hook(path.c_str(), context);
+TestSeam& ReadSeam() {
+    static TestSeam* seam = new TestSeam();  // outlives every reader
+    return *seam;
 }
 
 // Closes a tag parser handle on every way out.
@@ -60,7 +42,7 @@ TitleSettings HostTitleSettings() {
 }
 
 std::optional<TagReading> ReadTags(const std::string& path, const TitleSettings& settings) {
-    if (g_hooked.load()) RunHook(path);
+    ReadSeam().Run(path.c_str());
     TagFile file(path);
     if (!file.get()) return std::nullopt;
     TagReading reading;
@@ -85,11 +67,6 @@ bool StoreReading(FACTORY_UNIT_INFO& unit, const TagReading& reading) {
     return changed;
 }
 
-void SetTagReadHook(TagReadHook hook, void* context) {
-    base::ScopedCriticalSection hold(Slot().lock);
-    Slot().hook = hook;
-    Slot().context = context;
-    g_hooked.store(hook != nullptr);
-}
+void SetTagReadHook(TagReadHook hook, void* context) { ReadSeam().Set(hook, context); }
 
 }  // namespace playlist_view

@@ -7,6 +7,30 @@ ViewShared& Shared() {
     return shared;
 }
 
+void TestSeam::Set(SeamHook hook, void* context) {
+    base::ScopedCriticalSection hold(lock_);
+    hook_ = hook;
+    context_ = context;
+    set_.store(hook != nullptr);
+}
+
+void TestSeam::Run(const char* what) {
+    if (!set_.load()) return;
+    SeamHook hook = nullptr;
+    void* context = nullptr;
+    {
+        base::ScopedCriticalSection hold(lock_);
+        hook = hook_;
+        context = context_;
+    }
+    if (hook) hook(what, context);
+}
+
+TestSeam& NumberingSeam() {
+    static TestSeam* seam = new TestSeam();  // outlives every worker
+    return *seam;
+}
+
 bool PumpWhile(const std::function<bool()>& waiting, DWORD limitMs) {
     const DWORD start = ::GetTickCount();
     while (waiting()) {

@@ -57,6 +57,26 @@ inline HTREEITEM RowOf(const CPlaylistTree& tree, const FACTORY_UNIT_INFO* unit)
     return row && tree.RowUnit(row) == unit ? row : nullptr;
 }
 
+// A test seam: a hook run on a worker's thread at a named point (a file about to be read, a
+// step reached), with the name. Unset, it costs one atomic load.
+using SeamHook = void (*)(const char* what, void* context);
+class TestSeam {
+public:
+    // Null removes the hook.
+    void Set(SeamHook hook, void* context);
+    void Run(const char* what);
+
+private:
+    base::CriticalSection lock_;
+    SeamHook hook_ = nullptr;
+    void* context_ = nullptr;
+    std::atomic<bool> set_{false};
+};
+
+// Runs on the numbering worker as "numbered" once its pass has walked the rows, before it
+// publishes the order and the total it counted.
+TestSeam& NumberingSeam();
+
 // Dispatches this thread's messages (the workers send to it) while waiting() holds, up to
 // limitMs; true when it stopped holding. A quit message goes back to the loop that owns it and
 // ends the wait.

@@ -17,6 +17,7 @@ protected:
         TestClearMsgBoxes();
     }
     void TearDown() override {
+        TestSetAudioSeekHold(0);
         GetAudio()->Stop();
         TestAudioCaptureRun(20);  // the engine takes the stop before the next test
         PumpPending();

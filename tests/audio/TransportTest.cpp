@@ -82,6 +82,24 @@ TEST_F(Transport, SeekLandsWhereAskedWithinFiftyMilliseconds) {
     EXPECT_NEAR(Frequency(resumed, rate, rate / 50, resumed.size()), 400, 3.0);
 }
 
+TEST_F(Transport, ASeekLandsWhereAskedHoweverLongTheAudioThreadIsHeldOnTheWay) {
+    // A busy machine may stop the audio thread just after it hands a seek over; the decoding,
+    // far faster than real time, must not run on past the place meanwhile.
+    FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("steps.wav"));
+    ASSERT_TRUE(unit && GetAudio()->Play(unit));
+    TestAudioCaptureRun(1200);
+    TestSetAudioSeekHold(300);
+    for (const int target : {2250, 0}) {
+        SCOPED_TRACE(target);
+        Take();
+        ASSERT_TRUE(GetAudioTransport()->Seek(target));
+        TestAudioCaptureRun(100);
+        EXPECT_NEAR(static_cast<int>(Status().positionMs), target + 90, 50);
+        const std::vector<float> heard = Take();
+        EXPECT_NEAR(Frequency(heard, rate, heard.size() / 2, heard.size()), target ? 700 : 300, 3.0);
+    }
+}
+
 TEST_F(Transport, SeekingBackAfterTheFileWasReadToItsEndPlaysOn) {
     // Near the end the decoder has read everything (a second is queued ahead); the unit can
     // still be moved back, and then plays on to its end.
@@ -99,14 +117,17 @@ TEST_F(Transport, SeekingBackAfterTheFileWasReadToItsEndPlaysOn) {
     EXPECT_EQ(probe.Count(0x8453), 1u);
 }
 
-TEST_F(Transport, StopFadesToSilenceAndNoEndFollows) {
+TEST_F(Transport, StopFadesToSilenceNoEndFollowsAndTheDecodingLetsGo) {
     FACTORY_UNIT_INFO* unit = MakeUnit(Fixture("tone440.wav"));
     ASSERT_TRUE(unit && GetAudio()->Play(unit));
     TestAudioCaptureRun(300);
+    EXPECT_FALSE(WaitForAudioDecodingEnd(0)) << "a playing unit is being decoded";
     ASSERT_TRUE(GetAudio()->Stop());
     EXPECT_EQ(Status().state, kAudioStopped);
     TestAudioCaptureRun(2500);  // past where the unit would have ended
     PumpPending();
+    // What the player's exit waits for.
+    EXPECT_TRUE(WaitForAudioDecodingEnd(5000));
     const std::vector<float> heard = Take();
     EXPECT_EQ(Peak(heard, rate * 300 / 1000 + rate / 80, heard.size()), 0.0f);
     EXPECT_LT(LargestStep(heard), kSmoothStep);

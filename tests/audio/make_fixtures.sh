@@ -21,8 +21,9 @@ sox -q "${parts[@]}" "$out/steps.wav"
 # Ten seconds of music-like MP3 for the benchmark.
 sox -q -n -r 44100 -c 2 -b 16 "$tmp/long.wav" synth 10 pluck 220 pluck 330 vol 0.3
 lame --quiet -b 192 "$tmp/long.wav" "$out/bench.mp3"
-# Not audio at all, under a music file's name.
-head -c 20000 /dev/urandom > "$out/corrupt.mp3"
+# Not audio at all, under a music file's name: the same noise on every machine, so that a
+# fresh clone decodes what the developer's does.
+python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(7).randbytes(20000))' > "$out/corrupt.mp3"
 # Damaged files: nothing at all, an MP3 cut off after its first frames, WAV headers claiming
 # 200 channels or a rate of zero.
 : > "$out/empty.mp3"

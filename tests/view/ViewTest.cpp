@@ -384,6 +384,34 @@ TEST_F(ViewTest, TotalCoversEveryUnitAndIsMarkedPartialUntilTheLastDurationIsIn)
     for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_NE(row.unit->duration, 0u) << row.unit->path;
 }
 
+// A duration that comes while a numbering pass walks the rows may land on a row it has passed:
+// the last total announced still holds it.
+TEST_F(ViewTest, ADurationThatComesWhileTheNumberingWalksIsInTheLastTotal) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 6));
+    ASSERT_TRUE(PumpUntil([] { return GetPendingDurationCount() == 0; }));
+    WaitSettled();
+    unsigned expected = 0;
+    for (const TREE_ROW_SNAPSHOT& row : Rows()) expected += row.unit->duration;
+    FACTORY_UNIT_INFO* first = Rows()[0].unit;
+    const UINT seconds = first->duration;
+    ASSERT_NE(seconds, 0u);
+    first->duration = 0;  // not yet known as the pass walks past it
+
+    NumberingWatch numbering;
+    numbering.Hold("numbered");
+    host_.view.RequestReindex(2, 0, 1);
+    ASSERT_TRUE(PumpUntil([&] { return numbering.Holding(); }));
+    // The host's reader times it now and says so (kernel message 0x853C).
+    first->duration = seconds;
+    host_.view.OnDurationsRead();
+    numbering.Release();
+    WaitSettled();
+    EXPECT_TRUE(PumpUntil([&] { return LastTotalEvent() == static_cast<int>(expected); }, 5000))
+        << "last total " << LastTotalEvent() << ", " << expected << " in all";
+    EXPECT_EQ(host_.view.TotalSeconds(), expected);
+}
+
 TEST_F(ViewTest, ChangedTitlePatternRebuildsVisibleTitlesAndTotal) {
     Open();
     OpenPaths(MakeTracks(folder_, 5));

@@ -563,6 +563,10 @@ RODIVUZI_API CUnitFactory* GetUnitFactory();
 RODIVUZI_API CUnitFactoryMgr* GetUnitFactoryMgr();
 RODIVUZI_API CAudio* GetAudio();
 RODIVUZI_API CAudioTransport* GetAudioTransport();
+// The player's exit, after Stop: waits, at most `timeoutMs`, until the decoding of what played
+// has let go of its media, so that the platform's teardown is not still running as the process
+// ends. FALSE when it had not by then.
+RODIVUZI_API BOOL WaitForAudioDecodingEnd(DWORD timeoutMs);
 RODIVUZI_API BOOL IsGeneratorWorking();
 // The durations of local file units are read in the background (kernel message 0x853C to
 // "playlist" tells of progress, wParam: how many are still to come): how many are still to come

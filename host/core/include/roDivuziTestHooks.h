@@ -56,6 +56,9 @@ RODIVUZI_API void TestSetAudioOutput(int kind);
 RODIVUZI_API UINT TestAudioCaptureRun(UINT ms);
 // The capture's next stretch fails as an unplugged device does (the player opens it again).
 RODIVUZI_API void TestAudioCaptureFailOnce();
+// The audio thread stops this long after handing each seek to the decoding (0: not at all),
+// as a busy machine may stop it.
+RODIVUZI_API void TestSetAudioSeekHold(unsigned ms);
 // Moves the frames captured so far out.
 RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels);
 

@@ -106,6 +106,8 @@ void PlayerApp::Shutdown() {
     standIns_.clear();
     kernel_.Destroy();
     SetKernelWnd(nullptr);
+    // The stop has faded out meanwhile; its decoding ends before the process does.
+    WaitForAudioDecodingEnd(2000);
 }
 
 }  // namespace player

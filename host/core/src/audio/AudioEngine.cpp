@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/ComPtr.h"
+#include "hooks/HookPoints.h"
 
 namespace rodivuzi::audio {
 namespace {
@@ -84,6 +85,9 @@ void CAudioEngine::SetOutputKind(OutputKind kind) {
     command.done = done.get();
     Post(std::move(command));
     if (done) ::WaitForSingleObject(done.get(), 10000);
+    // A new output closes the track: what played before lets go of its media too, since a
+    // test's process may end next and the platform's teardown must not still be running then.
+    if (outputAsked_.exchange(kind) != kind) CDecodeJob::WaitUntilAllEnded(5000);
 }
 
 void CAudioEngine::Run() {
@@ -259,8 +263,11 @@ void CAudioEngine::DoSeek(int64_t ms) {
     const bool paused = phase_ == Phase::Paused;
     ++queueGeneration_;
     if (job_ && !jobEnded_) {
-        job_->Seek(ms, queueGeneration_);
+        // The queue takes the new generation first: a job that took the seek at once must
+        // find its blocks wanted, or it would drop them and read on past the place.
         queue_->Reset(queueGeneration_, format_.channels, FramesFromMs(kQueueMs, format_.rate));
+        job_->Seek(ms, queueGeneration_);
+        hooks::AudioSeekHandedOver();
     } else {
         // The decoding had finished: start it again from the new place.
         queue_->Reset(queueGeneration_, format_.channels, FramesFromMs(kQueueMs, format_.rate));

@@ -34,7 +34,8 @@ public:
     // Opens the device now when it is closed, so that the next Play knows whether there is one.
     void Probe();
     // Tests and the benchmark: what the output is from now on (opened at once, unless it is
-    // the device). Waits, bounded, until the audio thread has taken it.
+    // the device). Waits, bounded, until the audio thread has taken it and the decoding of
+    // what played before has ended.
     void SetOutputKind(OutputKind kind);
 
     // -1 not yet known, 0 none, 1 present.
@@ -118,6 +119,7 @@ private:
     int64_t framesWritten_ = 0;
     int64_t soundUntil_ = 0;
 
+    std::atomic<OutputKind> outputAsked_{OutputKind::Device};  // by SetOutputKind's callers
     std::atomic<int> volumePercent_{100};
     std::atomic<int> deviceState_{-1};
     std::atomic<int64_t> positionMs_{0};

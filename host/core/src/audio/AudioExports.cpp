@@ -1,5 +1,6 @@
 // The audio object as the core library exports it.
 #include "audio/AudioPlayer.h"
+#include "audio/DecodeJob.h"
 
 using rodivuzi::audio::CAudioPlayer;
 
@@ -15,6 +16,14 @@ CAudioTransport* GetAudioTransport() {
     CAudioPlayer& player = CAudioPlayer::Instance();
     player.EnsureNotifier();
     return &player;
+}
+
+BOOL WaitForAudioDecodingEnd(DWORD timeoutMs) {
+    try {
+        return rodivuzi::audio::CDecodeJob::WaitUntilAllEnded(timeoutMs) ? TRUE : FALSE;
+    } catch (...) {
+        return FALSE;
+    }
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "audio/FormatConverter.h"
@@ -14,17 +15,44 @@ namespace {
 
 constexpr DWORD kPushWaitMs = 100;
 
+// Jobs whose thread has not yet ended.
+std::mutex g_runningLock;
+std::condition_variable g_runningChanged;
+size_t g_running = 0;
+
+void CountRunning(int change) {
+    {
+        std::lock_guard<std::mutex> hold(g_runningLock);
+        g_running += change;
+    }
+    g_runningChanged.notify_all();
+}
+
 }  // namespace
 
 std::shared_ptr<CDecodeJob> CDecodeJob::Start(std::wstring url, PcmFormat device, std::shared_ptr<CSampleQueue> queue,
                                               UINT generation, int64_t startMs) {
     try {
         std::shared_ptr<CDecodeJob> job(new CDecodeJob(std::move(url), device, std::move(queue), generation, startMs));
-        std::thread([job] { job->Run(); }).detach();
+        CountRunning(+1);
+        try {
+            std::thread([job] {
+                job->Run();
+                CountRunning(-1);
+            }).detach();
+        } catch (...) {
+            CountRunning(-1);
+            throw;
+        }
         return job;
     } catch (...) {
         return nullptr;
     }
+}
+
+bool CDecodeJob::WaitUntilAllEnded(DWORD timeoutMs) {
+    std::unique_lock<std::mutex> hold(g_runningLock);
+    return g_runningChanged.wait_for(hold, std::chrono::milliseconds(timeoutMs), [] { return g_running == 0; });
 }
 
 void CDecodeJob::Seek(int64_t ms, UINT generation) {

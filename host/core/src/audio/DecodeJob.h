@@ -19,9 +19,12 @@ public:
     // could be made.
     static std::shared_ptr<CDecodeJob> Start(std::wstring url, PcmFormat device, std::shared_ptr<CSampleQueue> queue,
                                              UINT generation, int64_t startMs);
-    // Continues from `ms` with blocks of `generation`; the caller resets the queue after.
+    // Continues from `ms` with blocks of `generation`; the caller resets the queue to it first.
     void Seek(int64_t ms, UINT generation);
     void Abort();
+    // Waits, bounded, until no job's thread runs any more (an aborted one lets go of its media
+    // at its next step); false when one still did at the end.
+    static bool WaitUntilAllEnded(DWORD timeoutMs);
 
     // Known once the media is open.
     bool opened() const { return opened_.load(); }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "audio/DamagedMedia.h"
 #include "audio/HttpStream.h"
+#include "audio/MediaSourceOpener.h"
 
 // In mfplat since Windows 7; the cross compiler's headers do not declare it.
 extern "C" HRESULT WINAPI MFCreateMFByteStreamOnStream(IStream* stream, IMFByteStream** byteStream);
@@ -18,6 +20,10 @@ namespace {
 constexpr LONGLONG kHundredNsPerSecond = 10000000;
 // A decoded block larger than this is not audio a file can reasonably hold.
 constexpr DWORD kMaxBlockBytes = 64u << 20;
+// How long the platform may take to open a file, and a network address (whose own timeouts
+// come first), before the unit counts as unplayable.
+constexpr DWORD kOpenFileMs = 10000;
+constexpr DWORD kOpenWebMs = 30000;
 
 struct PropVariant {
     PROPVARIANT value;
@@ -27,20 +33,39 @@ struct PropVariant {
 
 }  // namespace
 
-CMediaDecoder::~CMediaDecoder() {
+CMediaDecoder::~CMediaDecoder() { reader_.reset(); }
+
+HRESULT CMediaDecoder::StartPlatform() {
+    // Once for the process, never shut down: the shutdown waits for the platform's work in
+    // progress, which a source that never opens would hold for ever, and every later start
+    // with it.
+    static const HRESULT started = ::MFStartup(MF_VERSION, MFSTARTUP_FULL);
+    return started;
+}
+
+HRESULT CMediaDecoder::CreateReader(const std::wstring& url, IMFByteStream* bytes) {
+    base::ComPtr<IMFMediaSource> source;
+    HRESULT hr = OpenMediaSource(url, bytes, IsWebAddress(url) ? kOpenWebMs : kOpenFileMs, &source);
+    if (FAILED(hr)) return hr;
     reader_.reset();
-    if (started_) ::MFShutdown();
+    // The reader shuts the source down when it goes.
+    hr = ::MFCreateSourceReaderFromMediaSource(source.get(), nullptr, reader_.put());
+    if (FAILED(hr)) source->Shutdown();
+    return hr;
 }
 
 HRESULT CMediaDecoder::Open(const std::wstring& url, PcmFormat wanted) {
     if (url.empty() || url.size() > kMaxUrlChars) return E_INVALIDARG;
-    if (!started_) {
-        HRESULT hr = ::MFStartup(MF_VERSION, MFSTARTUP_FULL);
+    HRESULT hr = StartPlatform();
+    if (FAILED(hr)) return hr;
+    const bool web = IsWebAddress(url);
+    if (!web) {
+        hr = RefuseDamagedFile(url);
         if (FAILED(hr)) return hr;
-        started_ = true;
     }
-    HRESULT hr = ::MFCreateSourceReaderFromURL(url.c_str(), nullptr, reader_.put());
-    if (FAILED(hr) && IsWebAddress(url)) hr = OpenOverHttp(url);
+    hr = CreateReader(url, nullptr);
+    // A server that stalled the platform would stall our own download as long.
+    if (FAILED(hr) && web && hr != HRESULT_FROM_WIN32(ERROR_TIMEOUT)) hr = OpenOverHttp(url);
     if (FAILED(hr)) return hr;
     reader_->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_ALL_STREAMS), FALSE);
     hr = reader_->SetStreamSelection(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), TRUE);
@@ -82,8 +107,7 @@ HRESULT CMediaDecoder::OpenOverHttp(const std::wstring& url) {
         traits->SetString(MF_BYTESTREAM_ORIGIN_NAME, url.c_str());
         if (!raw->contentType().empty()) traits->SetString(MF_BYTESTREAM_CONTENT_TYPE, raw->contentType().c_str());
     }
-    reader_.reset();
-    return ::MFCreateSourceReaderFromByteStream(bytes.get(), nullptr, reader_.put());
+    return CreateReader(url, bytes.get());
 }
 
 HRESULT CMediaDecoder::SetFloatOutput(const PcmFormat* format) {

@@ -35,6 +35,9 @@ public:
 
 private:
     static bool IsWebAddress(const std::wstring& url);
+    static HRESULT StartPlatform();
+    // Through the resolver, bounded in time; from `bytes` when given.
+    HRESULT CreateReader(const std::wstring& url, IMFByteStream* bytes);
     HRESULT OpenOverHttp(const std::wstring& url);
     HRESULT ChooseOutput(PcmFormat wanted);
     HRESULT SetFloatOutput(const PcmFormat* format);
@@ -43,7 +46,6 @@ private:
     PcmFormat format_;
     int64_t durationMs_ = 0;
     bool seekable_ = false;
-    bool started_ = false;  // MFStartup succeeded
 };
 
 }  // namespace rodivuzi::audio

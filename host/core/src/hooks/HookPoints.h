@@ -31,6 +31,9 @@ int OsVersionOverride();
 // How far a folder walk goes before it asks (music files, names seen), or 0 for the defaults.
 size_t FolderWalkUnitsOverride();
 size_t FolderWalkNamesOverride();
+// The audio thread has handed a seek to the decoding: a test may hold it there, as a busy
+// machine can.
+void AudioSeekHandedOver();
 // The background duration reader is about to open a file (on its own thread).
 void DurationReadStarting(const char* path);
 // An output without a sound device (the capture, the paced sink), or nothing: the device.

@@ -14,6 +14,7 @@ void RecordPlayedUnit(UINT) {}
 int OsVersionOverride() { return 0; }
 size_t FolderWalkUnitsOverride() { return 0; }
 size_t FolderWalkNamesOverride() { return 0; }
+void AudioSeekHandedOver() {}
 void DurationReadStarting(const char*) {}
 std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind) { return nullptr; }
 

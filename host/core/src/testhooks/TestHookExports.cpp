@@ -95,6 +95,8 @@ UINT TestAudioCaptureRun(UINT ms) {
     }
 }
 
+void TestSetAudioSeekHold(unsigned ms) { TestRecorder::Instance().SetAudioSeekHold(ms); }
+
 void TestAudioCaptureFailOnce() { rodivuzi::audio::CCaptureTape::Instance().FailNextService(); }
 
 BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels) {

@@ -26,6 +26,10 @@ int OsVersionOverride() { return TestRecorder::Instance().OsVersion(); }
 size_t FolderWalkUnitsOverride() { return TestRecorder::Instance().FolderWalkUnits(); }
 size_t FolderWalkNamesOverride() { return TestRecorder::Instance().FolderWalkNames(); }
 
+void AudioSeekHandedOver() {
+    if (const unsigned ms = TestRecorder::Instance().AudioSeekHold()) ::Sleep(ms);
+}
+
 void DurationReadStarting(const char* path) { TestRecorder::Instance().RunDurationReadHook(path); }
 
 }  // namespace rodivuzi::hooks

@@ -58,12 +58,13 @@ UINT32 CCaptureTape::TakeRequest() {
     return requested_;
 }
 
-void CCaptureTape::Record(const float* samples, UINT32 frames, bool last) {
+UINT32 CCaptureTape::Record(const float* samples, UINT32 frames) {
     std::lock_guard<std::mutex> hold(lock_);
     tape_.insert(tape_.end(), samples, samples + static_cast<size_t>(frames) * kFormat.channels);
     rendered_ += frames;
     requested_ -= std::min(requested_, frames);
-    if (last) ::SetEvent(done_.get());
+    if (requested_ == 0) ::SetEvent(done_.get());
+    return requested_;
 }
 
 HRESULT CCaptureOutput::Service(IRenderSource& source) {
@@ -72,14 +73,14 @@ HRESULT CCaptureOutput::Service(IRenderSource& source) {
     CCaptureTape& tape = CCaptureTape::Instance();
     if (tape.TakeFailure()) return AUDCLNT_E_DEVICE_INVALIDATED;
     const UINT32 period = CCaptureTape::kFormat.rate / 100;
+    // A run its test stopped waiting for ends at the next period, not in the next test.
     UINT32 left = tape.TakeRequest();
     if (left) source.TakeCommands();
-    for (; left > 0;) {
+    while (left > 0) {
         const UINT32 frames = std::min(left, period);
         scratch_.resize(static_cast<size_t>(frames) * CCaptureTape::kFormat.channels);
         source.Render(scratch_.data(), frames, true, 0);
-        left -= frames;
-        tape.Record(scratch_.data(), frames, left == 0);
+        left = tape.Record(scratch_.data(), frames);
     }
     return S_OK;
 }

@@ -29,7 +29,8 @@ public:
     void Attach(bool attached);
     HANDLE RequestEvent() const { return request_.get(); }
     UINT32 TakeRequest();
-    void Record(const float* samples, UINT32 frames, bool last);
+    // What is still asked for afterwards (0 once the run is done or its test gave up).
+    UINT32 Record(const float* samples, UINT32 frames);
 
 private:
     CCaptureTape();

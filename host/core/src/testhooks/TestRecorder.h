@@ -49,6 +49,9 @@ public:
     unsigned FolderWalkUnits() const { return walkUnits_; }
     unsigned FolderWalkNames() const { return walkNames_; }
 
+    void SetAudioSeekHold(unsigned ms) { seekHoldMs_ = ms; }
+    unsigned AudioSeekHold() const { return seekHoldMs_; }
+
     void SetDurationReadHook(void (*hook)(const char*, void*), void* context);
     // Runs the hook, if any, outside the recorder's lock (it may wait).
     void RunDurationReadHook(const char* path);
@@ -71,6 +74,7 @@ private:
     std::string directoryAnswer_;
     volatile int osVersion_ = 0;
     volatile unsigned walkUnits_ = 0;
+    volatile unsigned seekHoldMs_ = 0;
     volatile unsigned walkNames_ = 0;
 };
 
