@@ -475,6 +475,12 @@ private:
     // The list now shown is the one saved at the last exit: the history starts here.
     void RebaseHistory();
     void SelectUnitsById(const std::vector<UINT>& ids);
+    // File view, when no row leaves: the rows that come are added at the end and the level takes
+    // the host's order in one step (rows, handles and states kept), where a rebuild would delete
+    // and insert every row. False, with nothing changed, where that does not hold.
+    bool ArrangeRowsInPlace();
+    // A row just inserted for the unit: the unit's handle, the record's node kind and texts.
+    bool FillNewRow(HTREEITEM item, FACTORY_UNIT_INFO* unit);
     static constexpr UINT_PTR kRecordEditTimer = 0x7108;
     struct ScanBlock;
     struct ScanResult;

@@ -171,19 +171,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
                 ok = false;
                 continue;
             }
-            factory->SetUnitHandle(unit, item);
-            // A new row's record (which got its unit with the insertion) is written under its
-            // lock without a message: redrawing is off and the whole tree is repainted when the
-            // load ends.
-            TREE_ROW_INFO* record = tree.RowRecord(item);
-            if (!record) {
-                ok = false;
-                continue;
-            }
-            record->SetNodeKind(unit->nodeKind);
-            record->SetText(0, " ");
-            record->SetText(1, unit->title);
-            record->SetText(2, unit->secondText);
+            if (!FillNewRow(item, unit)) ok = false;
         }
         batch.clear();
         batchUnits.clear();
@@ -252,17 +240,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
                 aborted = true;
                 break;
             }
-            TREE_ROW_INSERT row;
-            row.mask = unit->rowMask;
-            row.text = " ";
-            row.state = unit->rowState;
-            row.stateMask = unit->rowStateMask;
-            // The record gets the unit itself at once (the host's row value is 0 and the record
-            // would be given the unit right after anyway).
-            row.unit = unit;
-            row.parent = parent;
-            row.insertAfter = after;
-            batch.push_back(std::move(row));
+            batch.push_back(playlist_view::RowInsertFor(unit, parent, after));
             batchUnits.push_back(unit);
             pendingIds.insert(unit->unitId);
             if (batch.size() >= kLoadBatch && !flush()) throw 0;
@@ -307,6 +285,19 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
         if (!base) NoteListChanged();
     }
     OpenDeferredList();
+}
+
+bool CPlaylistView::FillNewRow(HTREEITEM item, FACTORY_UNIT_INFO* unit) {
+    if (CUnitFactory* factory = GetUnitFactory()) factory->SetUnitHandle(unit, item);
+    // A new row's record (which got its unit with the insertion) is written under its lock
+    // without a message: redrawing is off and the whole tree is repainted afterwards.
+    TREE_ROW_INFO* record = Tree().RowRecord(item);
+    if (!record) return false;
+    record->SetNodeKind(unit->nodeKind);
+    record->SetText(0, " ");
+    record->SetText(1, unit->title);
+    record->SetText(2, unit->secondText);
+    return true;
 }
 
 void CPlaylistView::OpenDeferredList() {

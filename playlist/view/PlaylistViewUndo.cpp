@@ -95,6 +95,7 @@ int CPlaylistView::StepHistory(bool undo) {
     }
     std::vector<UNIT_PLACE> order;
     std::vector<FACTORY_UNIT_INFO*> placed;
+    bool inPlace = false;
     try {
         if (!undo_.Plan(undo, playlist_view::TakeListState(*factory), order)) return 0;
     } catch (...) {
@@ -120,10 +121,63 @@ int CPlaylistView::StepHistory(bool undo) {
             selectAfterRebuild_.clear();
         }
         RepublishWithoutRemoved();
+        inPlace = ArrangeRowsInPlace();
     }
-    if (shared.loading.load()) shared.abortLoad.store(true);
-    StartLoad(1, 0);
+    if (!inPlace) {
+        // The rows follow with a rebuild; the units are selected once it is in.
+        if (shared.loading.load()) shared.abortLoad.store(true);
+        StartLoad(1, 0);
+        return 1;
+    }
+    std::vector<UINT> ids;
+    ids.swap(selectAfterRebuild_);
+    SelectUnitsById(ids);
+    NoteListChanged();
+    RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+    RequestReindex(2, 0, 0);
+    RefreshVisible(0, 0);
     return 1;
+}
+
+bool CPlaylistView::ArrangeRowsInPlace() {
+    CPlaylistTree& tree = Tree();
+    CUnitFactory* factory = GetUnitFactory();
+    if (!factory || !tree.hwnd() || viewMode_.load() != 1) return false;
+    const UNIT_LIST units = factory->GetAllUnitRefs();
+    std::vector<TREE_ROW_INSERT> inserts;
+    std::vector<FACTORY_UNIT_INFO*> coming;
+    size_t shown = 0;
+    for (const UnitRef& unit : units) {
+        if (unit->nodeKind != kNodeFile) continue;
+        if (playlist_view::RowOf(tree, unit)) {
+            ++shown;
+            continue;
+        }
+        inserts.push_back(playlist_view::RowInsertFor(unit));
+        coming.push_back(unit);
+    }
+    // Rows that leave are the rebuild's: deleting many rows one at a time costs the control a
+    // search of its items for each.
+    if (shown != static_cast<size_t>(tree.RowCount())) return false;
+    tree.SetRedraw(FALSE);
+    bool ok = true;
+    const std::vector<HTREEITEM> items = inserts.empty() ? std::vector<HTREEITEM>() : tree.InsertRows(inserts);
+    for (size_t i = 0; i < coming.size(); ++i)
+        if (i >= items.size() || !items[i] || !FillNewRow(items[i], coming[i])) ok = false;
+    if (ok) {
+        std::vector<HTREEITEM> order;
+        order.reserve(shown + coming.size());
+        for (const UnitRef& unit : units)
+            if (unit->nodeKind == kNodeFile)
+                if (const HTREEITEM row = playlist_view::RowOf(tree, unit)) order.push_back(row);
+        ok = tree.ReorderChildren(nullptr, order) != FALSE;
+    }
+    tree.SetRedraw(TRUE);
+    ::InvalidateRect(tree.hwnd(), nullptr, FALSE);
+    Invalidate(false);
+    selectAll_.store(0);
+    // Whatever was inserted before a failure is replaced by the rebuild.
+    return ok;
 }
 
 void CPlaylistView::SelectUnitsById(const std::vector<UINT>& ids) {

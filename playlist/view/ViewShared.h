@@ -57,6 +57,21 @@ inline HTREEITEM RowOf(const CPlaylistTree& tree, const FACTORY_UNIT_INFO* unit)
     return row && tree.RowUnit(row) == unit ? row : nullptr;
 }
 
+// The insertion of a row for the unit, with the row attributes the host gave it. The record
+// gets the unit itself at once (the host's row value is 0 and the record would be given the unit
+// right after anyway).
+inline TREE_ROW_INSERT RowInsertFor(FACTORY_UNIT_INFO* unit, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
+    TREE_ROW_INSERT row;
+    row.mask = unit->rowMask;
+    row.text = " ";
+    row.state = unit->rowState;
+    row.stateMask = unit->rowStateMask;
+    row.unit = unit;
+    row.parent = parent;
+    row.insertAfter = after;
+    return row;
+}
+
 // A test seam: a hook run on a worker's thread at a named point (a file about to be read, a
 // step reached), with the name. Unset, it costs one atomic load.
 using SeamHook = void (*)(const char* what, void* context);

@@ -18,6 +18,7 @@ protected:
     }
     void TearDown() override {
         TestSetAudioSeekHold(0);
+        TestSetAudioOpenLimits(0, 0);
         GetAudio()->Stop();
         TestAudioCaptureRun(20);  // the engine takes the stop before the next test
         PumpPending();

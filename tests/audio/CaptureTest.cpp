@@ -82,6 +82,25 @@ TEST_F(Decoding, DamagedFilesNeverStopThePlayer) {
     EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);
 }
 
+TEST_F(Decoding, AFileThePlatformTakesTooLongToOpenIsSaidToBeUnplayable) {
+    // As a platform whose parser never finishes with a damaged file: the bound, not the
+    // platform, decides; the source that comes after all is shut down unseen.
+    TestSetAudioOpenLimits(200, 1500);
+    FACTORY_UNIT_INFO* slow = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(slow && GetAudio()->Play(slow));
+    ASSERT_TRUE(RunToEnd());
+    UINT serial = 0;
+    EXPECT_EQ(GetAudioTransport()->GetNotice(&serial), base::Utf8ToAnsi("재생할 수 없습니다: tone440.wav"));
+    EXPECT_EQ(Sounding(Take()).second, 0u);
+    // While the late source is still on its way, the next unit opens as usual.
+    TestSetAudioOpenLimits(0, 0);
+    FACTORY_UNIT_INFO* tone = MakeUnit(Fixture("tone440.wav"));
+    ASSERT_TRUE(tone && GetAudio()->Play(tone));
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<float> heard = Take();
+    EXPECT_NEAR(Frequency(heard, rate, Sounding(heard).first, Sounding(heard).second), 440, 2.0);
+}
+
 TEST_F(Decoding, AListOfNothingButUnplayableUnitsStopsInsteadOfSpinning) {
     std::vector<FACTORY_UNIT_INFO*> units;
     for (int i = 0; i < 8; ++i) units.push_back(MakeUnit(Fixture("corrupt.mp3")));

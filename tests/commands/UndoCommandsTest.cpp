@@ -221,6 +221,27 @@ TEST_F(UndoTest, TheHistoryIsFiftyStepsDeepAtLeast) {
     ExpectConsistent();
 }
 
+// A step keeps what its edit changed, not the list: one entry for one row removed or moved.
+TEST_F(UndoTest, AStepHoldsWhatTheEditChanged) {
+    Open(1);
+    Load({MakeLibrary()});
+    const playlist_view::CUndoHistory& history = View().UndoHistory();
+    const size_t afterLoad = history.HeldEntries();
+    Select({"b0"});
+    KeyUp(VK_DELETE);
+    WaitSettled();
+    EXPECT_EQ(history.HeldEntries(), afterLoad + 1);
+    Select({"loose"});
+    ASSERT_EQ(View().MoveSelection(Row("a0"), 1), 1);
+    WaitSettled();
+    EXPECT_EQ(history.HeldEntries(), afterLoad + 2);
+    // A title read again is no step.
+    const size_t depth = history.UndoDepth();
+    View().RefreshVisible(0, 1);
+    WaitSettled();
+    EXPECT_EQ(history.UndoDepth(), depth);
+}
+
 TEST_F(UndoTest, UndoOfDeletedFilesBringsBackTheEntriesOnlyWhenTheUserAgrees) {
     Open(1);
     Load({MakeLibrary()});

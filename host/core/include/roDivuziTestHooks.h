@@ -59,6 +59,9 @@ RODIVUZI_API void TestAudioCaptureFailOnce();
 // The audio thread stops this long after handing each seek to the decoding (0: not at all),
 // as a busy machine may stop it.
 RODIVUZI_API void TestSetAudioSeekHold(unsigned ms);
+// Opening a unit's media may take `limitMs` instead of the real bounds, and the platform's
+// opening is held `holdMs` longer than it takes (0 and 0 restore both).
+RODIVUZI_API void TestSetAudioOpenLimits(unsigned limitMs, unsigned holdMs);
 // Moves the frames captured so far out.
 RODIVUZI_API BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels);
 

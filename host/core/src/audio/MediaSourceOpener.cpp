@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Handles.h"
+#include "hooks/HookPoints.h"
 #include "base/Lock.h"
 
 namespace rodivuzi::audio {
@@ -51,6 +52,7 @@ public:
     }
     STDMETHODIMP GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(IMFAsyncResult* result) override {
+        hooks::AudioSourceOpened();
         MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
         base::ComPtr<IUnknown> object;
         HRESULT hr = fromBytes_ ? resolver_->EndCreateObjectFromByteStream(result, &type, object.put())
@@ -99,6 +101,7 @@ HRESULT OpenMediaSource(const std::wstring& url, IMFByteStream* bytes, DWORD tim
                : resolver->BeginCreateObjectFromURL(url.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, cookie.put(),
                                                     callback.get(), nullptr);
     if (FAILED(hr)) return hr;
+    if (const DWORD limit = hooks::AudioOpenLimitOverride()) timeoutMs = limit;
     const bool finished = ::WaitForSingleObject(callback->doneEvent(), timeoutMs) == WAIT_OBJECT_0;
     hr = callback->Take(source);
     if (!finished && hr == HRESULT_FROM_WIN32(ERROR_TIMEOUT) && cookie) resolver->CancelObjectCreation(cookie.get());

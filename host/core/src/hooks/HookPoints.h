@@ -34,6 +34,11 @@ size_t FolderWalkNamesOverride();
 // The audio thread has handed a seek to the decoding: a test may hold it there, as a busy
 // machine can.
 void AudioSeekHandedOver();
+// How long the platform may take to open a media source, in place of the real bounds, or 0.
+DWORD AudioOpenLimitOverride();
+// The platform has opened a media source (on its own thread): a test may hold it there, as a
+// platform that takes long to open does.
+void AudioSourceOpened();
 // The background duration reader is about to open a file (on its own thread).
 void DurationReadStarting(const char* path);
 // An output without a sound device (the capture, the paced sink), or nothing: the device.

@@ -15,6 +15,8 @@ int OsVersionOverride() { return 0; }
 size_t FolderWalkUnitsOverride() { return 0; }
 size_t FolderWalkNamesOverride() { return 0; }
 void AudioSeekHandedOver() {}
+DWORD AudioOpenLimitOverride() { return 0; }
+void AudioSourceOpened() {}
 void DurationReadStarting(const char*) {}
 std::unique_ptr<audio::CAudioOutput> MakeTestOutput(audio::OutputKind) { return nullptr; }
 

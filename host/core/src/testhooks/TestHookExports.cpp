@@ -97,6 +97,10 @@ UINT TestAudioCaptureRun(UINT ms) {
 
 void TestSetAudioSeekHold(unsigned ms) { TestRecorder::Instance().SetAudioSeekHold(ms); }
 
+void TestSetAudioOpenLimits(unsigned limitMs, unsigned holdMs) {
+    TestRecorder::Instance().SetAudioOpenLimits(limitMs, holdMs);
+}
+
 void TestAudioCaptureFailOnce() { rodivuzi::audio::CCaptureTape::Instance().FailNextService(); }
 
 BOOL TestAudioCaptureTake(std::vector<float>* samples, UINT* rate, UINT* channels) {

@@ -30,6 +30,12 @@ void AudioSeekHandedOver() {
     if (const unsigned ms = TestRecorder::Instance().AudioSeekHold()) ::Sleep(ms);
 }
 
+DWORD AudioOpenLimitOverride() { return TestRecorder::Instance().AudioOpenLimit(); }
+
+void AudioSourceOpened() {
+    if (const unsigned ms = TestRecorder::Instance().AudioOpenHold()) ::Sleep(ms);
+}
+
 void DurationReadStarting(const char* path) { TestRecorder::Instance().RunDurationReadHook(path); }
 
 }  // namespace rodivuzi::hooks

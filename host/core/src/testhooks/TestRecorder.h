@@ -51,6 +51,12 @@ public:
 
     void SetAudioSeekHold(unsigned ms) { seekHoldMs_ = ms; }
     unsigned AudioSeekHold() const { return seekHoldMs_; }
+    void SetAudioOpenLimits(unsigned limitMs, unsigned holdMs) {
+        openLimitMs_ = limitMs;
+        openHoldMs_ = holdMs;
+    }
+    unsigned AudioOpenLimit() const { return openLimitMs_; }
+    unsigned AudioOpenHold() const { return openHoldMs_; }
 
     void SetDurationReadHook(void (*hook)(const char*, void*), void* context);
     // Runs the hook, if any, outside the recorder's lock (it may wait).
@@ -75,6 +81,8 @@ private:
     volatile int osVersion_ = 0;
     volatile unsigned walkUnits_ = 0;
     volatile unsigned seekHoldMs_ = 0;
+    volatile unsigned openLimitMs_ = 0;
+    volatile unsigned openHoldMs_ = 0;
     volatile unsigned walkNames_ = 0;
 };
 
