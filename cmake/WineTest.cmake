@@ -12,7 +12,8 @@
 # $XDG_DATA_HOME/Trash, and that data folder does not exist there).
 function(add_wine_gtest name)
   cmake_parse_arguments(T "SERIAL;OWN_MAIN" "ALSA_CAPTURE;WITHOUT_RECYCLE_BIN" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # CrashExit.cpp: a crash fails the program (Wine's debugger would end it with exit code 0).
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/CrashExit.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE gtest_main)

@@ -44,7 +44,7 @@ protected:
     }
     UINT State(UINT id) {
         for (size_t i = 0; i < kProbeIds.size(); ++i)
-            if (kProbeIds[i] == id) return g_seen.states[i];
+            if (kProbeIds[i] == id) return i < g_seen.states.size() ? g_seen.states[i] : 0xFFFFFFFF;
         return 0xFFFFFFFF;
     }
     static bool Checked(UINT state) { return state != 0xFFFFFFFF && (state & MF_CHECKED); }
@@ -93,6 +93,7 @@ TEST_F(MenuTest, AnAlbumUnitShowsAlbumInformation) {
     Load({MakeLibrary()});
     Select({"a0"});
     FACTORY_UNIT_INFO* unit = Tree().RowUnit(Row("a0"));
+    ASSERT_NE(unit, nullptr);
     const std::string path = unit->path;
     unit->path = File("Best.SAB");
     const bool opened = OpenMenu(5);

@@ -100,7 +100,7 @@ TEST_F(FavouriteFolder, TheNameLosesTrailingSpacesOnlyAndAnEmptyOneIsRefused) {
         EXPECT_EQ(answered, 1);
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(MsgBoxTexts(), Strings(static_cast<size_t>(c.refusals), String(IDS_ENTER_FAVOURITE_NAME)));
-        if (c.refusals) {
+        if (c.refusals && !TestGetMsgBoxes().empty()) {
             EXPECT_EQ(TestGetMsgBoxes()[0].iconKind, kMsgIconWarning);
         }
         Strings expected = favouritesBefore;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "ViewShared.h"
 #include "base/Text.h"
 
 namespace view_test {
@@ -67,9 +70,23 @@ LRESULT HostWindow::OnCentreMessage(WPARAM wp, LPARAM lp) {
     return 0;
 }
 
+namespace {
+
+// A case whose helper failed fatally (a window that could not be made, say) goes on in its
+// body, since the failed assertion left only the helper; its waits would each run to their
+// bound, minutes in all, for what can no longer come. They end at once instead, while no
+// worker runs: a wait for work in flight (a teardown's) still waits for it.
+bool CaseGaveUp() {
+    return ::testing::Test::HasFatalFailure() && playlist_view::Shared().runningWorkers.load() == 0 &&
+           !IsGeneratorWorking();
+}
+
+}  // namespace
+
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
     const DWORD start = ::GetTickCount();
     for (;;) {
+        if (CaseGaveUp()) return done();
         // Looked at after every message: a queue that never runs dry must not hold the wait.
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

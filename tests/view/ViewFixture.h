@@ -44,7 +44,8 @@ private:
     LRESULT OnCentreMessage(WPARAM, LPARAM);
 };
 
-// Dispatches messages until done() holds (true) or the safety limit passes (false).
+// Dispatches messages until done() holds (true) or the safety limit passes (false). In a case
+// that has already failed fatally it only looks, while no worker runs.
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 60000);
 
 // A WAV file of the given length with LIST INFO title and artist.

@@ -164,6 +164,7 @@ TEST_F(ViewTest, FolderViewNumbersFilesInPreOrderAndMapsShownRows) {
     EXPECT_EQ(folders, 3);
     EXPECT_EQ(files, 6);
     EXPECT_EQ(host_.view.UnitCount(), 6u);
+    ASSERT_FALSE(rows.empty());
     ASSERT_EQ(rows.front().depth, 0);
 
     // Close every folder, innermost first; numbering still counts the files inside them.
