@@ -1,14 +1,34 @@
 #include "base/Text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <type_traits>
 #include <vector>
 
 namespace base {
 
+namespace {
+
+// Text of ASCII characters reads the same in the ANSI code pages and in UTF-8: it is widened
+// and narrowed here, without the platform's conversion (under Wine a slow path at every call for
+// a double-byte code page such as 949, and paths and titles are converted by the hundred
+// thousand).
+bool AsciiCompatible(UINT code_page) { return code_page == CP_ACP || code_page == CP_UTF8; }
+
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> text) {
+    for (Char c : text)
+        if (static_cast<std::make_unsigned_t<Char>>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 std::wstring ToWide(std::string_view text, UINT code_page) {
     if (text.empty()) return {};
+    if (AsciiCompatible(code_page) && IsAscii(text)) return std::wstring(text.begin(), text.end());
     int n = ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (n <= 0) return {};
     std::wstring out(static_cast<size_t>(n), L'\0');
@@ -18,6 +38,11 @@ std::wstring ToWide(std::string_view text, UINT code_page) {
 
 std::string ToAnsi(std::wstring_view text, UINT code_page) {
     if (text.empty()) return {};
+    if (AsciiCompatible(code_page) && IsAscii(text)) {
+        std::string out(text.size(), '\0');
+        std::transform(text.begin(), text.end(), out.begin(), [](wchar_t c) { return static_cast<char>(c); });
+        return out;
+    }
     int n = ::WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                                   nullptr, nullptr);
     if (n <= 0) return {};

@@ -1,5 +1,7 @@
 #include "formats/PlaylistText.h"
 
+#include <algorithm>
+
 #include <climits>
 
 namespace formats {
@@ -66,6 +68,13 @@ std::string EncodeText(std::wstring_view text, TextEncoding encoding, bool* loss
     if (lossy) *lossy = false;
     std::string out;
     if (text.empty() || text.size() > INT_MAX / 4) return out;
+    // ASCII text is the same bytes in either encoding, and the platform's conversion takes its
+    // slow path for every character of a double-byte system code page under Wine.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) {
+        out.resize(text.size());
+        std::transform(text.begin(), text.end(), out.begin(), [](wchar_t c) { return static_cast<char>(c); });
+        return out;
+    }
     const UINT codePage = encoding == TextEncoding::kUtf8 ? CP_UTF8 : CP_ACP;
     // Best-fit mappings would turn a name into another name; the default character is honest.
     const DWORD flags = codePage == CP_ACP ? WC_NO_BEST_FIT_CHARS : 0;

@@ -66,8 +66,15 @@ bool NumberedKey(std::wstring_view key, std::string_view prefix, unsigned long l
     return true;
 }
 
+// NameN=value, the value kept on its line (a line break inside would start a bogus key); written
+// straight into the text, without a copy of each value.
 void AppendKey(std::wstring& out, const wchar_t* name, int number, std::wstring_view value) {
-    out.append(name).append(std::to_wstring(number)).append(1, L'=').append(value).append(L"\r\n");
+    out.append(name).append(std::to_wstring(number)).append(1, L'=');
+    const size_t from = out.size();
+    out.append(value);
+    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                    [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+    out.append(L"\r\n");
 }
 
 }  // namespace
@@ -89,6 +96,13 @@ void CPlsFile::WriteEntry(int number, std::string_view path) {
 void CPlsFile::WriteEntry(int number, std::wstring_view path, std::string_view title, int length) {
     try {
         pending_.push_back({number, std::wstring(path), std::string(title), length, true});
+    } catch (...) {
+    }
+}
+
+void CPlsFile::WriteEntry(int number, std::wstring&& path, std::string&& title, int length) {
+    try {
+        pending_.push_back({number, std::move(path), std::move(title), length, true});
     } catch (...) {
     }
 }
@@ -121,13 +135,15 @@ bool CPlsFile::WriteCount(int count) {
         });
         if (!text.empty() && text.back() != L'\n' && text.back() != L'\r') text += L"\r\n";
         text += L"[playlist]\r\n";
+        size_t size = text.size();
+        for (const Pending& entry : pending_) size += entry.path.size() + entry.title.size() + 48;
+        text.reserve(size);
         bool version2 = false;
         for (const Pending& entry : pending_) {
-            AppendKey(text, L"File", entry.number, formats_detail::OneLine(std::wstring_view(entry.path)));
+            AppendKey(text, L"File", entry.number, entry.path);
             if (!entry.version2) continue;
             version2 = true;
-            if (!entry.title.empty())
-                AppendKey(text, L"Title", entry.number, base::ToWide(formats_detail::OneLine(entry.title)));
+            if (!entry.title.empty()) AppendKey(text, L"Title", entry.number, base::ToWide(entry.title));
             AppendKey(text, L"Length", entry.number, std::to_wstring(entry.length < 0 ? -1 : entry.length));
         }
         text.append(L"NumberOfEntries=").append(std::to_wstring(count)).append(L"\r\n");

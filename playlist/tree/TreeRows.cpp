@@ -1,5 +1,6 @@
 #include "tree/TreeRows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -80,7 +81,11 @@ CTreeRows::Erased CTreeRows::Erase(HTREEITEM item) {
 
 void CTreeRows::Reserve(size_t more) {
     std::unique_lock hold(lock_);
-    nodes_.reserve(nodes_.size() + more);
+    // Room for at least twice the rows once it runs out: a reserve of just what a batch needs
+    // would rehash every node at every batch of a long load.
+    const size_t needed = nodes_.size() + more;
+    if (static_cast<float>(needed) > static_cast<float>(nodes_.bucket_count()) * nodes_.max_load_factor())
+        nodes_.reserve(std::max(needed, nodes_.size() * 2));
 }
 
 void CTreeRows::Reorder(HTREEITEM parent, const std::vector<HTREEITEM>& children) {

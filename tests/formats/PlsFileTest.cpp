@@ -123,6 +123,20 @@ TEST_F(PlsFileTest, WritesTheBytesOfTheProfileFunctionsInOnePass) {
     }
 }
 
+// A line break inside a name would start a bogus key: it is written as a space, in the path and
+// the title alike, whether the values are handed over or copied.
+TEST_F(PlsFileTest, LineBreaksInsideNamesBecomeSpaces) {
+    CPlsFile file;
+    file.SetFileName(path);
+    file.WriteEntry(1, std::wstring(L"C:\\a\r\nb.mp3"), std::string("one\rtwo\nthree"), 5);
+    const std::wstring second = L"C:\\c\n.mp3";
+    file.WriteEntry(2, std::wstring_view(second), std::string_view("x\r\n"), -1);
+    ASSERT_TRUE(file.WriteCount(2));
+    EXPECT_EQ(ReadBytes(path), "[playlist]\r\nFile1=C:\\a  b.mp3\r\nTitle1=one two three\r\nLength1=5\r\n"
+                               "File2=C:\\c .mp3\r\nTitle2=x  \r\nLength2=-1\r\nNumberOfEntries=2\r\nVersion=2\r\n");
+    EXPECT_EQ(Read(path).size(), 2u);
+}
+
 TEST_F(PlsFileTest, NamesBeyondTheSystemCodePageMakeTheFileUtf8AndComeBack) {
     const std::vector<Written> entries = {
         {L"C:\\Nhạc\\Tiếng Việt.mp3", Ansi("노래"), 100},

@@ -26,6 +26,8 @@ public:
     // With the version 2 keys: "TitleN" (8-bit, system code page; none when empty) and
     // "LengthN" (seconds, -1 unknown); WriteCount then adds "Version=2".
     void WriteEntry(int number, std::wstring_view path, std::string_view title, int length);
+    // The same, taking the texts over without a copy.
+    void WriteEntry(int number, std::wstring&& path, std::string&& title, int length);
     // True when the finished file replaced the old one.
     bool WriteCount(int count);
     // The platform's error when WriteCount failed.
