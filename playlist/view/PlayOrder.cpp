@@ -28,12 +28,10 @@ void CPlayOrder::Append(FACTORY_UNIT_INFO* unit) {
     source_.push_back(unit);
 }
 
-void CPlayOrder::SetSource(UNIT_LIST units) {
-    {
-        base::ScopedCriticalSection hold(dataLock_);
-        source_.swap(units);
-    }
-    // The old list's references go outside the lock.
+UNIT_LIST CPlayOrder::SetSource(UNIT_LIST units) {
+    base::ScopedCriticalSection hold(dataLock_);
+    source_.swap(units);
+    return units;  // its references go outside the lock
 }
 
 void CPlayOrder::DropRemoved() {

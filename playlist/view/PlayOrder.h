@@ -30,8 +30,9 @@ public:
     // Source list, refilled by every numbering pass.
     void ClearSource();
     void Append(FACTORY_UNIT_INFO* unit);
-    // Replaces the source list in one step (the numbering pass builds it aside).
-    void SetSource(UNIT_LIST units);
+    // Replaces the source list in one step (the numbering pass builds it aside); gives back the
+    // list it replaced, for the caller to let go outside its own locks.
+    UNIT_LIST SetSource(UNIT_LIST units);
     size_t SourceCount();
     // Drops removed units from every list at once (a removal, before the next rebuild); the
     // position keeps to the unit it was on, or the one after it.

@@ -157,14 +157,19 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
         if (shared.reindexGeneration.load() != generation) return false;
     }
     playlist_view::NumberingSeam().Run("numbered");
-    playOrder_.SetSource(order);
-    totalSeconds_.store(total);
-    resumeUnitId_.store(resumeUnit);
+    // Published only while this pass is still the current one: a removal that moves the
+    // generation on after the last row was counted clears the list under the same lock, and a
+    // result published after that would bring back the units it removed.
+    std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(order);
+    UNIT_LIST replacedSource;
     {
-        std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(std::move(order));
         base::ScopedCriticalSection hold(publishLock_);
+        if (shared.reindexGeneration.load() != generation) return false;
+        replacedSource = playOrder_.SetSource(std::move(order));
+        totalSeconds_.store(total);
+        resumeUnitId_.store(resumeUnit);
         displayOrder_.swap(published);
-    }  // the list it replaced goes here, outside the lock
+    }  // the lists it replaced go here, outside the lock
     ::InvalidateRect(Tree().hwnd(), nullptr, FALSE);
     AnnounceTotalTime(total);
     // Counted again on the user-interface thread, from the order just published, so that the
@@ -193,9 +198,11 @@ bool CPlaylistView::RowPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, unsigned
         if (!row.expanded) skipBelow = row.depth;
         if (Shared().reindexGeneration.load() != generation) return false;
     }
-    lastRowItem_.store(last);
     std::shared_ptr<const std::vector<HTREEITEM>> published = std::make_shared<const std::vector<HTREEITEM>>(std::move(visible));
+    // As the numbering pass's: rows deleted after the walk never come back in a late result.
     base::ScopedCriticalSection hold(publishLock_);
+    if (Shared().reindexGeneration.load() != generation) return false;
+    lastRowItem_.store(last);
     visibleRows_.swap(published);
     return true;
 }

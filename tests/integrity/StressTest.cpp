@@ -6,7 +6,8 @@
 // against a reference model: the rows equal the model, the numbers count the file rows 1..n in
 // display order, the display order and the saved .mvl equal the rows, the play order is a
 // permutation of the file units, and no list reaches a freed unit (the lifetime's checking mode
-// keeps freed units poisoned, so a use after free is seen every time).
+// keeps freed units poisoned, so a use after free is seen every time; the trees' checking mode
+// fails the run when a deleted row's handle would reach the tree control).
 //
 //   stress_tests.exe                 a few sequences (the suite's run, seconds)
 //   stress_tests.exe --minutes=10    sequences until the time is up
@@ -25,6 +26,7 @@
 
 #include "CTagBatchDlg.h"
 #include "PluginHarness.h"
+#include "StaleRowCheck.h"
 #include "StressModel.h"
 #include "ViewFixture.h"
 #include "ViewShared.h"
@@ -218,6 +220,14 @@ private:
         if (adoptOrder_) AdoptObservedOrder();
     }
 
+    // Before rows or entries are matched to the model by their place: an order the host chose
+    // (keeping the selection, a random sort) is taken into the model first, or they would be
+    // matched to the wrong entries. False when the list did not settle.
+    bool TakeHostOrder() {
+        if (adoptOrder_) Settle();
+        return !::testing::Test::HasFailure();
+    }
+
     std::string Trace() const {
         return base::Format("\nseed %u (reproduce with --seed=%u), step %d\n", seed_, seed_, step_) + log_;
     }
@@ -395,6 +405,7 @@ private:
             Log("save while busy");
             return;
         }
+        if (!TakeHostOrder()) return;
         ApplyPending();
         const std::string path = base::JoinPath(scratch_, base::Format("saved%d.mvl", static_cast<int>(saves_.size())));
         ASSERT_EQ(View().SaveToFile(path), 1);
@@ -425,6 +436,7 @@ private:
 
     Selection Choose(int most) {
         Selection selection;
+        if (!TakeHostOrder()) return selection;
         CPlaylistTree& tree = View().Tree();
         tree.SelectAll(FALSE);
         const std::vector<TREE_ROW_SNAPSHOT> rows = Snapshot();
@@ -579,6 +591,7 @@ private:
     }
 
     void Import() {
+        if (!Busy() && !TakeHostOrder()) return;
         CTagBatchDlg* dialog = CTagBatchDlg::Open(View());
         ASSERT_NE(dialog, nullptr);
         const bool idle = !Busy();
@@ -802,6 +815,9 @@ protected:
         Reset(static_cast<int>(seed % 2));
         Sequence sequence(seed, library_, scratch_);
         sequence.Run(g_options.steps);
+        // A failure seen outside the sequence's own checks (the tree's checking mode) names
+        // its seed here.
+        if (HasFailure()) std::printf("failed: the sequence of seed %u (reproduce with --seed=%u)\n", seed, seed);
         return !HasFailure();
     }
 
@@ -835,6 +851,7 @@ protected:
     static inline bool started_ = false;
     static inline std::string automatic_;
     static inline std::vector<std::pair<bool, std::string>> kept_;
+    StaleRowCheck staleRows_;  // a deleted row's handle reaching the control fails the run
     Library library_;
     std::string scratch_;
 };

@@ -413,6 +413,30 @@ TEST_F(ViewTest, ADurationThatComesWhileTheNumberingWalksIsInTheLastTotal) {
     EXPECT_EQ(host_.view.TotalSeconds(), expected);
 }
 
+// Everything removed while a numbering pass has walked the rows but not yet published them:
+// the pass's late result never brings the removed units back.
+TEST_F(ViewTest, ANumberingPassOvertakenByRemoveAllPublishesNothing) {
+    Open();
+    OpenPaths(MakeTracks(folder_, 6));
+    WaitSettled();
+    ASSERT_EQ(host_.view.DisplayOrder()->size(), 6u);
+
+    NumberingWatch numbering;
+    numbering.Hold("numbered");
+    host_.view.RequestReindex(2, 0, 1);
+    ASSERT_TRUE(PumpUntil([&] { return numbering.Holding(); }));
+    ASSERT_EQ(host_.view.RemoveAll(1), 1);
+    numbering.Release();
+    WaitSettled();
+    EXPECT_EQ(Rows().size(), 0u);
+    ASSERT_TRUE(host_.view.DisplayOrder());
+    EXPECT_TRUE(host_.view.DisplayOrder()->empty()) << "the removed units came back as the display order";
+    EXPECT_EQ(host_.view.PlayOrder().SourceCount(), 0u);
+    EXPECT_EQ(host_.view.TotalSeconds(), 0u);
+    ASSERT_TRUE(host_.view.VisibleRows());
+    EXPECT_TRUE(host_.view.VisibleRows()->empty());
+}
+
 TEST_F(ViewTest, ChangedTitlePatternRebuildsVisibleTitlesAndTotal) {
     Open();
     OpenPaths(MakeTracks(folder_, 5));
