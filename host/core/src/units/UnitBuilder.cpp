@@ -11,6 +11,12 @@ namespace rodivuzi {
 namespace {
 
 std::string ToAnsiLossy(const std::wstring& text, bool* lossy) {
+    // ASCII text is the same bytes in the system code page: no call to the platform, whose
+    // conversion takes its slow path for a double-byte code page under Wine.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; })) {
+        if (lossy) *lossy = false;
+        return base::ToAnsi(text);
+    }
     BOOL usedDefault = FALSE;
     std::string out;
     if (!text.empty() && text.size() < 0x10000000) {
