@@ -11,7 +11,8 @@
 namespace base {
 
 // The text in the code page when every character converts as itself (no best-fit stand-in, no
-// default character); false otherwise. Empty text converts.
+// default character); false otherwise. Empty text converts. For the ANSI and OEM code pages:
+// UTF-8 spells everything and the platform refuses the check for it.
 bool SpellInCodePage(std::wstring_view text, std::string& out, UINT codePage = CP_ACP);
 
 // An 8-bit path that names what `path` names: the path itself where the code page spells it,
