@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/Handles.h"
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 
 namespace playlist {
@@ -18,6 +19,28 @@ bool FileSearchFinds(const std::string& path) {
     return static_cast<bool>(found);
 }
 
+bool FileSearchFinds(const std::wstring& path) {
+    if (path.empty()) return false;
+    WIN32_FIND_DATAW data{};
+    base::UniqueFindHandle found(::FindFirstFileW(path.c_str(), &data));
+    return static_cast<bool>(found);
+}
+
+BOOL MakeDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr); }
+BOOL MakeDirectory(const std::wstring& path) { return ::CreateDirectoryW(path.c_str(), nullptr); }
+
+template <typename Text>
+void MakeFolderTree(const Text& path) {
+    if (FileSearchFinds(path)) return;
+    if (MakeDirectory(path)) return;
+    size_t cut = path.rfind('\\');
+    if (cut == Text::npos) cut = path.rfind('/');
+    // Each level drops one separator, so this ends at a path without one.
+    if (cut == Text::npos) return;
+    MakeFolderTree(path.substr(0, cut));
+    MakeDirectory(path);
+}
+
 }  // namespace
 
 bool PathExists(std::string path) {
@@ -26,21 +49,14 @@ bool PathExists(std::string path) {
     return FileSearchFinds(path);
 }
 
-void CreateFolderTree(const std::string& path) {
-    if (FileSearchFinds(path)) return;
-    if (::CreateDirectoryA(path.c_str(), nullptr)) return;
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) cut = path.rfind('/');
-    // Each level drops one separator, so this ends at a path without one.
-    if (cut == std::string::npos) return;
-    CreateFolderTree(path.substr(0, cut));
-    ::CreateDirectoryA(path.c_str(), nullptr);
+void CreateFolderTree(const std::string& path) { MakeFolderTree(path); }
+void CreateFolderTree(const std::wstring& path) { MakeFolderTree(path); }
+
+std::wstring AppDataFolderWide() {
+    const std::wstring folder = base::ShellFolderPath(CSIDL_APPDATA);
+    return folder.empty() ? folder : base::JoinPath(folder, L"Orvanta\\Mavrin");
 }
 
-std::string AppDataFolder() {
-    char folder[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE)) return {};
-    return base::JoinPath(folder, "Orvanta\\Mavrin");
-}
+std::string AppDataFolder() { return base::CodePagePath(AppDataFolderWide()); }
 
 }  // namespace playlist

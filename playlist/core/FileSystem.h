@@ -11,9 +11,13 @@ bool PathExists(std::string path);
 // Creates a folder and, where needed, its parents. Gives up quietly: whether the folder
 // exists afterwards is for the caller to test.
 void CreateFolderTree(const std::string& path);
+void CreateFolderTree(const std::wstring& path);
 
 // The user's application-data folder joined with "Orvanta\Mavrin"; empty when the platform
 // does not name one.
+std::wstring AppDataFolderWide();
+// The same folder in the code page (its short form where the user's folder has characters the
+// code page lacks); empty when the platform names none or the code page cannot spell it.
 std::string AppDataFolder();
 
 }  // namespace playlist

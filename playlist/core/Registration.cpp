@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 #include "core/FileSystem.h"
 #include "core/PluginModule.h"
@@ -22,10 +23,13 @@ void SetNumber(HKEY key, const char* name, DWORD value) {
     ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
 }
 
-std::string ModuleFile() {
-    char path[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameA(PluginModule(), path, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+// The plug-in's file in the code page (a short form where the install folder under the user's
+// profile has characters it lacks), and its own name, which the record keeps.
+std::string ModuleFile() { return base::CodePagePath(base::ModuleFilePath(PluginModule())); }
+
+std::string ModuleFileName() {
+    const std::wstring path = base::ModuleFilePath(PluginModule());
+    return base::ToAnsi(path.substr(path.find_last_of(L"\\/") + 1));
 }
 
 }  // namespace
@@ -68,7 +72,7 @@ LONG WriteRegistrationRecord() {
 
     const std::string file = ModuleFile();
     SetText(key.get(), "itemname", kPluginName);
-    SetText(key.get(), "filename", std::string(base::FileNamePart(file)));
+    SetText(key.get(), "filename", ModuleFileName());
     SetText(key.get(), "version", FileVersionText(file));
     SetNumber(key.get(), "showmode", showMode);
     SetNumber(key.get(), "main", 0);

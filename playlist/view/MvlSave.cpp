@@ -176,6 +176,6 @@ void CMvlSave::OpenToEveryone(const std::wstring& path) {
     const std::wstring full = CPlainFile::LongPath(path);
     ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
     CAccessGrant grant;
-    if (grant.Init("everyone", 0xF003F, 3)) grant.GrantFile(base::ToAnsi(path));
+    if (grant.Init("everyone", 0xF003F, 3)) grant.GrantFile(std::wstring_view(path));
     grant.Release();
 }

@@ -5,6 +5,7 @@
 
 #include "AlbumRules.h"
 #include "PlaylistView.h"
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 #include "dialogs/CVirtualFolderDlg.h"
 #include "formats/QzpArchive.h"
@@ -29,10 +30,11 @@ private:
     bool ok_;
 };
 
+// Under the user's profile, so spelt in the code page through its short form where needed.
 std::string TempFolder() {
-    char temp[MAX_PATH + 1] = {};
-    DWORD length = ::GetTempPathA(MAX_PATH, temp);
-    return length > 0 && length <= MAX_PATH ? std::string(temp, length) : std::string();
+    wchar_t temp[MAX_PATH + 1] = {};
+    DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+    return length > 0 && length <= MAX_PATH ? base::CodePagePath(std::wstring_view(temp, length)) : std::string();
 }
 
 }  // namespace
@@ -63,7 +65,13 @@ void CPlaylistView::OpenAlbum(FACTORY_UNIT_INFO* unit) {
         SendCallFunction("_kernel", kMsgFileInfo, reinterpret_cast<WPARAM>(unit), 0);
         return;
     }
-    std::string target = playlist_view::AlbumTargetFolder(TempFolder(), albumPath);
+    const std::string temp = TempFolder();
+    // Without one the pages would land in whatever the current folder is.
+    if (temp.empty()) {
+        archive.Unload();
+        return;
+    }
+    std::string target = playlist_view::AlbumTargetFolder(temp, albumPath);
     for (const std::string& entry : playlist_view::AlbumPageEntries(listing))
         if (!archive.ExtractEntry(albumPath, target, 0, entry.c_str())) break;
     std::string index = base::JoinPath(target, "index.htm");

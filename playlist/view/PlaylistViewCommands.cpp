@@ -393,17 +393,26 @@ int CPlaylistView::RemoveOthers() {
     {
         FlagScope removing(shared.removing);
         RemoveEverything(true);
-        // Folders first, in ascending ID, so that a kept folder exists before its children.
-        for (int pass = 0; pass < 2; ++pass) {
-            const int kind = pass == 0 ? kNodeFolder : kNodeFile;
+        // Folders first, in ascending ID, each once its kept parent is in: a folder moved into
+        // one made after it has the lower ID, and would otherwise lose its parent.
+        auto push = [&](std::unique_ptr<FACTORY_UNIT_INFO>& copy) {
+            if (copy->parentId && !factory->FindUnit(copy->parentId)) copy->parentId = 0;
+            // The copy carries its image kind: a favourite folder stays one, open or closed.
+            factory->PushUnit(*copy);
+            copy.reset();
+        };
+        for (bool pushed = true; pushed;) {
+            pushed = false;
             for (auto& [id, copy] : kept) {
-                if (!copy || copy->nodeKind != kind) continue;
-                if (copy->parentId && !factory->FindUnit(copy->parentId)) copy->parentId = 0;
-                // The copy carries its image kind: a favourite folder stays one, open or closed.
-                factory->PushUnit(*copy);
-                copy.reset();
+                if (!copy || copy->nodeKind != kNodeFolder) continue;
+                const auto parent = copy->parentId ? kept.find(copy->parentId) : kept.end();
+                if (parent != kept.end() && parent->second) continue;  // its parent goes first
+                push(copy);
+                pushed = true;
             }
         }
+        for (auto& [id, copy] : kept)
+            if (copy) push(copy);  // files, and folders of a cycle no list can hold
     }
     if (shared.loading.load()) shared.abortLoad.store(true);
     StartLoad(1, 0);

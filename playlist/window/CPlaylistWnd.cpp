@@ -127,7 +127,9 @@ LRESULT CPlaylistWnd::OnEndSession(WPARAM wp, LPARAM) {
 }
 
 void CPlaylistWnd::PrepareAppDataFolder() {
+    // Made through the wide path: a user folder the code page cannot spell is made all the same.
+    appDataFolderWide_ = playlist::AppDataFolderWide();
+    if (!appDataFolderWide_.empty()) playlist::CreateFolderTree(appDataFolderWide_);
     appDataFolder_ = playlist::AppDataFolder();
-    if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
-    view_.AutoSave().SetPath(base::ToWide(AutomaticPlaylistPath()));
+    view_.AutoSave().SetPath(AutomaticPlaylistPathWide());
 }

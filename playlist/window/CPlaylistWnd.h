@@ -129,8 +129,10 @@ private:
 public:
     static constexpr UINT_PTR kStartupTimer = 0xF001;
     static constexpr UINT kStartupRetryMs = 50;  // the start-up step's next try while the list is busy
-    // The automatic playlist, "Mavrin.mvl" in the application-data folder.
+    // The automatic playlist, "Mavrin.mvl" in the application-data folder; the wide path is the
+    // one saved to, as the 8-bit one may be a short form or missing.
     std::string AutomaticPlaylistPath() const;
+    std::wstring AutomaticPlaylistPathWide() const;
     void SaveAutomaticPlaylist();
     // The start-up step; also what the timer runs. It never runs inside itself: a request that
     // arrives while it runs (its alert's loop dispatches messages) is run after it.
@@ -158,6 +160,7 @@ private:
     CSkinItem searchToggleItem_;
     std::string pluginName_;
     std::string appDataFolder_;
+    std::wstring appDataFolderWide_;
     int searchShown_ = 0;
     int startupParamsPending_ = 0;
     int firstShow_ = 1;

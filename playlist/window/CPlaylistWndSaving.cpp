@@ -7,6 +7,7 @@
 namespace {
 
 constexpr char kAutomaticPlaylist[] = "Mavrin.mvl";
+constexpr wchar_t kAutomaticPlaylistWide[] = L"Mavrin.mvl";
 // How long the automatic save waits for a load or numbering pass to finish.
 constexpr DWORD kSettleLimitMs = 10000;
 
@@ -20,6 +21,10 @@ void WaitForSettledList(CPlaylistView& view) {
 
 std::string CPlaylistWnd::AutomaticPlaylistPath() const {
     return appDataFolder_.empty() ? std::string() : base::JoinPath(appDataFolder_, kAutomaticPlaylist);
+}
+
+std::wstring CPlaylistWnd::AutomaticPlaylistPathWide() const {
+    return appDataFolderWide_.empty() ? std::wstring() : base::JoinPath(appDataFolderWide_, kAutomaticPlaylistWide);
 }
 
 LRESULT CPlaylistWnd::OnOpenPlaylistDialog(WPARAM, LPARAM) {
@@ -40,9 +45,9 @@ LRESULT CPlaylistWnd::OnAutomaticSave(WPARAM, LPARAM) {
 void CPlaylistWnd::SaveAutomaticPlaylist() {
     // Saving a list that is still loading would put a part of it in place of the whole.
     WaitForSettledList(view_);
-    const std::string path = AutomaticPlaylistPath();
+    const std::wstring path = AutomaticPlaylistPathWide();
     if (path.empty()) return;
     // The same writer as the automatic saves, which give way to it.
-    view_.AutoSave().SetPath(base::ToWide(path));
+    view_.AutoSave().SetPath(path);
     view_.AutoSave().SaveNow();
 }

@@ -49,7 +49,7 @@ PCUBEUNIT SongListEntryToUnit(std::wstring_view inverted) {
 
 namespace {
 
-constexpr char kBackupPlaylist[] = "MavrinBackup.mvl";
+constexpr wchar_t kBackupPlaylist[] = L"MavrinBackup.mvl";
 
 bool UsesWideReader() {
     const int version = MavrinGetOsVersion();
@@ -192,8 +192,7 @@ std::string PlayWhileBusyText() { return GetResourceString(playlist::PluginModul
 }  // namespace
 
 bool CPlaylistWnd::ReplaceListForPlay() {
-    appDataFolder_ = playlist::AppDataFolder();
-    if (!appDataFolder_.empty()) playlist::CreateFolderTree(appDataFolder_);
+    PrepareAppDataFolder();
     // An empty view at start-up leaves the last session's list in the automatic playlist, which
     // the backup then takes; units added under the alert never replace it there.
     // (The rows as they are now: the published count lags behind a load that has just ended.)
@@ -210,15 +209,15 @@ bool CPlaylistWnd::ReplaceListForPlay() {
         MavrinMsgBox(hwnd(), kMsgIconWarning, PlayWhileBusyText().c_str(), 1);
         return false;
     }
-    const std::string automatic = AutomaticPlaylistPath();
+    const std::wstring automatic = AutomaticPlaylistPathWide();
     if (!automatic.empty() && listShown && !view_.CurrentFileUnits().empty()) {
-        view_.AutoSave().SetPath(base::ToWide(automatic));
+        view_.AutoSave().SetPath(automatic);
         view_.AutoSave().SaveNow();
         // Emptying a list that exists nowhere else would lose it: the new files are added instead.
         if (!view_.LastSaveSucceeded()) return false;
     }
     if (!automatic.empty())
-        ::CopyFileA(automatic.c_str(), base::JoinPath(appDataFolder_, kBackupPlaylist).c_str(), FALSE);
+        ::CopyFileW(automatic.c_str(), base::JoinPath(appDataFolderWide_, kBackupPlaylist).c_str(), FALSE);
     if (!view_.RemoveAll(1)) {
         MavrinMsgBox(hwnd(), kMsgIconWarning, PlayWhileBusyText().c_str(), 1);
         return false;

@@ -24,9 +24,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 std::string DefaultSkinFolder() {
-    char appData[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE)) appData[0] = '\0';
-    return base::JoinPath(base::JoinPath(appData, "Orvanta\\Mavrin"), "MavrinSkin");
+    return base::JoinPath(playlist::AppDataFolder(), "MavrinSkin");
 }
 
 // Once: the host's skin-error flag silences every later report.

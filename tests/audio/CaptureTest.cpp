@@ -8,16 +8,21 @@ namespace {
 
 using Decoding = CaptureFixture;
 
+struct Tone {
+    const char* file;
+    double hz;
+    int ms;
+    int primingMs;  // the file's time before the tone proper, left out of its pitch and level
+};
+// The MP3 may carry its encoder's padding where the platform does not trim it. The WMA
+// decoder here plays its encoder's first frame (2048 samples, 46 ms) untrimmed, and what
+// sounds in it differs from run to run: near silence, or the tone fading.
+const Tone kTones[] = {{"tone440.wav", 440, 2000, 0},   {"tone440.mp3", 440, 2000, 0},  {"tone440.ogg", 440, 2000, 0},
+                       {"tone440.flac", 440, 2000, 0},  {"tone440.wma", 440, 2000, 50}, {"tone440.asf", 440, 2000, 50},
+                       {"mono1000.wav", 1000, 1000, 0}};
+
 TEST_F(Decoding, EveryFormatSoundsForItsLengthAtItsPitch) {
-    struct Case {
-        const char* file;
-        double hz;
-        int ms;
-    };
-    // The MP3 may carry its encoder's padding where the platform does not trim it.
-    const Case cases[] = {{"tone440.wav", 440, 2000}, {"tone440.mp3", 440, 2000}, {"tone440.ogg", 440, 2000},
-                          {"tone440.flac", 440, 2000}, {"mono1000.wav", 1000, 1000}};
-    for (const Case& c : cases) {
+    for (const Tone& c : kTones) {
         SCOPED_TRACE(c.file);
         FACTORY_UNIT_INFO* unit = MakeUnit(Fixture(c.file));
         ASSERT_TRUE(unit);
@@ -26,10 +31,35 @@ TEST_F(Decoding, EveryFormatSoundsForItsLengthAtItsPitch) {
         const std::vector<float> heard = Take();
         const auto [first, last] = Sounding(heard);
         EXPECT_NEAR(Ms(last - first), c.ms, 60);
-        EXPECT_NEAR(Frequency(heard, rate, first, last), c.hz, 2.0);
-        EXPECT_NEAR(Peak(heard, first, last), 0.3, 0.03);
+        const size_t tone = first + rate * c.primingMs / 1000;
+        EXPECT_NEAR(Frequency(heard, rate, tone, last), c.hz, 2.0);
+        EXPECT_NEAR(Peak(heard, tone, last), 0.3, 0.03);
         EXPECT_EQ(Status().state, kAudioStopped);
         EXPECT_EQ(GetAudio()->GetAdvanceState(), 1);
+    }
+}
+
+TEST_F(Decoding, EveryFormatKnowsItsLengthAndASeekLandsInIt) {
+    for (const Tone& c : kTones) {
+        SCOPED_TRACE(c.file);
+        FACTORY_UNIT_INFO* unit = MakeUnit(Fixture(c.file));
+        ASSERT_TRUE(unit && GetAudio()->Play(unit));
+        TestAudioCaptureRun(200);
+        EXPECT_NEAR(static_cast<int>(Status().durationMs), c.primingMs + c.ms, 60);
+        EXPECT_NEAR(static_cast<int>(Status().positionMs), 200, 40);
+        ASSERT_TRUE(Status().seekable);
+        const int target = c.ms / 2;
+        ASSERT_TRUE(GetAudioTransport()->Seek(target));
+        TestAudioCaptureRun(5);
+        EXPECT_NEAR(static_cast<int>(Status().positionMs), target, 50);
+        Take();
+        // From the new place to the end sounds the rest of the file, no more and no less.
+        ASSERT_TRUE(RunToEnd());
+        const std::vector<float> rest = Take();
+        const auto [first, last] = Sounding(rest);
+        EXPECT_NEAR(Ms(last), c.primingMs + c.ms - target - 5, 60);
+        EXPECT_NEAR(Frequency(rest, rate, first, last), c.hz, 2.0);
+        EXPECT_EQ(Status().state, kAudioStopped);
     }
 }
 
@@ -60,7 +90,8 @@ TEST_F(Decoding, WhatCannotBeDecodedIsSaidAndTheListMovesOn) {
 
 TEST_F(Decoding, DamagedFilesNeverStopThePlayer) {
     // Each either plays what it holds or is said to be unplayable; either way the end comes.
-    for (const char* name : {"empty.mp3", "truncated.mp3", "channels200.wav", "rate0.wav", "corrupt.mp3"}) {
+    for (const char* name : {"empty.mp3", "truncated.mp3", "channels200.wav", "rate0.wav", "corrupt.mp3",
+                             "truncated.wma", "hugeheader.wma"}) {
         SCOPED_TRACE(name);
         FACTORY_UNIT_INFO* unit = MakeUnit(Fixture(name));
         ASSERT_TRUE(unit);

@@ -108,6 +108,23 @@ TEST_F(CommandsTest, RemoveOthersKeepsASelectedFolderWithItsContentsAtTheTop) {
         if (row.depth == 0) EXPECT_EQ(row.unit->parentId, 0u) << Name(row.unit);
 }
 
+TEST_F(CommandsTest, RemoveOthersKeepsAFolderMovedIntoALaterFolderInsideIt) {
+    Open(0);
+    Load({MakeLibrary()});
+    // A came before B, so its unit is older than the folder it now lies in.
+    Select({"A"});
+    ASSERT_EQ(View().MoveSelection(Row("b0"), 3), 1);
+    WaitSettled();
+    Select({"B"});
+    Command(36005);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    // Inside B still, folders before files as keeping always orders them.
+    EXPECT_EQ(Outline(), (Strings{"B", " A", "  a0", "  a1", "  a2", " b0", " b1"}));
+    ExpectConsistent();
+}
+
 TEST_F(CommandsTest, DeletingFilesAsksFirstAndSendsThemAway) {
     Open(1);
     Load({MakeLibrary()});

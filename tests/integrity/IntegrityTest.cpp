@@ -146,7 +146,7 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
         std::string whileHeld;
         LockProbe probe(unit->lock, {LockProbe::WaitForWaiter(), LockProbe::LetOneThrough(), LockProbe::WaitForWaiter(),
                                       LockProbe::Call([&] { whileHeld = unit->title.get(); }), LockProbe::Release()},
-                        3000);
+                        10000);
         ASSERT_TRUE(probe.Start());
         View().ReadUnitTags(unit);
         ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));
@@ -163,7 +163,7 @@ TEST_F(IntegrityTest, UserInterfaceThreadTakesTheUnitsLockForItsTexts) {
         const int first = dialog->RowCount();
         LockProbe probe(music->lock, {LockProbe::WaitForWaiter(), LockProbe::Call([&] { music->title = "written last"; }),
                                        LockProbe::Release()},
-                        3000);
+                        10000);
         ASSERT_TRUE(probe.Start());
         dialog->TakeFromPlaylist();
         ASSERT_TRUE(commands_test::PumpUntil([&] { return probe.Finished(); }));

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "PluginHarness.h"
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 #include "core/FileSystem.h"
 
@@ -46,6 +47,21 @@ TEST_F(Folders, CreatesEveryMissingLevel) {
     playlist::CreateFolderTree("d/e/f");
     ::SetCurrentDirectoryA(previous);
     EXPECT_TRUE(IsDirectory(root_ + "\\d\\e\\f"));
+}
+
+// The folders of a user whose name code page 949 cannot spell (Vietnamese here): made through
+// the wide path, and named in 8 bits by the short form.
+TEST_F(Folders, CreatesFoldersTheCodePageCannotSpell) {
+    const std::wstring user = base::ToWide(root_) + L"\\Ngh\x1EC7 Thu\x1EADt";
+    const std::wstring folder = user + L"\\AppData\\Orvanta\\Mavrin";
+    playlist::CreateFolderTree(folder);
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    playlist::CreateFolderTree(folder);  // an existing folder is left as it is
+    EXPECT_TRUE(IsDirectory(base::CodePagePath(folder)));
+    // Its 8-bit spelling with '?' names nothing: that is what the wide path is for.
+    EXPECT_FALSE(IsDirectory(base::ToAnsi(folder)));
 }
 
 TEST_F(Folders, GivesUpWhereNoParentCanBeMade) {

@@ -159,6 +159,17 @@ protected:
     }
     static constexpr const char* kMarker = "http://end.example/marker";
 
+    // The files of a saved list, without the end markers; empty when it cannot be read.
+    static std::vector<std::string> SavedFiles(const std::wstring& path) {
+        std::vector<std::string> paths;
+        CMvlFile file;
+        if (file.OpenForRead(path) != 1) return paths;
+        MVL_ENTRY_INFO entry;
+        while (file.ReadEntry(entry))
+            if (!entry.text.empty() && entry.text != kMarker) paths.push_back(entry.text);
+        return paths;
+    }
+
     std::vector<std::string> AllPaths() {
         std::vector<std::string> paths;
         for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
@@ -554,15 +565,7 @@ TEST_F(StartupFlow, CancelledLogOffKeepsTheListAndOnlyARealEndTearsTheViewDown) 
     ExpectNothingMore();
     ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1]}, FALSE, 0, 0));
     ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; })) << State();
-    auto savedFiles = [&] {
-        std::vector<std::string> paths;
-        CMvlFile file;
-        if (file.OpenForRead(automatic_) != 1) return paths;
-        MVL_ENTRY_INFO entry;
-        while (file.ReadEntry(entry))
-            if (!entry.text.empty() && entry.text != kMarker) paths.push_back(entry.text);
-        return paths;
-    };
+    auto savedFiles = [&] { return SavedFiles(base::ToWide(automatic_)); };
     const HWND window = playlist_test::FindPlaylistWindow();
 
     // The query saves at once: a session may end without the host's own save.
@@ -582,6 +585,71 @@ TEST_F(StartupFlow, CancelledLogOffKeepsTheListAndOnlyARealEndTearsTheViewDown) 
     ::SendMessageW(window, WM_ENDSESSION, TRUE, 0);
     SendCallFunction("playlist", 0x8527, 0, 0);
     EXPECT_EQ(savedFiles(), whole);
+}
+
+// While alive, this process's HKEY_CURRENT_USER is a copy of the player's settings in which the
+// shell's application-data folder is `folder`; other processes see the registry as it is.
+class AppDataElsewhere {
+public:
+    explicit AppDataElsewhere(const std::wstring& folder) {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kShadow);
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kShadow, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, shadow_.put(),
+                              nullptr) != ERROR_SUCCESS)
+            return;
+        base::UniqueRegKey settings, copy, shell;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvanta", 0, KEY_READ, settings.put()) == ERROR_SUCCESS &&
+            ::RegCreateKeyExW(shadow_.get(), L"Software\\Orvanta", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, copy.put(),
+                              nullptr) == ERROR_SUCCESS)
+            ::RegCopyTreeW(settings.get(), nullptr, copy.get());
+        if (::RegCreateKeyExW(shadow_.get(), L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, shell.put(), nullptr) != ERROR_SUCCESS ||
+            ::RegSetValueExW(shell.get(), L"AppData", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+            return;
+        active_ = ::RegOverridePredefKey(HKEY_CURRENT_USER, shadow_.get()) == ERROR_SUCCESS;
+    }
+    ~AppDataElsewhere() {
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        shadow_.reset();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kShadow);
+    }
+    AppDataElsewhere(const AppDataElsewhere&) = delete;
+    AppDataElsewhere& operator=(const AppDataElsewhere&) = delete;
+    bool active() const { return active_; }
+
+private:
+    static constexpr const wchar_t* kShadow = L"Software\\MavrinTestShadowUser";
+    base::UniqueRegKey shadow_;
+    bool active_ = false;
+};
+
+// A user whose profile folder has a name code page 949 cannot spell (Thai): the application-data
+// folder is made all the same, and the list saved at exit lands in it.
+TEST_F(StartupFlow, ListIsSavedAtExitForAUserWhoseFolderTheCodePageCannotSpell) {
+    plugin_->Finalize();
+    initialised_ = false;
+    playlist_test::Pump();
+    plugin_.reset();
+    const std::wstring profile = base::JoinPath(base::ToWide(lib_), L"\x0E17\x0E14\x0E2A\x0E2D\x0E1A");
+    ASSERT_TRUE(::CreateDirectoryW(profile.c_str(), nullptr));
+    {
+        AppDataElsewhere elsewhere(profile);
+        ASSERT_TRUE(elsewhere.active());
+        wchar_t named[MAX_PATH] = {};
+        ASSERT_HRESULT_SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, named));
+        ASSERT_EQ(std::wstring(named), profile);
+        Initialise();  // the folder is found and made here
+    }
+    const std::wstring folder = profile + L"\\Orvanta\\Mavrin";
+    EXPECT_NE(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    StartUp(1);
+    ExpectNothingMore();
+    ASSERT_TRUE(GetUnitFactoryMgr()->OpenUnits({files_[0], files_[1]}, FALSE, 0, 0));
+    ASSERT_TRUE(view_test::PumpUntil([&] { return Settled() && Paths().size() == 2; })) << State();
+    SendCallFunction("playlist", 0x8527, 0, 0);
+    EXPECT_EQ(SavedFiles(folder + L"\\Mavrin.mvl"), (std::vector<std::string>{files_[0], files_[1]}));
+    EXPECT_FALSE(saving_test::FileExists(automatic_)) << "the usual folder is not the user's";
 }
 
 }  // namespace

@@ -18,26 +18,28 @@ std::string MakeScratchFolder(const char* name) {
     return path;
 }
 
-void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(base::JoinPath(folder, "*").c_str(), &found);
+void RemoveTree(const std::string& folder) { RemoveTree(base::ToWide(folder)); }
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(base::JoinPath(folder, L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = base::JoinPath(folder, name);
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = base::JoinPath(folder, name);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                if (!::RemoveDirectoryA(path.c_str())) ::DeleteFileA(path.c_str());
+                if (!::RemoveDirectoryW(path.c_str())) ::DeleteFileW(path.c_str());
             } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path);
             } else {
-                ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileA(path.c_str());
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(path.c_str());
             }
-        } while (::FindNextFileA(search, &found));
+        } while (::FindNextFileW(search, &found));
         ::FindClose(search);
     }
-    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryW(folder.c_str());
 }
 
 std::vector<std::string> ListFolder(const std::string& folder, bool filesOnly) {

@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "base/Handles.h"
+#include "base/Text.h"
 #include "system/AccessGrant.h"
 
 namespace {
 
 // The explicit entries naming `sidText` in the object's access list; -1 when it cannot be read.
-int EntriesFor(const std::string& name, SE_OBJECT_TYPE type, const char* sidText, DWORD* mask = nullptr,
+int EntriesFor(const std::wstring& name, SE_OBJECT_TYPE type, const char* sidText, DWORD* mask = nullptr,
                DWORD* inheritance = nullptr) {
     PACL acl = nullptr;
     base::UniqueLocal descriptor;
-    if (::GetNamedSecurityInfoA(name.c_str(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
+    if (::GetNamedSecurityInfoW(name.c_str(), type, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
                                 reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.put())) != ERROR_SUCCESS)
         return -1;
     if (!acl) return 0;
@@ -37,6 +38,11 @@ int EntriesFor(const std::string& name, SE_OBJECT_TYPE type, const char* sidText
         }
     }
     return found;
+}
+
+int EntriesFor(const std::string& name, SE_OBJECT_TYPE type, const char* sidText, DWORD* mask = nullptr,
+               DWORD* inheritance = nullptr) {
+    return EntriesFor(base::ToWide(name), type, sidText, mask, inheritance);
 }
 
 class AccessGrantTest : public ::testing::Test {
@@ -109,6 +115,29 @@ TEST_F(AccessGrantTest, GrantsEveryoneWriteAccessOnceOnAFile) {
     EXPECT_EQ(EntriesFor(path, SE_FILE_OBJECT, "S-1-1-0"), 1);
     grant.Release();
     EXPECT_EQ(grant.GrantFile(path), 0);  // not ready any more
+}
+
+// A saved list in the folder of a user whose name the code page cannot spell (Thai here).
+TEST(AccessGrantWide, GrantsOnAFileTheCodePageCannotName) {
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring path = std::wstring(folder) + L"\x0E17\x0E14\x0E2A\x0E2D\x0E1A.mvl";
+    base::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    file.reset();
+    DWORD mask = 0;
+    ASSERT_LE(EntriesFor(path, SE_FILE_OBJECT, "S-1-1-0", &mask), 1);
+    EXPECT_EQ(mask & FILE_WRITE_DATA, 0u);
+    CAccessGrant grant;
+    ASSERT_EQ(grant.Init("everyone", 0xF003F, 3), 1);
+    // Its 8-bit name has '?' in place of the Thai letters: it names no file.
+    EXPECT_EQ(grant.GrantFile(base::ToAnsi(path)), 0);
+    EXPECT_EQ(grant.GrantFile(path), 1);
+    EXPECT_EQ(EntriesFor(path, SE_FILE_OBJECT, "S-1-1-0", &mask), 1);
+    EXPECT_EQ(mask & (FILE_READ_DATA | FILE_WRITE_DATA), FILE_READ_DATA | FILE_WRITE_DATA);
+    EXPECT_EQ(grant.GrantFile(path + L".missing"), 0);
+    EXPECT_EQ(grant.GrantFile(std::wstring_view()), 0);
+    ::DeleteFileW(path.c_str());
 }
 
 TEST_F(AccessGrantTest, FailedGrantsLeaveTheListAsItWas) {

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "HostObjects.h"
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 #include "roDivuzi.h"
 
@@ -12,12 +13,12 @@ namespace {
 
 constexpr const char* kStandInNames[] = {"stream", "control", "remote", "lyric", "album"};
 
+// Installed under the user's profile by default: its short form where the code page cannot
+// spell the folder.
 std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, n);
-    size_t slash = folder.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    std::wstring folder = base::ModuleFilePath(nullptr);
+    size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::string() : base::CodePagePath(folder.substr(0, slash));
 }
 
 bool FolderExists(const std::string& path) {

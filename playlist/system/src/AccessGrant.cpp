@@ -31,11 +31,11 @@ int CAccessGrant::Init(std::string_view trustee, DWORD accessMask, DWORD inherit
     inheritance_ = inheritance;
     library_.reset(::LoadLibraryA("advapi32.dll"));
     if (!library_) return 0;
-    setEntriesInAcl_ = reinterpret_cast<SetEntriesInAclFn>(::GetProcAddress(library_.get(), "SetEntriesInAclA"));
+    setEntriesInAcl_ = reinterpret_cast<SetEntriesInAclFn>(::GetProcAddress(library_.get(), "SetEntriesInAclW"));
     setNamedSecurityInfo_ =
-        reinterpret_cast<SetNamedSecurityInfoFn>(::GetProcAddress(library_.get(), "SetNamedSecurityInfoA"));
+        reinterpret_cast<SetNamedSecurityInfoFn>(::GetProcAddress(library_.get(), "SetNamedSecurityInfoW"));
     getNamedSecurityInfo_ =
-        reinterpret_cast<GetNamedSecurityInfoFn>(::GetProcAddress(library_.get(), "GetNamedSecurityInfoA"));
+        reinterpret_cast<GetNamedSecurityInfoFn>(::GetProcAddress(library_.get(), "GetNamedSecurityInfoW"));
     return IsReady() ? 1 : 0;
 }
 
@@ -57,6 +57,11 @@ DWORD CAccessGrant::GrantedRights(SE_OBJECT_TYPE type, DWORD mask) {
 int CAccessGrant::GrantFile(std::string_view path) {
     if (!IsReady()) return 0;
     return Apply(path, SidTextOf(trustee_), SE_FILE_OBJECT, accessMask_, inheritance_);
+}
+
+int CAccessGrant::GrantFile(std::wstring_view path) {
+    if (!IsReady()) return 0;
+    return ApplyWide(path, SidTextOf(trustee_), SE_FILE_OBJECT, accessMask_, inheritance_);
 }
 
 int CAccessGrant::GrantRegistryKey(HKEY root, std::string_view keyPath) {
@@ -119,13 +124,23 @@ int CAccessGrant::Apply(std::string_view objectName, std::string_view sidText, S
                         DWORD accessMask, DWORD inheritance) {
     if (!IsReady() || objectName.empty()) return 0;
     try {
-        return ApplyEntry(std::string(objectName), sidText, objectType, accessMask, inheritance);
+        return ApplyWide(base::ToWide(objectName), sidText, objectType, accessMask, inheritance);
     } catch (...) {
         return 0;
     }
 }
 
-int CAccessGrant::ApplyEntry(std::string name, std::string_view sidText, SE_OBJECT_TYPE objectType,
+int CAccessGrant::ApplyWide(std::wstring_view objectName, std::string_view sidText, SE_OBJECT_TYPE objectType,
+                            DWORD accessMask, DWORD inheritance) {
+    if (!IsReady() || objectName.empty()) return 0;
+    try {
+        return ApplyEntry(std::wstring(objectName), sidText, objectType, accessMask, inheritance);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int CAccessGrant::ApplyEntry(std::wstring name, std::string_view sidText, SE_OBJECT_TYPE objectType,
                              DWORD accessMask, DWORD inheritance) {
     PACL oldAcl = nullptr;
     base::UniqueLocal descriptor;
@@ -143,7 +158,7 @@ int CAccessGrant::ApplyEntry(std::string name, std::string_view sidText, SE_OBJE
                                     subs[4], subs[5], subs[6], subs[7], sid.put()))
         return 0;
 
-    EXPLICIT_ACCESS_A access = {};
+    EXPLICIT_ACCESS_W access = {};
     access.grfAccessPermissions = GrantedRights(objectType, accessMask);
     access.grfAccessMode = SET_ACCESS;
     access.grfInheritance = inheritance;
@@ -151,7 +166,7 @@ int CAccessGrant::ApplyEntry(std::string name, std::string_view sidText, SE_OBJE
     access.Trustee.MultipleTrusteeOperation = NO_MULTIPLE_TRUSTEE;
     access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
     access.Trustee.TrusteeType = TRUSTEE_IS_UNKNOWN;
-    access.Trustee.ptstrName = static_cast<LPSTR>(sid.get());
+    access.Trustee.ptstrName = static_cast<LPWSTR>(sid.get());
 
     base::UniqueLocal newAcl;
     if (setEntriesInAcl_(1, &access, oldAcl, reinterpret_cast<PACL*>(newAcl.put())) != ERROR_SUCCESS) return 0;

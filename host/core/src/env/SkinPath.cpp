@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 #include "config/RegistryConfig.h"
 
@@ -18,9 +19,10 @@ std::string RealSkinPath() {
     std::string configured = RegistryConfig::Instance().GetString(mavrin_config::kSkinFolder, "");
     while (configured.size() > 3 && configured.back() == '\\') configured.pop_back();
     if (DirectoryExists(configured)) return configured;
-    char appData[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE)) return {};
-    return base::JoinPath(base::JoinPath(appData, "Orvanta\\Mavrin"), "MavrinSkin");
+    const std::wstring appData = base::ShellFolderPath(CSIDL_APPDATA);
+    if (appData.empty()) return {};
+    // Under the user's profile: its short form where the code page cannot spell the folder.
+    return base::CodePagePath(base::JoinPath(appData, L"Orvanta\\Mavrin\\MavrinSkin"));
 }
 
 }  // namespace rodivuzi

@@ -13,6 +13,13 @@ namespace rodivuzi {
 namespace {
 std::atomic<UINT> g_nextUnitId{1};
 
+// Room for one more element that grows the vector geometrically: a reserve of exactly one more
+// reallocates and copies the whole list at every unit pushed one at a time.
+template <class Vector>
+void RoomForOneMore(Vector& list) {
+    if (list.size() == list.capacity()) list.reserve(std::max<size_t>(16, list.size() * 2));
+}
+
 // Folder chains are short; the bound only stops a corrupt parent cycle.
 constexpr int kMaxDepth = 4096;
 
@@ -415,8 +422,8 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
     {
         base::ScopedCriticalSection hold(lock_);
         try {
-            all_.reserve(all_.size() + 1);
-            wait_.reserve(wait_.size() + 1);
+            RoomForOneMore(all_);
+            RoomForOneMore(wait_);
             byId_.reserve(byId_.size() + 1);
             live_.reserve(live_.size() + 1);
             if (untimedUnit) untimed.reserve(1);

@@ -1,7 +1,8 @@
 #pragma once
 // Adds one access entry for a trustee to the access list of a file or registry key, so that
 // saved playlists stay writable by every account. The security functions are looked up at
-// run time; without them every grant returns 0. The entry never carries the rights to delete
+// run time (their UTF-16 forms: a file's name need not fit the code page); without them every
+// grant returns 0. The entry never carries the rights to delete
 // the object, change its access list or take it over: those stay with the owner.
 #include <windows.h>
 #include <aclapi.h>
@@ -30,6 +31,7 @@ public:
     int Init(std::string_view trustee, DWORD accessMask, DWORD inheritance);
     void Release();
     int GrantFile(std::string_view path);
+    int GrantFile(std::wstring_view path);
     int GrantRegistryKey(HKEY root, std::string_view keyPath);
     int Apply(std::string_view objectName, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
               DWORD inheritance);
@@ -46,13 +48,15 @@ public:
                              std::vector<DWORD>& subAuthorities);
 
 private:
-    using SetEntriesInAclFn = DWORD(WINAPI*)(ULONG, PEXPLICIT_ACCESS_A, PACL, PACL*);
-    using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL,
+    using SetEntriesInAclFn = DWORD(WINAPI*)(ULONG, PEXPLICIT_ACCESS_W, PACL, PACL*);
+    using SetNamedSecurityInfoFn = DWORD(WINAPI*)(LPWSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID, PSID, PACL,
                                                   PACL);
-    using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*,
+    using GetNamedSecurityInfoFn = DWORD(WINAPI*)(LPCWSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*,
                                                   PACL*, PACL*, PSECURITY_DESCRIPTOR*);
 
-    int ApplyEntry(std::string name, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
+    int ApplyWide(std::wstring_view objectName, std::string_view sidText, SE_OBJECT_TYPE objectType,
+                  DWORD accessMask, DWORD inheritance);
+    int ApplyEntry(std::wstring name, std::string_view sidText, SE_OBJECT_TYPE objectType, DWORD accessMask,
                    DWORD inheritance);
     bool IsReady() const { return setEntriesInAcl_ && setNamedSecurityInfo_ && getNamedSecurityInfo_; }
 
