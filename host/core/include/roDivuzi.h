@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,42 +74,67 @@ RODIVUZI_API CRITICAL_SECTION* UnitTextLock();
 }
 
 // A text field of a unit. Workers and the user-interface thread share the texts, so each is read
-// and written under the units' lock: reading gives a copy, writing assigns while holding it.
+// and written under the units' lock: reading gives a copy, writing swaps in a text made outside it.
+//
+// The text lives in a block of its own (its length, then its bytes), and an empty text has none:
+// a unit has four texts, most of them empty or short, and a hundred thousand units held a string
+// of 32 bytes for each.
 class UnitText {
 public:
     UnitText() noexcept = default;
     UnitText(const UnitText&) = delete;
+    ~UnitText() { delete[] block_; }
     UnitText& operator=(const UnitText& other) {
         if (this != &other) set(other.get());
         return *this;
     }
-    UnitText& operator=(std::string value) {
-        set(std::move(value));
+    UnitText& operator=(const std::string& value) {
+        set(value);
         return *this;
     }
     UnitText& operator=(const char* value) {
-        set(value ? std::string(value) : std::string());
+        set(value ? std::string_view(value) : std::string_view());
         return *this;
     }
     std::string get() const {
         CRITICAL_SECTION* lock = UnitTextLock();
         ::EnterCriticalSection(lock);
-        std::string copy = value_;
+        std::string copy = block_ ? std::string(block_ + sizeof(size_t), Length(block_)) : std::string();
         ::LeaveCriticalSection(lock);
         return copy;
     }
-    void set(std::string value) {
+    void set(std::string_view value) {
+        char* block = nullptr;
+        if (!value.empty()) {
+            block = new char[sizeof(size_t) + value.size()];
+            const size_t length = value.size();
+            std::memcpy(block, &length, sizeof length);
+            std::memcpy(block + sizeof(size_t), value.data(), length);
+        }
         CRITICAL_SECTION* lock = UnitTextLock();
         ::EnterCriticalSection(lock);
-        value_.swap(value);
+        std::swap(block_, block);
         ::LeaveCriticalSection(lock);
-    }  // the old text is freed outside the lock
+        delete[] block;  // the old text, outside the lock
+    }
     operator std::string() const { return get(); }
-    bool empty() const { return get().empty(); }
+    bool empty() const {
+        CRITICAL_SECTION* lock = UnitTextLock();
+        ::EnterCriticalSection(lock);
+        const bool none = block_ == nullptr;
+        ::LeaveCriticalSection(lock);
+        return none;
+    }
     friend bool operator==(const UnitText& a, std::string_view b) { return a.get() == b; }
 
 private:
-    std::string value_;
+    static size_t Length(const char* block) {
+        size_t length;
+        std::memcpy(&length, block, sizeof length);
+        return length;
+    }
+
+    char* block_ = nullptr;
 };
 
 // The six online info strings of source kinds 3 and 4. Other units (nearly all) never have any,

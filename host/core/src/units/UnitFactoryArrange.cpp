@@ -53,7 +53,7 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
             for (; joined < order.size(); ++joined) {
                 if (!made[joined] && !revived[joined]) continue;
                 FACTORY_UNIT_INFO* unit = list[joined];
-                byId_.emplace(unit->unitId, unit);
+                if (!byId_.contains(unit->unitId)) byId_.assign(unit->unitId, unit);
                 live_.insert(unit);
             }
         } catch (...) {

@@ -89,8 +89,8 @@ UNIT_LIST CUnitFactoryImpl::GetWaitUnitRefs() {
 UnitRef CUnitFactoryImpl::FindUnitRef(UINT unitId) {
     if (unitId == 0) return {};
     base::ScopedCriticalSection hold(lock_);
-    auto it = byId_.find(unitId);
-    return it == byId_.end() ? UnitRef() : UnitRef(it->second);
+    FACTORY_UNIT_INFO* const* found = byId_.find(unitId);
+    return found ? UnitRef(*found) : UnitRef();
 }
 
 size_t CUnitFactoryImpl::GetWaitUnitCount() {
@@ -112,8 +112,8 @@ UnitRef CUnitFactoryImpl::ActiveUnitRef(bool fallback) {
 FACTORY_UNIT_INFO* CUnitFactoryImpl::FindUnit(UINT unitId) {
     if (unitId == 0) return nullptr;
     base::ScopedCriticalSection hold(lock_);
-    auto it = byId_.find(unitId);
-    return it == byId_.end() ? nullptr : it->second;
+    FACTORY_UNIT_INFO* const* found = byId_.find(unitId);
+    return found ? *found : nullptr;
 }
 
 FACTORY_UNIT_INFO* CUnitFactoryImpl::GetActiveUnit() {
@@ -261,9 +261,9 @@ void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_IN
 
 UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
     base::ScopedCriticalSection hold(lock_);
-    auto it = byId_.find(unitId);
-    if (found) *found = it != byId_.end();
-    return it == byId_.end() ? 0 : it->second->parentId.load();
+    FACTORY_UNIT_INFO* const* unit = byId_.find(unitId);
+    if (found) *found = unit != nullptr;
+    return unit ? (*unit)->parentId.load() : 0;
 }
 
 bool CUnitFactoryImpl::IsBelow(const FACTORY_UNIT_INFO* unit, UINT folderId) {
@@ -276,9 +276,9 @@ bool CUnitFactoryImpl::IsBelowLocked(const FACTORY_UNIT_INFO* unit, UINT folderI
     UINT parent = unit->parentId;
     for (int depth = 0; parent != 0 && depth < kMaxDepth; ++depth) {
         if (parent == folderId) return true;
-        auto it = byId_.find(parent);
-        if (it == byId_.end()) return false;
-        parent = it->second->parentId;
+        FACTORY_UNIT_INFO* const* above = byId_.find(parent);
+        if (!above) return false;
+        parent = (*above)->parentId;
     }
     return false;
 }
@@ -298,8 +298,8 @@ size_t CUnitFactoryImpl::EndOfSubtree(size_t index) const {
 
 size_t CUnitFactoryImpl::InsertPosition(UINT insertAfter, UINT parentId) const {
     auto find = [this](UINT id) -> const FACTORY_UNIT_INFO* {
-        auto it = byId_.find(id);
-        return it == byId_.end() ? nullptr : it->second;
+        FACTORY_UNIT_INFO* const* found = byId_.find(id);
+        return found ? *found : nullptr;
     };
     const FACTORY_UNIT_INFO* parent = parentId ? find(parentId) : nullptr;
     if (insertAfter == kInsertFirst) return parent ? IndexOf(parent) + 1 : 0;
@@ -387,7 +387,7 @@ void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
                         units.begin() + static_cast<std::ptrdiff_t>(j));
             for (size_t k = i; k < j; ++k) {
                 CUnitLifetime::Adopt(units[k]);
-                byId_[units[k]->unitId] = units[k];
+                byId_.assign(units[k]->unitId, units[k]);
                 live_.insert(units[k]);
             }
             lastTopId = top->unitId;
@@ -439,7 +439,7 @@ UINT CUnitFactoryImpl::PushUnit(const FACTORY_UNIT_INFO& from) {
         all_.insert(all_.begin() + static_cast<std::ptrdiff_t>(pos), unit);
         ++revision_;
         wait_.push_back(unit);
-        byId_[id] = unit;
+        byId_.assign(id, unit);
         live_.insert(unit);
         if (untimedUnit) untimed.emplace_back(unit);  // room was made above
     }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/FlatHash.h"
 #include "base/Lock.h"
 #include "roDivuzi.h"
 
@@ -86,8 +87,8 @@ private:
     base::CriticalSection lock_;
     std::vector<FACTORY_UNIT_INFO*> all_;
     std::vector<FACTORY_UNIT_INFO*> wait_;
-    std::unordered_map<UINT, FACTORY_UNIT_INFO*> byId_;
-    std::unordered_set<const FACTORY_UNIT_INFO*> live_;
+    base::FlatHashMap<UINT, FACTORY_UNIT_INFO*> byId_;
+    base::FlatHashSet<const FACTORY_UNIT_INFO*> live_;
     FACTORY_UNIT_INFO* active_ = nullptr;
     std::atomic<bool> readyFirst_{false};
     // Bumped (under lock_) by every change of all_ or of a listed unit's folder: ListRevision.
