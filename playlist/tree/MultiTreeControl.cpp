@@ -264,11 +264,11 @@ void CMultiTree::FollowInsert(HTREEITEM item, const TVINSERTSTRUCTW& insert) {
     const HTREEITEM parent = TopLevel(insert.hParent);
     const HTREEITEM after = insert.hInsertAfter;
     HTREEITEM prev = nullptr;
-    const CTreeRows::Node* afterNode = rows_.Find(after);
+    const CTreeRows::Node* afterNode = after == TVI_FIRST || after == TVI_LAST ? nullptr : rows_.Find(after);
     if (after == TVI_FIRST) {
         prev = nullptr;
     } else if (after == TVI_LAST) {
-        const CTreeRows::Node* parentNode = rows_.Find(parent);
+        const CTreeRows::Node* parentNode = parent ? rows_.Find(parent) : nullptr;
         prev = parent ? (parentNode ? parentNode->last : nullptr) : rows_.Last();
     } else if (afterNode && afterNode->parent == parent) {
         prev = after;
@@ -283,7 +283,9 @@ void CMultiTree::FollowInsert(HTREEITEM item, const TVINSERTSTRUCTW& insert) {
         prepared = preparing_;
     CTreeRows::Node* node = rows_.Insert(item, parent, prev, prepared);
     if (!node) return;
-    rows_.SetParam(item, (it.mask & TVIF_PARAM) ? it.lParam : 0);
+    // A new row has no item data of its own kept apart unless it differs from its record.
+    const LPARAM param = (it.mask & TVIF_PARAM) ? it.lParam : 0;
+    if (param != (node->hasRecord ? reinterpret_cast<LPARAM>(&node->record) : 0)) rows_.SetParam(item, param);
     if (it.mask & TVIF_STATE) {
         node->selected = (it.state & it.stateMask & TVIS_SELECTED) != 0;
         node->expanded = (it.state & it.stateMask & TVIS_EXPANDED) != 0;

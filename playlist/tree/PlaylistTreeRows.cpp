@@ -16,7 +16,8 @@ HTREEITEM CPlaylistTree::InsertRowOnUi(const TREE_ROW_INSERT& row) {
     if (!hwnd()) return nullptr;
     CTreeRows::Held prepared = rows_.Prepare();
     TREE_ROW_INFO* record = CTreeRows::RecordOf(prepared);
-    record->SetText(0, row.text);
+    record->SetTexts(row.text, row.text1, row.text2);
+    if (row.nodeKind) record->SetNodeKind(row.nodeKind);
     record->unit = UnitRef(row.unit);
     TVINSERTSTRUCTA insert{};
     insert.hParent = row.parent;

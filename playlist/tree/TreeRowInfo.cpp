@@ -1,5 +1,6 @@
 #include "tree/TreeRowInfo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -90,21 +91,50 @@ void TREE_ROW_INFO::Split(std::string_view (&parts)[kColumns]) const {
     }
 }
 
+namespace {
+
+// A block has room for a row number of this many more digits than its texts need, in steps the
+// heap gives anyway: the numbering after a load rewrites every row without a new block.
+constexpr size_t kNumberRoom = 7;
+constexpr size_t kBlockStep = 16;
+// Texts gathered on the stack before they are written into their own block.
+constexpr size_t kStaging = 512;
+
+void Gather(char* out, const std::string_view (&parts)[TREE_ROW_INFO::kColumns], bool local) {
+    for (int i = 0; i < TREE_ROW_INFO::kColumns; ++i) {
+        std::memcpy(out, parts[i].data(), parts[i].size());
+        out += parts[i].size();
+        if (!local || i + 1 < TREE_ROW_INFO::kColumns) *out++ = '\0';
+    }
+}
+
+}  // namespace
+
 char* TREE_ROW_INFO::Store(const std::string_view (&parts)[kColumns]) {
     size_t size = 0;
     for (const std::string_view& part : parts) size += part.size() + 1;
+    const bool local = size - 1 <= kLocalTexts;  // the last text needs no NUL of its own here
+    if (!local && !textsLocal_ && size <= blockSize_ && size <= kStaging) {
+        // Gathered aside first: the parts may be views of the block.
+        char staging[kStaging];
+        Gather(staging, parts, false);
+        std::memcpy(texts_.block, staging, size);
+        return nullptr;
+    }
     // Built before the old texts go: the parts may be views of them.
     Texts texts{};
-    const bool local = size - 1 <= kLocalTexts;  // the last text needs no NUL of its own here
-    char* out = local ? texts.local : (texts.block = new char[size]);
-    for (int i = 0; i < kColumns; ++i) {
-        std::memcpy(out, parts[i].data(), parts[i].size());
-        out += parts[i].size();
-        if (!local || i + 1 < kColumns) *out++ = '\0';
+    size_t blockSize = 0;
+    if (local) {
+        Gather(texts.local, parts, true);
+    } else {
+        blockSize = (size + kNumberRoom + kBlockStep - 1) / kBlockStep * kBlockStep;
+        texts.block = new char[blockSize];
+        Gather(texts.block, parts, false);
     }
     char* old = textsLocal_ ? nullptr : texts_.block;
     texts_ = texts;
     textsLocal_ = local;
+    blockSize_ = blockSize <= UINT16_MAX ? static_cast<uint16_t>(blockSize) : 0;
     return old;
 }
 
@@ -130,6 +160,18 @@ bool TREE_ROW_INFO::SetText(int column, std::string value) {
     }
     delete[] old;  // outside the lock
     return true;
+}
+
+void TREE_ROW_INFO::SetTexts(std::string_view text0, std::string_view text1, std::string_view text2) {
+    // As SetText: a NUL ends a text.
+    std::string_view parts[kColumns] = {text0, text1, text2};
+    for (std::string_view& part : parts) part = part.substr(0, std::min(part.size(), part.find('\0')));
+    char* old;
+    {
+        Exclusive hold(lock);
+        old = Store(parts);
+    }
+    delete[] old;
 }
 
 FACTORY_UNIT_INFO* TREE_ROW_INFO::Unit() const {

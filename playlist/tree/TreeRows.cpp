@@ -17,11 +17,15 @@ CTreeRows::Held CTreeRows::Prepare() {
 }
 
 CTreeRows::Node* CTreeRows::Insert(HTREEITEM item, HTREEITEM parent, HTREEITEM prev, Held* prepared) {
-    if (!item || nodes_.count(item) || (parent && !nodes_.count(parent))) return nullptr;
-    if (prev) {
-        auto at = nodes_.find(prev);
-        if (at == nodes_.end() || at->second.parent != parent) return nullptr;
-    }
+    // Each neighbour is looked up once (a long load inserts every row here); the map's elements
+    // keep their addresses when it grows.
+    if (!item || nodes_.count(item)) return nullptr;
+    Node* parentNode = parent ? Find(parent) : nullptr;
+    if (parent && !parentNode) return nullptr;
+    Node* prevNode = prev ? Find(prev) : nullptr;
+    if (prev && (!prevNode || prevNode->parent != parent)) return nullptr;
+    HTREEITEM& first = parentNode ? parentNode->first : first_;
+    HTREEITEM& last = parentNode ? parentNode->last : last_;
     std::unique_lock hold(lock_);
     Node* added;
     if (prepared && *prepared) {
@@ -34,15 +38,15 @@ CTreeRows::Node* CTreeRows::Insert(HTREEITEM item, HTREEITEM parent, HTREEITEM p
     node.id = nextId_++;
     node.parent = parent;
     node.prev = prev;
-    node.next = prev ? nodes_[prev].next : FirstOf(parent);
-    if (prev)
-        nodes_[prev].next = item;
+    node.next = prevNode ? prevNode->next : first;
+    if (prevNode)
+        prevNode->next = item;
     else
-        FirstOf(parent) = item;
-    if (node.next)
-        nodes_[node.next].prev = item;
+        first = item;
+    if (Node* next = Find(node.next))
+        next->prev = item;
     else
-        LastOf(parent) = item;
+        last = item;
     return &node;
 }
 

@@ -38,6 +38,15 @@ namespace {
 // or insert-after unit is still waiting in it.
 constexpr size_t kLoadBatch = 1024;
 
+// Whether the path's extension is "sab" (any case), asked of every unit of a load: the last four
+// bytes, compared as ASCII (a dot is never the second byte of a double-byte character, and the
+// platform's comparison costs a conversion and a sort key a call).
+bool EndsWithAlbumExtension(const std::string& path) {
+    if (path.size() < 4) return false;
+    const char* end = path.data() + path.size() - 4;
+    return end[0] == '.' && (end[1] | 0x20) == 's' && (end[2] | 0x20) == 'a' && (end[3] | 0x20) == 'b';
+}
+
 }  // namespace
 
 void CPlaylistView::StartLoad(int source, int resume) {
@@ -205,7 +214,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
             }
             // A unit that is shown already (a load stopped half-way left it) gets no second row.
             if (source == 0 && RowOf(tree, unit)) continue;
-            if (source == 0 && !albumChecked && base::EqualsNoCase(base::ExtensionPart(unit->path), "sab")) {
+            if (source == 0 && !albumChecked && EndsWithAlbumExtension(unit->path)) {
                 albumChecked = true;
                 playlist_view::TakeAlbumHandOver(&album, &albumUnit);
                 CConfig* config = GetConfig();
@@ -289,15 +298,8 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
 
 bool CPlaylistView::FillNewRow(HTREEITEM item, FACTORY_UNIT_INFO* unit) {
     if (CUnitFactory* factory = GetUnitFactory()) factory->SetUnitHandle(unit, item);
-    // A new row's record (which got its unit with the insertion) is written under its lock
-    // without a message: redrawing is off and the whole tree is repainted afterwards.
-    TREE_ROW_INFO* record = Tree().RowRecord(item);
-    if (!record) return false;
-    record->SetNodeKind(unit->nodeKind);
-    record->SetText(0, " ");
-    record->SetText(1, unit->title);
-    record->SetText(2, unit->secondText);
-    return true;
+    // The record got its unit, texts and node kind with the insertion (RowInsertFor).
+    return Tree().RowExists(item);
 }
 
 void CPlaylistView::OpenDeferredList() {

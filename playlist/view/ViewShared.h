@@ -58,14 +58,17 @@ inline HTREEITEM RowOf(const CPlaylistTree& tree, const FACTORY_UNIT_INFO* unit)
 }
 
 // The insertion of a row for the unit, with the row attributes the host gave it. The record
-// gets the unit itself at once (the host's row value is 0 and the record would be given the unit
-// right after anyway).
+// gets the unit itself, its texts and node kind at once (the host's row value is 0 and the record
+// would be given the unit right after anyway).
 inline TREE_ROW_INSERT RowInsertFor(FACTORY_UNIT_INFO* unit, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
     TREE_ROW_INSERT row;
     row.mask = unit->rowMask;
     row.text = " ";
     row.state = unit->rowState;
     row.stateMask = unit->rowStateMask;
+    row.text1 = unit->title.get();
+    row.text2 = unit->secondText.get();
+    row.nodeKind = unit->nodeKind;
     row.unit = unit;
     row.parent = parent;
     row.insertAfter = after;

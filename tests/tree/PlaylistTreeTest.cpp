@@ -34,6 +34,11 @@ TEST(TreeRowInfo, TextsKeepWhateverTheyHoldAsTheyGrowAndShrink) {
         {"", "", ""},           {"1", "", ""},        {"100000", "", ""},          {"1234567", "", ""},
         {"1", "a", "b"},        {"12", "ab", "c"},    {"7", "음악정보 title", "3:45"}, {"", "", "x"},
         {"", "12345678", ""},   {"", "", ""},         {"99", "", "1:02"},
+        // A block is rewritten in place while the texts fit it, and replaced when they do not.
+        {" ", "Artist 1 - Title 1", "3:00"}, {"100000", "Artist 1 - Title 1", "3:00"},
+        {"1", "Artist 1 - Title 1", "3:00"}, {"1234567", "Artist 1 - Title 12", "13:00"},
+        {"12345678901234", "Artist 1 - Title 12", "13:00"}, {"2", "Artist", ""},
+        {"3", std::string(600, 'x'), "1:00"}, {"4", std::string(590, 'y'), "1:00"}, {"5", "z", "1:02"},
     };
     TREE_ROW_INFO row;
     for (const auto& texts : steps) {
@@ -47,6 +52,11 @@ TEST(TreeRowInfo, TextsKeepWhateverTheyHoldAsTheyGrowAndShrink) {
     row.SetText(1, std::string("ab\0cd", 5));
     EXPECT_EQ(row.Text(1), "ab");
     EXPECT_EQ(row.Text(2), "1:02");
+    // All three at once, as a new row gets them.
+    row.SetTexts("7", std::string_view("Artist - Title\0x", 16), "2:00");
+    EXPECT_EQ(row.Text(0), "7");
+    EXPECT_EQ(row.Text(1), "Artist - Title");
+    EXPECT_EQ(row.Text(2), "2:00");
 }
 
 TEST_F(TreeTest, RowsKeepTheirRecordsAndTexts) {

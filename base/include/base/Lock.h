@@ -19,6 +19,25 @@ private:
     CRITICAL_SECTION cs_;
 };
 
+// A reader-writer lock for std::unique_lock and std::shared_lock: the platform's slim lock, which
+// costs an atomic operation when nobody else holds it (the C++ library's own takes a mutex and a
+// spin lock of the threads layer every time).
+class SrwLock {
+public:
+    SrwLock() = default;
+    SrwLock(const SrwLock&) = delete;
+    SrwLock& operator=(const SrwLock&) = delete;
+    void lock() { ::AcquireSRWLockExclusive(&lock_); }
+    void unlock() { ::ReleaseSRWLockExclusive(&lock_); }
+    bool try_lock() { return ::TryAcquireSRWLockExclusive(&lock_) != FALSE; }
+    void lock_shared() { ::AcquireSRWLockShared(&lock_); }
+    void unlock_shared() { ::ReleaseSRWLockShared(&lock_); }
+    bool try_lock_shared() { return ::TryAcquireSRWLockShared(&lock_) != FALSE; }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
 // Holds a raw CRITICAL_SECTION (as embedded in host records) for a scope.
 class ScopedCriticalSection {
 public:

@@ -84,8 +84,11 @@ void CPlaylistLoader::AddListEntry(const M3U_ENTRY_INFO& entry, const std::wstri
             return;
         }
     }
-    if (!unit) unit = CUnitBuilder::MakeFileUnit(path, parentId);
-    if (!entry.title.empty()) unit->title = base::ToAnsi(entry.title);
+    if (!unit) {
+        unit = CUnitBuilder::MakeListedFileUnit(path, {}, base::ToAnsi(entry.title), parentId);
+    } else if (!entry.title.empty()) {
+        unit->title = base::ToAnsi(entry.title);
+    }
     if (entry.duration > 0) unit->duration = static_cast<UINT>(entry.duration);
     out.push_back(std::move(unit));
 }
@@ -121,9 +124,11 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
         entry = MVL_ENTRY_INFO();
     }
 
-    // The file's IDs belong to an earlier run; every unit gets a fresh one.
+    // The file's IDs belong to an earlier run; every unit gets a fresh one. Only those of
+    // parents are looked up again.
     std::unordered_map<int, UINT> newIds;
-    for (const MVL_ENTRY_INFO& entry : entries) {
+    newIds.reserve(parents.size());
+    for (MVL_ENTRY_INFO& entry : entries) {
         auto parent = newIds.find(entry.parentId);
         UINT parentOfEntry = (entry.parentId != 0 && parent != newIds.end()) ? parent->second : parentId;
         std::wstring entryPath = entry.formMarker == 1 ? entry.widePath : base::ToWide(entry.text);
@@ -170,15 +175,20 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
                 std::string online[6];
                 unit = CUnitBuilder::MakeOnlineUnit(online, source, parentOfEntry);
                 unit->path = entry.text;
+            } else if (source != kSourceArchive) {
+                // The entry's title (kept below on the same condition) and 8-bit path go to the
+                // unit as they are.
+                const bool ownTitle = !entry.duration.empty() && std::atoi(entry.duration.c_str()) >= 0;
+                std::string ansiPath = entry.formMarker == 1 ? std::string() : std::move(entry.text);
+                unit = CUnitBuilder::MakeListedFileUnit(entryPath, std::move(ansiPath),
+                                                        ownTitle ? std::move(entry.title) : std::string(), parentOfEntry);
             } else {
+                // A member of an album or archive: the path is the archive, the title the song.
                 unit = CUnitBuilder::MakeFileUnit(entryPath, parentOfEntry);
-                if (source == kSourceArchive) {
-                    // A member of an album or archive: the path is the archive, the title the song.
-                    unit->sourceKind = kSourceArchive;
-                    if (!entry.title.empty()) {
-                        FileKind member = KindOfFile(base::ToWide(entry.title));
-                        if (member.music && member.sourceKind == kSourceLocal) unit->imageKind = member.imageKind;
-                    }
+                unit->sourceKind = kSourceArchive;
+                if (!entry.title.empty()) {
+                    FileKind member = KindOfFile(base::ToWide(entry.title));
+                    if (member.music && member.sourceKind == kSourceLocal) unit->imageKind = member.imageKind;
                 }
             }
             // A duration of 0 with a title: the name of a stream or a missing file, kept until
@@ -190,7 +200,7 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
             }
         }
         unit->expanded = expanded ? TRUE : FALSE;
-        if (entry.unitId != 0) newIds[entry.unitId] = unit->unitId;
+        if (entry.unitId != 0 && parents.count(entry.unitId)) newIds[entry.unitId] = unit->unitId;
         out.push_back(std::move(unit));
     }
     return true;

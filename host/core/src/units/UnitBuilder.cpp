@@ -39,6 +39,10 @@ std::string ToAnsiLossy(const std::wstring& text, bool* lossy) {
     return out;
 }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::unique_ptr<FACTORY_UNIT_INFO> NewUnit(UINT parentId) {
     auto unit = std::make_unique<FACTORY_UNIT_INFO>();
     unit->unitId = CUnitFactoryImpl::NewUnitId();
@@ -83,13 +87,24 @@ void CUnitBuilder::SetPaths(FACTORY_UNIT_INFO& unit, const std::wstring& path) {
 }
 
 std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeFileUnit(const std::wstring& path, UINT parentId) {
+    return MakeListedFileUnit(path, {}, {}, parentId);
+}
+
+std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeListedFileUnit(const std::wstring& path, std::string ansiPath,
+                                                                    std::string title, UINT parentId) {
     FileKind kind = KindOfFile(path);
     auto unit = NewUnit(parentId);
     unit->nodeKind = kNodeFile;
     unit->imageKind = kind.music ? kind.imageKind : kImageUnlabelled;
     unit->sourceKind = kind.music ? kind.sourceKind : kSourceLocal;
-    SetPaths(*unit, path);
-    unit->title = ToAnsiLossy(TitleFromPath(path, kind.keepExtension), nullptr);
+    if (!ansiPath.empty() && ansiPath.size() == path.size() && IsAscii(ansiPath))
+        unit->path = std::move(ansiPath);
+    else
+        SetPaths(*unit, path);
+    if (title.empty())
+        unit->title = ToAnsiLossy(TitleFromPath(path, kind.keepExtension), nullptr);
+    else
+        unit->title = std::move(title);
     return unit;
 }
 

@@ -23,6 +23,12 @@ public:
     static void AddFolderPath(const std::wstring& path, UINT parentId, UnitBatch& out, CFolderWalk& walk);
     // A file unit for a path that need not exist (playlist entries).
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeFileUnit(const std::wstring& path, UINT parentId);
+    // The same for a list entry that brings its own title (none: the file name) and perhaps its
+    // path in 8 bits as well, taken as the unit's path when it is ASCII (what the conversion
+    // would give; ansiPath is either empty or path in the system code page): a long list costs no
+    // conversion and no title it would throw away.
+    static std::unique_ptr<FACTORY_UNIT_INFO> MakeListedFileUnit(const std::wstring& path, std::string ansiPath,
+                                                                 std::string title, UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeUrlUnit(const std::wstring& url, UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeFolderUnit(const std::wstring& path, UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeOnlineUnit(const std::string (&text)[6], int sourceKind,

@@ -355,8 +355,14 @@ std::vector<FACTORY_UNIT_INFO*> PreOrder(const std::vector<FACTORY_UNIT_INFO*>& 
 
 void CUnitFactoryImpl::AddUnits(std::vector<FACTORY_UNIT_INFO*> input) {
     if (input.empty()) return;
+    // The batch's units that are the parent of one of its units (batchIds is asked only about
+    // parents): none for a list without folders.
+    std::unordered_set<UINT> parents;
+    for (const FACTORY_UNIT_INFO* unit : input)
+        if (unit->parentId) parents.insert(unit->parentId);
     std::unordered_set<UINT> batchIds;
-    for (FACTORY_UNIT_INFO* unit : input) batchIds.insert(unit->unitId);
+    for (const FACTORY_UNIT_INFO* unit : input)
+        if (parents.count(unit->unitId)) batchIds.insert(unit->unitId);
     std::vector<FACTORY_UNIT_INFO*> units = PreOrder(input, batchIds);
     UNIT_LIST untimed;
     {

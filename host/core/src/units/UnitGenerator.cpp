@@ -21,7 +21,11 @@ bool IsUnitId(UINT insertAfter) { return insertAfter != 0 && insertAfter != kIns
 // Top-level units of the batch (their folder is not in it) follow one another from the
 // requested place; units inside the batch's folders go to the end of their folder.
 void ChainInsertAfter(UnitBatch& batch, UINT insertAfter) {
-    std::unordered_set<UINT> ids;
+    // Only parents are looked up: a list without folders keeps no set of its IDs.
+    std::unordered_set<UINT> parents;
+    for (auto& unit : batch)
+        if (unit->parentId) parents.insert(unit->parentId);
+    std::unordered_set<UINT> ids;  // parents met so far
     UINT previous = insertAfter;
     for (auto& unit : batch) {
         if (!ids.count(unit->parentId)) {
@@ -30,7 +34,7 @@ void ChainInsertAfter(UnitBatch& batch, UINT insertAfter) {
         } else {
             unit->insertAfter = kInsertLast;
         }
-        ids.insert(unit->unitId);
+        if (parents.count(unit->unitId)) ids.insert(unit->unitId);
     }
 }
 

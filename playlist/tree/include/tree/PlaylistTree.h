@@ -25,10 +25,14 @@ class CHeaderTreeWnd;
 class IPlaylistTreeOwner;
 struct FACTORY_UNIT_INFO;
 
-// One row for InsertRows; the fields of InsertRow.
+// One row for InsertRows; the fields of InsertRow, and the record's other two texts and node kind,
+// stored with the row (a long list is inserted without a second write to every record).
 struct TREE_ROW_INSERT {
     UINT mask = TVIF_TEXT;
     std::string text;
+    std::string text1;
+    std::string text2;
+    int nodeKind = 0;
     int image = 0;
     int selectedImage = 0;
     UINT state = 0;

@@ -7,6 +7,7 @@
 // address when it is made. Every read and write of a text, the unit or the node kind holds it.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,7 @@ struct TREE_ROW_INFO {
 
     std::string Text(int column) const;         // empty for a column out of range
     bool SetText(int column, std::string text);  // false for a column out of range
+    void SetTexts(std::string_view text0, std::string_view text1, std::string_view text2);
     FACTORY_UNIT_INFO* Unit() const;
     UnitRef UnitHeld() const;
     void SetUnit(FACTORY_UNIT_INFO* unit);
@@ -53,5 +55,8 @@ private:
     char* Store(const std::string_view (&parts)[kColumns]);
 
     bool textsLocal_ = true;
+    // The block's size when texts are rewritten in it in place (a numbering pass writes every
+    // row's number); 0 in the record itself or for a block too large to count here.
+    uint16_t blockSize_ = 0;
     Texts texts_{};
 };

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Lock.h"
 #include "tree/TreeRowInfo.h"
 
 class CTreeRows {
@@ -91,7 +92,7 @@ private:
     HTREEITEM& LastOf(HTREEITEM parent) { return parent ? nodes_[parent].last : last_; }
     void Unlink(Node& node);
 
-    mutable std::shared_mutex lock_;
+    mutable base::SrwLock lock_;
     Storage nodes_;
     // Item data other than the row's record (rows the tree did not insert, or data set since):
     // few, so kept apart from the nodes.
@@ -103,23 +104,26 @@ private:
 
 template <typename Fn>
 void CTreeRows::ForEachPreOrder(Fn&& fn) const {
+    // One look-up a row: the climb back up starts from the node just visited.
     HTREEITEM item = first_;
+    const Node* node = item ? &nodes_.at(item) : nullptr;
     int depth = 0;
-    while (item) {
-        const Node& node = nodes_.at(item);
-        fn(item, node, depth);
-        if (node.first) {
-            item = node.first;
+    while (node) {
+        fn(item, *node, depth);
+        if (node->first) {
+            item = node->first;
+            node = &nodes_.at(item);
             ++depth;
             continue;
         }
-        while (item) {
-            const Node& current = nodes_.at(item);
-            if (current.next) {
-                item = current.next;
+        while (node) {
+            if (node->next) {
+                item = node->next;
+                node = &nodes_.at(item);
                 break;
             }
-            item = current.parent;
+            item = node->parent;
+            node = item ? &nodes_.at(item) : nullptr;
             --depth;
         }
     }
