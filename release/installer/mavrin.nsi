@@ -1,8 +1,10 @@
 ; The Mavrin installer: per user (no administrator rights), Korean and English pages.
 ; Made by release/CMakeLists.txt:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2.0.7 -DVERSION_TEXT=1.02.0.7 -DSTAGE=<release folder>
-;            -DUNINSTALL_LIST=<generated Delete list> -DICON=<mavrin.ico> -DOUTFILE=<setup.exe> mavrin.nsi
+;            -DRELEASE_FILES=<generated file lists> -DICON=<mavrin.ico> -DOUTFILE=<setup.exe> mavrin.nsi
 ; Silent: setup.exe /S [/D=FOLDER]; uninstall.exe /S [/REMOVEDATA].
+; Exit codes: 2 the player is running (silent), 3 the plug-in could not be registered, 4 a newer
+; version is installed (silent, or the user chose not to go on): nothing was installed.
 
 Unicode true
 Target amd64-unicode
@@ -15,6 +17,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include nsDialogs.nsh
 !include WinMessages.nsh
+!include "${RELEASE_FILES}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Mavrin"
 !define DATA_KEY "Software\Orvanta\Mavrin"
@@ -62,6 +65,8 @@ LangString WelcomeText ${LANG_KOREAN} "마브린(버전 ${VERSION_TEXT})을 설�
 LangString WelcomeText ${LANG_ENGLISH} "This installs Mavrin ${VERSION_TEXT} for you; no administrator rights are needed. If Mavrin is already installed, the new version goes over it, and your playlists and settings stay.$\r$\n$\r$\nClick Next to continue."
 LangString PlayerRunning ${LANG_KOREAN} "마브린이 실행 중입니다. 마브린을 끈 다음 [재시도]를 누르세요."
 LangString PlayerRunning ${LANG_ENGLISH} "Mavrin is running. Close Mavrin, then click Retry."
+LangString NewerInstalled ${LANG_KOREAN} "이 컴퓨터에는 더 새 버전의 마브린($VersionText)이 설치되어 있습니다.$\r$\n그 위에 이 버전(${VERSION_TEXT})을 설치하면 이전 버전으로 돌아갑니다. 계속할까요?"
+LangString NewerInstalled ${LANG_ENGLISH} "A newer version of Mavrin ($VersionText) is installed.$\r$\nInstalling this version (${VERSION_TEXT}) over it goes back to an older version. Continue?"
 LangString RegisterFailed ${LANG_KOREAN} "재생 목록 창을 등록하지 못했습니다. 설치를 다시 해 주세요."
 LangString RegisterFailed ${LANG_ENGLISH} "The playlist window could not be registered. Please run the installer again."
 LangString RemoveTitle ${LANG_KOREAN} "마브린 제거"
@@ -105,16 +110,22 @@ FunctionEnd
 !insertmacro WAIT_FOR_PLAYER_TO_CLOSE ""
 !insertmacro WAIT_FOR_PLAYER_TO_CLOSE "un."
 
+!include "installed-version.nsh"
+
 Function .onInit
   SetShellVarContext current
   !insertmacro MUI_LANGDLL_DISPLAY
+  Call CheckInstalledVersion
   Call WaitForPlayerToClose
 FunctionEnd
+
+!include "installed-files.nsh"
 
 Section "Mavrin"
   SetOutPath "$INSTDIR"
   File /r "${STAGE}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  Call WriteFileList
 
   ; The plug-in writes its own record, exactly as it always does; a record already there keeps
   ; its "showmode".
@@ -187,8 +198,12 @@ Section "Uninstall"
   UnRegDLL "$INSTDIR\playlist.dll"
   DeleteRegKey /ifempty HKCU "${PLUGIN_ROOT}"
 
-  ; Only what the installer put there: the folder may hold files of the user's.
-  !include "${UNINSTALL_LIST}"
+  ; Only what an installer put there: the folder may hold files of the user's.
+  Call un.RemoveListedFiles
+  !insertmacro RELEASE_REMOVE_FILES
+  Call un.RemoveListedFolders
+  Delete "$INSTDIR\${FILE_LIST}"
+  Delete "$INSTDIR\${FILE_LIST}.new"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
 

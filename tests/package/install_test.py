@@ -25,6 +25,8 @@ LOGS = os.path.join(WORK, "logs")
 RECORD = r"HKCU\Software\Orvanta\Mavrin\PlugIn\playlist"
 SETTINGS = r"HKCU\Software\Orvanta\Mavrin"
 ENTRY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mavrin"
+FILE_LIST = "installed-files.txt"
+REFUSED_NEWER = 4
 SHIPPED = ["mavrin.exe", "playlist.dll", "roDivuzi.dll", "ZIRozo.dll", "vaZuvevi.dll", "QzpMain.dll", "mvSOAP.dll"]
 
 failures = []
@@ -109,6 +111,34 @@ def file_version(path):
     return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
+def listed(folder):
+    """The names the installed-files list in folder holds (none when it is missing)."""
+    if not os.path.isfile(os.path.join(folder, FILE_LIST)):
+        return []
+    with open(os.path.join(folder, FILE_LIST), "rb") as f:
+        return f.read().decode("utf-16").lstrip("\ufeff").splitlines()
+
+
+def present(folder):
+    """What is in folder as the list spells it: relative names, a folder's ending in a backslash."""
+    names = set()
+    for parent, folders, files in os.walk(folder):
+        relative = os.path.relpath(parent, folder)
+        prefix = "" if relative == "." else relative.replace("/", "\\") + "\\"
+        names.update(prefix + name for name in files)
+        names.update(prefix + name + "\\" for name in folders)
+    return names
+
+
+def contents(folder):
+    result = {}
+    for parent, _, files in os.walk(folder):
+        for name in files:
+            with open(os.path.join(parent, name), "rb") as f:
+                result[os.path.relpath(os.path.join(parent, name), folder)] = f.read()
+    return result
+
+
 def step(name):
     print(f"-- {name} ({time.monotonic() - started:.1f} s)", flush=True)
 
@@ -138,16 +168,17 @@ try:
     start_menu = os.path.join(profile, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs")
     shortcut = os.path.join(start_menu, "마브린.lnk")
 
-    def install():
-        code, out = wine("wine", INSTALLER, "/S")
-        return check(code == 0, f"the installer ran silently ({code}): {out[-500:]}")
+    def install(*options, expect=0):
+        code, out = wine("wine", INSTALLER, "/S", *options)
+        return check(code == expect, f"the installer {' '.join(('/S',) + options)} exited with {expect} ({code}): {out[-500:]}")
 
-    def uninstall(*options):
+    def uninstall(*options, folder=install_dir, windows_folder=windows_install_dir):
         # The uninstaller runs on from a copy of itself in the temporary folder and removes its
         # own entry last.
-        code, out = wine("wine", windows_install_dir + r"\uninstall.exe", "/S", *options)
+        code, out = wine("wine", windows_folder + r"\uninstall.exe", "/S", *options)
         check(code == 0, f"the uninstaller started ({code}): {out[-500:]}")
-        check(wait_until(lambda: not os.path.exists(install_dir) and reg_values(ENTRY) is None, 60),
+        check(wait_until(lambda: not os.path.exists(os.path.join(folder, "uninstall.exe"))
+                         and reg_values(ENTRY) is None, 60),
               "the uninstaller finished within a minute")
 
     def run_player(folder):
@@ -169,6 +200,9 @@ try:
     for name in ("README-ko.txt", "README-en.txt", "uninstall.exe"):
         check(os.path.isfile(os.path.join(install_dir, name)), f"{name} is installed")
     check(os.path.isfile(shortcut), "the Start menu has the shortcut")
+    installed = present(install_dir) - {FILE_LIST, "uninstall.exe"}
+    check(sorted(listed(install_dir)) == sorted(installed),
+          f"{FILE_LIST} names what was installed, folders too")
     record = reg_values(RECORD) or {}
     check(record.get("itemname") == "playlist" and record.get("filename") == "playlist.dll",
           f"the plug-in registered itself: {record}")
@@ -187,15 +221,70 @@ try:
     check(all(k in window for k in ("Left", "Top", "Right", "Bottom")), f"the playlist window came up: {window}")
     saved = read(playlist_file) if os.path.isfile(playlist_file) else b""
 
-    step("install over it")
+    def write_list(names, mode="wb"):
+        with open(os.path.join(install_dir, FILE_LIST), mode) as f:
+            if mode == "wb":
+                f.write("\ufeff".encode("utf-16-le"))
+            f.write("".join(n + "\r\n" for n in names).encode("utf-16-le"))
+
+    def listing(folder):
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
+
+    def set_installed_version(text):
+        wine("wine", "reg", "add", ENTRY, "/v", "DisplayVersion", "/d", text, "/f")
+
+    step("a newer version installed")
+    # Newer by number, whatever the text says: the last one is older as text.
+    major, minor, patch, build = map(int, VERSION.split("."))
+    newer = [f"{major + 1}.0", f"{major}.{minor + 1:02d}.0.0", f"{major}.{minor:02d}.{patch}.{build + 10}"]
+    with open(os.path.join(install_dir, "README-en.txt"), "wb") as f:
+        f.write(b"changed since the installation")
+    files_before, entry_before = contents(install_dir), reg_values(ENTRY)
+    for text in newer:
+        set_installed_version(text)
+        install(expect=REFUSED_NEWER)
+    check(contents(install_dir) == files_before, "going over a newer version silently changed no file")
+    check(reg_values(ENTRY) == dict(entry_before, DisplayVersion=newer[-1]), "nor the programs list entry")
+
+    step("install over an older one")
+    # An older version as its list left it: files of its own, one of them in a folder this version
+    # also has, a name no longer there, and names from outside that must come to nothing.
+    old_files = ["OldPart.dll", "OldSkin\\Old.bmp", "MavrinSkin\\Gone.bmp"]
+    user_file = "My notes.txt"
+    outside = os.path.join(os.path.dirname(install_dir), "outside.txt")
+    victim = os.path.join(profile, "victim.txt")
+    for name in old_files + [user_file]:
+        path = os.path.join(install_dir, *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(b"old")
+    for path in (outside, victim):
+        with open(path, "wb") as f:
+            f.write(b"not the installer's")
+    hostile = ["..\\outside.txt", "MavrinSkin\\..\\..\\outside.txt", windows_profile + "\\victim.txt",
+               windows_profile[2:] + "\\victim.txt", "C:..\\..\\victim.txt", "..\\", "*", "*.txt",
+               user_file + ".", user_file + " ", ".\\" + user_file, "/" + user_file]
+    # Lines too long to read at once, whose ends alone would name the user's file.
+    overlong = ["x" * pad + user_file for pad in range(1020, 1026)]
+    older_list = old_files + ["OldSkin\\", "MavrinSkin\\", "Missing.dll"] + hostile + overlong
+    write_list(older_list)
+    older = f"{major}.{minor - 1}.99.99" if minor else f"{major - 1}.99.99.99"  # newer as text
+    set_installed_version(older)
     wine("wine", "reg", "add", RECORD, "/v", "showmode", "/t", "REG_DWORD", "/d", "0", "/f")
     install()
+    check((reg_values(ENTRY) or {}).get("DisplayVersion") == VERSION_TEXT, f"{VERSION_TEXT} went over {older}")
+    check(read(os.path.join(install_dir, "README-en.txt")) != b"changed since the installation", "the files were replaced")
     check((reg_values(RECORD) or {}).get("showmode") == "0x0", "the record kept the user's showmode")
     check(os.path.isfile(playlist_file) and read(playlist_file) == saved, "the saved playlist is untouched")
+    carried = set(listed(install_dir)) - installed
+    check(carried == set(old_files) | {"OldSkin\\"}, f"the list kept the older version's files still there: {sorted(carried)}")
 
     step("uninstall")
+    # The uninstaller reads the list as outside input too.
+    write_list(hostile + overlong, mode="ab")
     uninstall()
-    check(not os.path.exists(install_dir), "the program folder is gone")
+    check(listing(install_dir) == [user_file], f"the program folder holds the user's file alone: {listing(install_dir)}")
+    check(all(os.path.isfile(p) for p in (outside, victim)), "nothing outside the program folder was removed")
     check(not os.path.exists(shortcut), "the shortcut is gone")
     check(reg_values(RECORD) is None, "the plug-in's record is gone")
     check(reg_values(ENTRY) is None, "the programs list entry is gone")
@@ -218,9 +307,18 @@ try:
     run_player("C:\\Portable\\" + folder)
     check(os.path.isfile(playlist_file), "the portable player saved its playlist")
 
-    step("install, then uninstall with the user's data")
-    install()
-    uninstall("/REMOVEDATA")
+    step("install where asked, then uninstall with the user's data")
+    # An entry left of the same version is gone over as before.
+    set_installed_version(VERSION_TEXT)
+    chosen = os.path.join(PREFIX, "drive_c", "Apps", "마브린")
+    windows_chosen = r"C:\Apps\마브린"
+    install("/D=" + windows_chosen)
+    check(sorted(present(chosen) - {FILE_LIST, "uninstall.exe"}) == sorted(installed), f"installed into {windows_chosen}")
+    check(listing(install_dir) == [user_file], "and nothing into the default folder")
+    check((reg_values(ENTRY) or {}).get("InstallLocation", "").lower() == windows_chosen.lower(),
+          f"the entry names {windows_chosen}: {reg_values(ENTRY)}")
+    uninstall("/REMOVEDATA", folder=chosen, windows_folder=windows_chosen)
+    check(not os.path.exists(chosen), f"{windows_chosen} is gone")
     check(not os.path.exists(data_dir), "the playlists are gone")
     check(reg_values(SETTINGS) is None, "the settings are gone")
     check(os.path.isfile(os.path.join(portable, folder, "mavrin.exe")), "the portable copy is untouched")
