@@ -1,10 +1,10 @@
 // Unit loading: the load worker puts the host's units into the tree in batches, one trip to
 // the user-interface thread per batch, with redrawing off.
 #include <algorithm>
-#include <unordered_set>
 
 #include "PlaylistView.h"
 #include "ViewRegistry.h"
+#include "base/FlatHash.h"
 #include "base/Text.h"
 
 using playlist_view::RowOf;
@@ -164,9 +164,10 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
 
     std::vector<TREE_ROW_INSERT> batch;
     std::vector<FACTORY_UNIT_INFO*> batchUnits;
-    std::unordered_set<UINT> pendingIds;
+    base::FlatHashSet<UINT> pendingIds;  // cleared at every batch: no allocation a row
     batch.reserve(kLoadBatch);
     batchUnits.reserve(kLoadBatch);
+    pendingIds.reserve(kLoadBatch);
 
     // Sends the waiting rows and completes them: record unit, host handle, node kind, texts.
     auto flush = [&]() -> bool {
@@ -196,6 +197,10 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
         restoreRedraw(false);
     };
 
+    // Folder rows come only with folder units: a list that had no rows and gets no folder has
+    // none to open or close afterwards (a walk of every row).
+    const bool startedEmpty = tree.RowCount() == 0;
+    bool folderRows = false;
     bool albumChecked = false;
     DWORD album = 0;
     std::string albumUnit;
@@ -249,6 +254,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
                 aborted = true;
                 break;
             }
+            folderRows |= unit->nodeKind == kNodeFolder;
             batch.push_back(playlist_view::RowInsertFor(unit, parent, after));
             batchUnits.push_back(unit);
             pendingIds.insert(unit->unitId);
@@ -268,7 +274,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
     } else {
         factory->ClearWaitUnits(walked);
         CConfig* config = GetConfig();
-        if (!fileView) {
+        if (!fileView && (folderRows || !startedEmpty)) {
             // Every folder opens when the host says so; otherwise each opens as it was left.
             const bool openAll = config && config->GetInt(mavrin_config::kExpandAfterLoad, 0);
             HTREEITEM first = tree.GetFirstVisibleItem();

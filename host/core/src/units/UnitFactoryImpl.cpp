@@ -209,7 +209,9 @@ void CUnitFactoryImpl::ClearWaitUnit() {
 }
 
 void CUnitFactoryImpl::ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& shown) {
-    const std::unordered_set<const FACTORY_UNIT_INFO*> gone(shown.begin(), shown.end());
+    base::FlatHashSet<const FACTORY_UNIT_INFO*> gone;
+    gone.reserve(shown.size());
+    for (const FACTORY_UNIT_INFO* unit : shown) gone.insert(unit);
     base::ScopedCriticalSection hold(lock_);
     std::erase_if(wait_, [&](const FACTORY_UNIT_INFO* unit) { return gone.count(unit) != 0; });
 }
