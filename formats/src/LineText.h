@@ -55,8 +55,10 @@ inline std::wstring_view TrimBlanks(std::wstring_view text) {
 
 inline bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
+    // Equal units need no case mapping, which the C library looks up in the thread's locale at
+    // every call (a long list asks this of every line).
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+        if (a[i] != b[i] && std::towlower(a[i]) != std::towlower(b[i])) return false;
     return true;
 }
 
