@@ -37,7 +37,7 @@ public:
     // Inserts or replaces; false for the empty key.
     bool assign(Key key, Value value) {
         if (key == Key{}) return false;
-        if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? kMinSlots : slots_.size() * 2);
+        if (!Fits(size_ + 1, slots_.size())) Rehash(slots_.empty() ? kMinSlots : slots_.size() * 2);
         size_t at = Home(key);
         while (slots_[at].key != Key{} && slots_[at].key != key) at = (at + 1) & mask_;
         if (slots_[at].key == Key{}) ++size_;
@@ -70,9 +70,9 @@ public:
     }
 
     void reserve(size_t count) {
-        if (count * 2 <= slots_.size()) return;
+        if (Fits(count, slots_.size())) return;
         size_t slots = kMinSlots;
-        while (slots < count * 2) slots *= 2;
+        while (!Fits(count, slots)) slots *= 2;
         Rehash(slots);
     }
 
@@ -85,6 +85,10 @@ public:
 
 private:
     static constexpr size_t kMinSlots = 16;
+
+    // Up to seven eighths full: the runs stay short enough to probe in a cache line or two, and
+    // the table takes 1.1 to 2.3 slots an entry.
+    static bool Fits(size_t count, size_t slots) { return count * 8 <= slots * 7; }
     static constexpr size_t kNone = SIZE_MAX;
 
     struct Slot {

@@ -214,6 +214,8 @@ void CUnitFactoryImpl::ClearWaitUnits(const std::vector<FACTORY_UNIT_INFO*>& sho
     for (const FACTORY_UNIT_INFO* unit : shown) gone.insert(unit);
     base::ScopedCriticalSection hold(lock_);
     std::erase_if(wait_, [&](const FACTORY_UNIT_INFO* unit) { return gone.count(unit) != 0; });
+    // A long load's room goes once it is shown; the next load makes its own.
+    if (wait_.empty()) wait_.shrink_to_fit();
 }
 
 void CUnitFactoryImpl::ReadyFirstUnit() { readyFirst_ = true; }
