@@ -10,7 +10,6 @@ void CSampleQueue::Reset(UINT generation, UINT channels, size_t capacityFrames) 
         std::lock_guard<std::mutex> hold(lock_);
         blocks_.clear();
         offset_ = queued_ = 0;
-        refilling_ = false;
         generation_ = generation;
         channels_ = channels ? channels : 1;
         capacity_ = capacityFrames;
@@ -26,17 +25,11 @@ UINT CSampleQueue::generation() const {
 bool CSampleQueue::Push(AudioBlock block, DWORD timeoutMs) {
     std::unique_lock<std::mutex> hold(lock_);
     const size_t frames = block.samples.size() / channels_;
-    // A block larger than the whole queue still goes in once the queue is empty. A full queue
-    // takes blocks again only once it is half empty: the decoder then fills it in one go
-    // instead of waking for every period the output takes (each wake is a round trip of
-    // the platform's scheduler, most of what playing cost).
-    if (queued_ != 0 && queued_ + frames > capacity_) refilling_ = true;
+    // A block larger than the whole queue still goes in once the queue is empty.
     const bool ready = changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] {
-        return block.generation != generation_ || queued_ == 0 ||
-               (queued_ + frames <= capacity_ && (!refilling_ || queued_ <= capacity_ / 2));
+        return block.generation != generation_ || queued_ == 0 || queued_ + frames <= capacity_;
     });
     if (block.generation != generation_ || !ready) return false;
-    refilling_ = false;
     queued_ += frames;
     blocks_.push_back(std::move(block));
     hold.unlock();
@@ -46,7 +39,6 @@ bool CSampleQueue::Push(AudioBlock block, DWORD timeoutMs) {
 
 CSampleQueue::Taken CSampleQueue::Take(float* out, size_t frames) {
     Taken taken;
-    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         while (!blocks_.empty() && taken.frames < frames) {
@@ -76,10 +68,8 @@ CSampleQueue::Taken CSampleQueue::Take(float* out, size_t frames) {
                 blocks_.front().startFrame != taken.startFrame + static_cast<int64_t>(taken.frames))
                 break;
         }
-        // A decoder waits for room only once the queue is half empty.
-        wake = taken.frames && (!refilling_ || queued_ <= capacity_ / 2);
     }
-    if (wake) changed_.notify_all();
+    if (taken.frames) changed_.notify_all();
     return taken;
 }
 

@@ -29,7 +29,7 @@ public:
     // Accepts only `generation` from now on and drops what is queued.
     void Reset(UINT generation, UINT channels, size_t capacityFrames);
     UINT generation() const;
-    // Waits while the queue is full, and once it was, until half of it is played; false when the block's generation is no longer wanted
+    // Waits while the queue is full; false when the block's generation is no longer wanted
     // (the job then stops) or the wait timed out.
     bool Push(AudioBlock block, DWORD timeoutMs);
 
@@ -53,7 +53,6 @@ private:
     size_t offset_ = 0;  // frames of the front block already taken
     size_t queued_ = 0;  // frames not yet taken
     size_t capacity_ = 0;
-    bool refilling_ = false;  // a push found the queue full: it waits until half is played
     UINT channels_ = 2;
     UINT generation_ = 0;
 };
