@@ -100,4 +100,10 @@ std::wstring ModuleFilePath(HMODULE module) {
     return {};
 }
 
+std::wstring ModuleFolder(HMODULE module) {
+    const std::wstring file = ModuleFilePath(module);
+    const size_t slash = file.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : file.substr(0, slash);
+}
+
 }  // namespace base

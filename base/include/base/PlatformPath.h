@@ -26,4 +26,7 @@ std::wstring ShellFolderPath(int csidl);
 // The full path of a loaded module's file (nullptr: the program); empty on failure.
 std::wstring ModuleFilePath(HMODULE module);
 
+// The folder holding a loaded module's file, without a trailing separator; empty on failure.
+std::wstring ModuleFolder(HMODULE module);
+
 }  // namespace base

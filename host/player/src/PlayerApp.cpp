@@ -16,9 +16,8 @@ constexpr const char* kStandInNames[] = {"stream", "control", "remote", "lyric",
 // Installed under the user's profile by default: its short form where the code page cannot
 // spell the folder.
 std::string ExeFolder() {
-    std::wstring folder = base::ModuleFilePath(nullptr);
-    size_t slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::string() : base::CodePagePath(folder.substr(0, slash));
+    const std::wstring folder = base::ModuleFolder(nullptr);
+    return folder.empty() ? std::string() : base::CodePagePath(folder);
 }
 
 bool FolderExists(const std::string& path) {

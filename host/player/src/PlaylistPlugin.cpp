@@ -1,23 +1,13 @@
 #include "PlaylistPlugin.h"
 
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 
 namespace player {
-namespace {
-
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    size_t slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
-}
-
-}  // namespace
 
 bool PlaylistPlugin::Load(HWND kernel, std::string* error) {
     // The full path: the plug-in is never searched for along the library path.
-    std::wstring path = base::JoinPath(ModuleFolder(), L"playlist.dll");
+    std::wstring path = base::JoinPath(base::ModuleFolder(nullptr), L"playlist.dll");
     module_.reset(::LoadLibraryW(path.c_str()));
     if (!module_) {
         *error = base::Format("playlist.dll could not be loaded (error %lu)", ::GetLastError());

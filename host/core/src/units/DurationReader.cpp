@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/PlatformPath.h"
+#include "base/Text.h"
 #include "base/Thread.h"
 #include "hooks/HookPoints.h"
 #include "units/HostMessages.h"
@@ -36,11 +38,9 @@ const TagParserCalls& TagParser() {
         if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                   reinterpret_cast<LPCWSTR>(&TagParser), &self))
             return found;
-        wchar_t path[MAX_PATH] = {};
-        const DWORD length = ::GetModuleFileNameW(self, path, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return found;
-        std::wstring library(path, length);
-        library = library.substr(0, library.find_last_of(L"\\/") + 1) + L"vaZuvevi.dll";
+        const std::wstring folder = base::ModuleFolder(self);
+        if (folder.empty()) return found;
+        const std::wstring library = base::JoinPath(folder, L"vaZuvevi.dll");
         HMODULE parser = ::LoadLibraryExW(library.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);  // kept for good
         if (!parser) return found;
         found.open = reinterpret_cast<TagParserHandle (*)(const char*)>(::GetProcAddress(parser, "TagParserOpenFile"));

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/PlatformPath.h"
 #include "base/Text.h"
 #include "units/UnitKinds.h"
 
@@ -40,9 +41,9 @@ std::wstring FullPath(const std::wstring& path) {
 }  // namespace
 
 std::wstring CPlaylistLoader::AutomaticPlaylistPath() {
-    wchar_t folder[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
-    return base::JoinPath(base::JoinPath(std::wstring(folder), L"Orvanta\\Mavrin"), L"Mavrin.mvl");
+    const std::wstring folder = base::ShellFolderPath(CSIDL_APPDATA);
+    if (folder.empty()) return {};
+    return base::JoinPath(base::JoinPath(folder, L"Orvanta\\Mavrin"), L"Mavrin.mvl");
 }
 
 void CPlaylistLoader::SplitOnlineInfo(const std::string& text, std::string (&out)[6]) {
