@@ -117,6 +117,16 @@ public:
         ::LeaveCriticalSection(lock);
         delete[] block;  // the old text, outside the lock
     }
+    // get() into a caller's buffer, which keeps its room: a walk over every unit allocates once.
+    void CopyTo(std::string& out) const {
+        CRITICAL_SECTION* lock = UnitTextLock();
+        ::EnterCriticalSection(lock);
+        if (block_)
+            out.assign(block_ + sizeof(size_t), Length(block_));
+        else
+            out.clear();
+        ::LeaveCriticalSection(lock);
+    }
     operator std::string() const { return get(); }
     bool empty() const {
         CRITICAL_SECTION* lock = UnitTextLock();
