@@ -348,6 +348,9 @@ public:
     // Changes whenever the full list's units, order or folders change: an unchanged number means
     // an unchanged list (titles and other fields aside).
     virtual UINT ListRevision() = 0;
+    // SetUnitHandle for many units in one call (a load gives a thousand rows their handles at
+    // once): units[i] gets items[i]; the shorter of the two decides.
+    virtual void SetUnitHandles(const std::vector<FACTORY_UNIT_INFO*>& units, const std::vector<HTREEITEM>& items) = 0;
 
 protected:
     ~CUnitFactory() = default;
