@@ -1,16 +1,25 @@
 #include "treecontrol/TreeNodes.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace treecontrol {
 
 namespace {
-static_assert(sizeof(HTREEITEM) == 8, "handles carry a 32-bit slot and a 32-bit generation");
-constexpr uint32_t kGenerationLimit = 0x7FFFFFFFu;  // far from the special handles' 0xFFFFFFFF
+// A handle: the control's tag (16 bits, never 0 or the special handles' 0xFFFF), the slot's
+// generation (24 bits) and the slot (24 bits). Another control's handles differ in the tag.
+static_assert(sizeof(HTREEITEM) == 8, "handles carry a tag, a generation and a slot");
+constexpr uint32_t kGenerationLimit = 0xFFFFFFu;
+constexpr Index kSlotLimit = 0xFFFFFFu;
+
+uint16_t NextTag() {
+    static std::atomic<uint32_t> counter{0};
+    return static_cast<uint16_t>(counter.fetch_add(1, std::memory_order_relaxed) % 0x7FFEu + 1u);
+}
 }  // namespace
 
-CTreeNodes::CTreeNodes() {
+CTreeNodes::CTreeNodes() : tag_(NextTag()) {
     // Slot 0 is the root, live for the control's life.
     const Index root = Allocate();
     (void)root;
@@ -26,7 +35,7 @@ Index CTreeNodes::Allocate() {
         free_.pop_back();
     } else {
         if ((capacity_ & kSlabMask) == 0) {
-            if (capacity_ >= 0x7FFFF000u) return kNone;
+            if (capacity_ >= kSlotLimit - kSlabSize) return kNone;
             std::unique_ptr<TreeNode[]> slab(new (std::nothrow) TreeNode[kSlabSize]);
             if (!slab) return kNone;
             try {
@@ -86,14 +95,16 @@ void CTreeNodes::Clear() {
 
 HTREEITEM CTreeNodes::Handle(Index i) const {
     if (i == kNone) return nullptr;
-    const uint64_t value = (static_cast<uint64_t>((*this)[i].generation) << 32) | i;
+    const uint64_t value = (static_cast<uint64_t>(tag_) << 48) |
+                           (static_cast<uint64_t>((*this)[i].generation & kGenerationLimit) << 24) | i;
     return reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(value));
 }
 
 Index CTreeNodes::Find(HTREEITEM item) const {
     const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item));
-    const Index i = static_cast<Index>(value & 0xFFFFFFFFu);
-    const uint32_t generation = static_cast<uint32_t>(value >> 32);
+    if ((value >> 48) != tag_) return kNone;
+    const Index i = static_cast<Index>(value & kSlotLimit);
+    const uint32_t generation = static_cast<uint32_t>((value >> 24) & kGenerationLimit);
     if (!(generation & 1u) || i >= capacity_ || i == kRoot) return kNone;
     return (*this)[i].generation == generation ? i : kNone;
 }

@@ -26,7 +26,7 @@ struct TreeNode {
     Index last = kNone;
     Index next = kNone;
     Index prev = kNone;
-    uint32_t generation = 0;  // odd while the slot holds an item
+    uint32_t generation = 0;  // odd while the slot holds an item (24 bits)
     UINT state = 0;
     int image = 0;
     int selectedImage = 0;
@@ -77,6 +77,7 @@ private:
     std::vector<Index> free_;
     Index capacity_ = 0;
     size_t live_ = 0;
+    uint16_t tag_;
 };
 
 }  // namespace treecontrol
