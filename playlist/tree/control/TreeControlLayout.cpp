@@ -48,15 +48,8 @@ int CTreeControl::TextWidth(Index i) {
     const bool callback = (N(i).callbacks & treecontrol::kCallbackText) != 0;
     const std::wstring text = TextOf(i);
     if (!nodes_.Live(i)) return 0;
-    int width = 0;
-    if (!text.empty()) {
-        base::WindowDc dc(hwnd_);
-        if (dc) {
-            base::SelectObjectScope font(dc.get(), FontFor(i));
-            SIZE size{};
-            if (::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size)) width = size.cx;
-        }
-    }
+    const bool bold = FontFor(i) != font_;
+    const int width = (bold ? measureBold_ : measure_).Width(text);
     (void)callback;
     N(i).textWidth = static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
     N(i).widthKnown = 1;
@@ -470,6 +463,8 @@ LRESULT CTreeControl::SetFont(HFONT font, BOOL redraw) {
         logFont.lfWeight = FW_BOLD;
         boldFont_.reset(::CreateFontIndirectW(&logFont));
     }
+    measure_.Reset(font_);
+    measureBold_.Reset(boldFont_ ? boldFont_.get() : font_);
     if (!heightSet_) itemHeight_ = NaturalHeight();
     (void)previous;
     ResetTextWidths();

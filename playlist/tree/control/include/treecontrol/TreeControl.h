@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Gdi.h"
+#include "treecontrol/TextMeasure.h"
 #include "treecontrol/TreeNodes.h"
 
 class CTreeControl {
@@ -170,6 +171,8 @@ private:
     HFONT font_ = nullptr;  // the caller's or defaultFont_
     base::UniqueFont defaultFont_;
     base::UniqueFont boldFont_;
+    treecontrol::CTextMeasure measure_;
+    treecontrol::CTextMeasure measureBold_;
 
     COLORREF background_ = CLR_NONE;  // -1: the system's
     COLORREF textColour_ = CLR_NONE;
