@@ -39,6 +39,7 @@ constexpr double kNumberingBudget = 0.50;  // numbering + row pass
 constexpr double kSearchBudget = 0.10;     // next match
 constexpr double kShuffleBudget = 0.02;
 constexpr double kPlsSaveBudget = 0.50;
+constexpr double kSaveBudget = 0.50;       // M3U, .mvl
 constexpr double kEditBudget = 0.50;       // remove, move, sort, keep only, replace
 constexpr double kUndoBudget = 1.00;       // undo or redo of removing every other row
 constexpr double kSelectionBudget = 0.20;  // select all, a click after it
@@ -292,9 +293,16 @@ int Bench::Run() {
     start = Clock::now();
     view.SaveToFile(Path("saved", "pls"));
     Report("save as PLS", view.LastSaveSucceeded() ? Seconds(start) : -1, Budget(kPlsSaveBudget, count_));
+    heartbeat_.Reset();
+    start = Clock::now();
+    view.SaveToFile(Path("saved", "m3u"));
+    Report("save as M3U", view.LastSaveSucceeded() ? Seconds(start) : -1, Budget(kSaveBudget, count_));
     const std::string mvl = Path("saved", "mvl");
+    heartbeat_.Reset();
+    start = Clock::now();
     view.SaveToFile(mvl);
     const bool mvlSaved = view.LastSaveSucceeded();
+    Report("save the list (.mvl)", mvlSaved ? Seconds(start) : -1, Budget(kSaveBudget, count_));
 
     // Edits: the time until the list has settled again (rows, host, numbering).
     auto edit = [&](const char* what, const std::function<bool()>& run, size_t expectRows, double bare,

@@ -1,5 +1,6 @@
 #pragma once
 // Number and line helpers shared by the playlist writers and parsers.
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cwctype>
@@ -44,6 +45,25 @@ std::basic_string<Char> OneLine(std::basic_string_view<Char> text) {
     return out;
 }
 inline std::string OneLine(std::string_view text) { return OneLine<char>(text); }
+// OneLine appended to a line being built, without a string of its own. Returns whether the text
+// was ASCII (the writers then know their whole text is, without another pass over it).
+inline bool AppendOneLine(std::string& out, std::string_view text) {
+    const size_t from = out.size();
+    out.append(text);
+    unsigned char high = 0;
+    for (size_t i = from; i < out.size(); ++i) {
+        const char c = out[i];
+        high |= static_cast<unsigned char>(c);
+        if (c == '\r' || c == '\n') out[i] = ' ';
+    }
+    return high < 0x80;
+}
+// A number as "%d" writes it.
+inline void AppendDecimal(std::string& out, int value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
 
 // Spaces and tabs around a line's text or a value.
 inline std::wstring_view TrimBlanks(std::wstring_view text) {

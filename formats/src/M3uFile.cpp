@@ -5,6 +5,8 @@
 #include "base/Text.h"
 
 using formats::TextEncoding;
+using formats_detail::AppendDecimal;
+using formats_detail::AppendOneLine;
 using formats_detail::StartsWithNoCase;
 using formats_detail::TrimBlanks;
 
@@ -70,7 +72,8 @@ int CM3uFile::WriteHeader(std::wstring_view path, bool utf8) {
         if (!Open(path, Mode::kReplace)) return 0;
         keeping_ = !utf8;
         systemText_.clear();
-        Put(std::string(kHeader) + "\r\n");
+        keptAscii_ = true;
+        Put(std::string(kHeader) + "\r\n", true);
         return 1;
     } catch (...) {
         return 0;
@@ -81,10 +84,19 @@ int CM3uFile::WriteEntry(int duration, std::string_view title, std::string_view 
     if (path.empty()) return 0;
     if (!utf8Out_) {
         try {
-            std::string lines;
-            if (duration >= 0) lines = base::Format("#EXTINF:%d,", duration) + formats_detail::OneLine(title) + "\r\n";
-            lines.append(formats_detail::OneLine(path)).append("\r\n");
-            return Put(lines) ? static_cast<int>(path.size()) : 0;
+            // Built in a buffer that keeps its room: no allocation an entry.
+            line_.clear();
+            bool ascii = true;
+            if (duration >= 0) {
+                line_.append("#EXTINF:");
+                AppendDecimal(line_, duration);
+                line_.append(1, ',');
+                ascii = AppendOneLine(line_, title);
+                line_.append("\r\n");
+            }
+            ascii &= AppendOneLine(line_, path);
+            line_.append("\r\n");
+            return Put(line_, ascii) ? static_cast<int>(path.size()) : 0;
         } catch (...) {
             return 0;
         }
@@ -115,10 +127,11 @@ int CM3uFile::WriteEntry(int duration, std::string_view title, std::wstring_view
     }
 }
 
-bool CM3uFile::Put(std::string_view bytes) {
+bool CM3uFile::Put(std::string_view bytes, bool ascii) {
     if (!keeping_) return Write(bytes);
     if (!IsOpen()) return false;
     try {
+        keptAscii_ &= ascii;
         systemText_.append(bytes);
         return true;
     } catch (...) {
@@ -133,7 +146,7 @@ bool CM3uFile::Close() {
     if (keeping_) {
         keeping_ = false;
         try {
-            if (formats::LooksLikeUtf8(systemText_))
+            if (!keptAscii_ && formats::LooksLikeUtf8(systemText_))
                 systemText_.insert(kHeader.size() + 2, base::Format("#EXTENC:CP%u\r\n", ::GetACP()));
             Write(systemText_);
         } catch (...) {

@@ -6,6 +6,8 @@
 #include "LineText.h"
 #include "base/Text.h"
 
+using formats_detail::AppendDecimal;
+using formats_detail::AppendOneLine;
 using formats_detail::IsDecimal;
 using formats_detail::IsDigit;
 using formats_detail::OneLine;
@@ -74,7 +76,12 @@ int CMvlFile::WriteHeader(std::wstring_view path) {
 
 void CMvlFile::WriteInfoLine(int duration, std::string_view title, bool keepTitle) {
     if (duration == 0 && (!keepTitle || title.empty())) return;
-    Write(base::Format("%s%d,", kInfoTag, duration) + OneLine(title) + "\r\n");
+    line_.assign(kInfoTag);
+    AppendDecimal(line_, duration);
+    line_.append(1, ',');
+    AppendOneLine(line_, title);
+    line_.append(kLineEnd);
+    Write(line_);
 }
 
 int CMvlFile::WriteFileEntry(int duration, std::string_view title, std::string_view path, int unitId, int parentId,
@@ -82,11 +89,19 @@ int CMvlFile::WriteFileEntry(int duration, std::string_view title, std::string_v
     if (path.empty()) return 0;
     try {
         WriteInfoLine(duration, title, keepTitle);
-        std::string line = formMarker != 0
-                               ? base::Format("%d|%d|%d|%d|%d|", unitId, parentId, expanded, kindSum, formMarker)
-                               : base::Format("%d|%d|%d|%d|", unitId, parentId, expanded, kindSum);
-        line.append(OneLine(path)).append(kLineEnd);
-        Write(line);
+        // "%d|%d|%d|%d|" and the form marker when there is one, in a buffer that keeps its room.
+        line_.clear();
+        for (int value : {unitId, parentId, expanded, kindSum}) {
+            AppendDecimal(line_, value);
+            line_.append(1, '|');
+        }
+        if (formMarker != 0) {
+            AppendDecimal(line_, formMarker);
+            line_.append(1, '|');
+        }
+        AppendOneLine(line_, path);
+        line_.append(kLineEnd);
+        Write(line_);
     } catch (...) {
     }
     return static_cast<int>(path.size());

@@ -234,6 +234,8 @@ size_t CPlainFile::Read(void* data, size_t size) {
 
 bool CPlainFile::Write(const void* data, size_t size) {
     if (!IsOpen() || failed_) return false;
+    // A large piece goes to the file as it is, without a copy in the gathered bytes.
+    if (size >= kWriteChunk) return Flush() && WriteOut(static_cast<const char*>(data), size);
     try {
         pending_.append(static_cast<const char*>(data), size);
     } catch (...) {
@@ -244,8 +246,12 @@ bool CPlainFile::Write(const void* data, size_t size) {
 }
 
 bool CPlainFile::Flush() {
-    const char* bytes = pending_.data();
-    size_t size = pending_.size();
+    const bool ok = WriteOut(pending_.data(), pending_.size());
+    pending_.clear();
+    return ok;
+}
+
+bool CPlainFile::WriteOut(const char* bytes, size_t size) {
     while (size > 0 && !failed_) {
         DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
@@ -261,7 +267,6 @@ bool CPlainFile::Flush() {
         bytes += chunk;
         size -= chunk;
     }
-    pending_.clear();
     return !failed_;
 }
 

@@ -1,6 +1,8 @@
 #include "formats/PlsFile.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <climits>
 #include <unordered_map>
 
@@ -8,6 +10,8 @@
 #include "base/Text.h"
 
 using formats::TextEncoding;
+using formats_detail::AppendDecimal;
+using formats_detail::AppendOneLine;
 using formats_detail::EqualsNoCase;
 using formats_detail::TrimBlanks;
 
@@ -66,15 +70,8 @@ bool NumberedKey(std::wstring_view key, std::string_view prefix, unsigned long l
     return true;
 }
 
-// NameN=value, the value kept on its line (a line break inside would start a bogus key); written
-// straight into the text, without a copy of each value.
-void AppendKey(std::wstring& out, const wchar_t* name, int number, std::wstring_view value) {
-    out.append(name).append(std::to_wstring(number)).append(1, L'=');
-    const size_t from = out.size();
-    out.append(value);
-    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                    [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
-    out.append(L"\r\n");
+std::string Utf8OfSystem(std::string_view text) {
+    return formats::EncodeText(base::ToWide(text), TextEncoding::kUtf8);
 }
 
 }  // namespace
@@ -83,27 +80,90 @@ void CPlsFile::SetFileName(std::string_view path) { SetFileName(base::ToWide(pat
 
 void CPlsFile::SetFileName(std::wstring_view path) {
     fileName_ = path;
-    pending_.clear();
+    body_.clear();
+    bodyAscii_ = true;
+    bodyUtf8_ = false;
+    version2_ = false;
 }
 
-void CPlsFile::WriteEntry(int number, std::string_view path) {
+void CPlsFile::AppendBytesKey(std::string_view name, int number, std::string_view bytes) {
+    // A line break inside a value would start a bogus key; in the system code page and in UTF-8
+    // alike, the bytes 0x0D and 0x0A are never part of another character.
+    body_.append(name);
+    AppendDecimal(body_, number);
+    body_.append(1, '=');
+    bodyAscii_ &= AppendOneLine(body_, bytes);
+    body_.append("\r\n");
+}
+
+void CPlsFile::AppendKey(std::string_view name, int number, std::string_view value) {
+    if (bodyUtf8_)
+        AppendBytesKey(name, number, Utf8OfSystem(value));
+    else
+        AppendBytesKey(name, number, value);
+}
+
+void CPlsFile::AppendWideKey(std::string_view name, int number, std::wstring_view value) {
+    if (!bodyUtf8_) {
+        bool lossy = false;
+        const std::string system = formats::EncodeText(value, TextEncoding::kSystem, &lossy);
+        if (!lossy) return AppendBytesKey(name, number, system);
+        // Every name written so far, and every one after, in UTF-8.
+        body_ = Utf8OfSystem(body_);
+        bodyUtf8_ = true;
+    }
+    AppendBytesKey(name, number, formats::EncodeText(value, TextEncoding::kUtf8));
+}
+
+void CPlsFile::AppendLength(int number, int length) {
+    body_.append("Length");
+    AppendDecimal(body_, number);
+    body_.append(1, '=');
+    AppendDecimal(body_, length < 0 ? -1 : length);
+    body_.append("\r\n");
+    version2_ = true;
+}
+
+void CPlsFile::ReserveEntries(size_t count) {
+    // File, Title and Length keys of a usual path and title.
+    constexpr size_t kTypicalEntryBytes = 112;
     try {
-        pending_.push_back({number, base::ToWide(path), {}, -1, false});
+        if (count < (SIZE_MAX - body_.size()) / kTypicalEntryBytes) body_.reserve(body_.size() + count * kTypicalEntryBytes);
     } catch (...) {
+    }
+}
+
+// An entry that cannot be written whole (no memory) is left out, not written in part.
+void CPlsFile::WriteEntry(int number, std::string_view path) {
+    const size_t before = body_.size();
+    try {
+        AppendKey("File", number, path);
+    } catch (...) {
+        if (body_.size() > before) body_.resize(before);
     }
 }
 
 void CPlsFile::WriteEntry(int number, std::wstring_view path, std::string_view title, int length) {
+    const size_t before = body_.size();
+    const bool wasUtf8 = bodyUtf8_;
     try {
-        pending_.push_back({number, std::wstring(path), std::string(title), length, true});
+        AppendWideKey("File", number, path);
+        if (!title.empty()) AppendKey("Title", number, title);
+        AppendLength(number, length);
     } catch (...) {
+        // Only the entry goes: a body turned UTF-8 by it stays so (it still holds the others).
+        if (wasUtf8 == bodyUtf8_ && body_.size() > before) body_.resize(before);
     }
 }
 
-void CPlsFile::WriteEntry(int number, std::wstring&& path, std::string&& title, int length) {
+void CPlsFile::WriteEntry(int number, std::string_view path, std::string_view title, int length) {
+    const size_t before = body_.size();
     try {
-        pending_.push_back({number, std::move(path), std::move(title), length, true});
+        AppendKey("File", number, path);
+        if (!title.empty()) AppendKey("Title", number, title);
+        AppendLength(number, length);
     } catch (...) {
+        if (body_.size() > before) body_.resize(before);
     }
 }
 
@@ -123,48 +183,52 @@ bool CPlsFile::WriteCount(int count) {
         const bool oldBom = oldBytes.starts_with("\xEF\xBB\xBF");
         oldBytes.clear();
         // UTF-8 when a name needs it (or the old file's other sections do, or it had the mark).
-        bool utf8 = oldBom || oldEncoding == TextEncoding::kUtf16Le || oldEncoding == TextEncoding::kUtf16Be;
+        bool utf8 = bodyUtf8_ || oldBom || oldEncoding == TextEncoding::kUtf16Le || oldEncoding == TextEncoding::kUtf16Be;
 
         // Everything but the old "playlist" sections, then the new one.
-        std::wstring text;
+        std::wstring others;
         bool inPlaylist = false;
         ForEachLine(old, [&](const Line& line) {
             std::wstring_view name;
             if (SectionName(line.text, name)) inPlaylist = EqualsNoCase(name, L"playlist");
-            if (!inPlaylist) text.append(old, line.begin, line.end - line.begin);
+            if (!inPlaylist) others.append(old, line.begin, line.end - line.begin);
         });
-        if (!text.empty() && text.back() != L'\n' && text.back() != L'\r') text += L"\r\n";
-        text += L"[playlist]\r\n";
-        size_t size = text.size();
-        for (const Pending& entry : pending_) size += entry.path.size() + entry.title.size() + 48;
-        text.reserve(size);
-        bool version2 = false;
-        for (const Pending& entry : pending_) {
-            AppendKey(text, L"File", entry.number, entry.path);
-            if (!entry.version2) continue;
-            version2 = true;
-            if (!entry.title.empty()) AppendKey(text, L"Title", entry.number, base::ToWide(entry.title));
-            AppendKey(text, L"Length", entry.number, std::to_wstring(entry.length < 0 ? -1 : entry.length));
-        }
-        text.append(L"NumberOfEntries=").append(std::to_wstring(count)).append(L"\r\n");
-        if (version2) text += L"Version=2\r\n";
+        if (!others.empty() && others.back() != L'\n' && others.back() != L'\r') others += L"\r\n";
+        old.clear();
+        std::string tail = "NumberOfEntries=" + std::to_string(count) + "\r\n";
+        if (version2_) tail += "Version=2\r\n";
+        static constexpr std::string_view kHeader = "[playlist]\r\n";
 
-        // The system code page when it holds every name and its bytes cannot be taken for UTF-8.
-        bool lossy = false;
-        std::string bytes;
-        if (!utf8) bytes = formats::EncodeText(text, TextEncoding::kSystem, &lossy);
-        if (utf8 || lossy || formats::LooksLikeUtf8(bytes)) {
-            bytes = formats::EncodeText(text, TextEncoding::kUtf8);
-            if (oldBom) bytes.insert(0, "\xEF\xBB\xBF");
+        // The system code page when it holds every name and its bytes cannot be taken for UTF-8
+        // (each piece ends a line, so no character spans two of them).
+        std::string head;
+        if (!utf8) {
+            bool lossy = false;
+            head = formats::EncodeText(others, TextEncoding::kSystem, &lossy);
+            utf8 = lossy || (formats::LooksLikeUtf8(head) && (bodyAscii_ || formats::IsValidUtf8(body_))) ||
+                   (!bodyAscii_ && formats::LooksLikeUtf8(body_) && formats::IsValidUtf8(head));
         }
+        std::string converted;
+        if (utf8) {
+            head = formats::EncodeText(others, TextEncoding::kUtf8);
+            if (oldBom) head.insert(0, "\xEF\xBB\xBF");
+            if (!bodyUtf8_) converted = Utf8OfSystem(body_);
+        }
+        head.append(kHeader);
         CPlainFile file;
         ::SetFileAttributesW(CPlainFile::LongPath(fileName_).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (!file.Open(fileName_, CPlainFile::Mode::kReplace)) {
             error_ = file.LastError();
             return false;
         }
-        file.Write(bytes);
-        pending_.clear();
+        file.Write(head);
+        file.Write(utf8 && !bodyUtf8_ ? converted : body_);
+        file.Write(tail);
+        // Written once: the entries go (as they did when the section was written key by key).
+        body_.clear();
+        bodyAscii_ = true;
+        bodyUtf8_ = false;
+        version2_ = false;
         const bool replaced = file.Close();
         error_ = file.LastError();
         return replaced;

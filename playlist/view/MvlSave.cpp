@@ -56,21 +56,28 @@ private:
     std::unordered_set<UINT> written_;
 };
 
-void WriteEntry(CMvlFile& file, FACTORY_UNIT_INFO& unit, const std::string& hostPattern) {
+// The texts of the entry being written, in buffers that keep their room from one to the next.
+struct EntryTexts {
     std::string pattern;
     std::string title;
+};
+
+void WriteEntry(CMvlFile& file, FACTORY_UNIT_INFO& unit, const std::string& hostPattern, EntryTexts& texts) {
+    std::string& pattern = texts.pattern;
+    std::string& title = texts.title;
     UINT seconds = 0;
     {
         // One reading of the texts, as a tag refresh may be rewriting them.
         base::ScopedCriticalSection hold(unit.lock);
-        pattern = unit.pattern;
-        title = unit.title;
+        unit.pattern.CopyTo(pattern);
+        unit.title.CopyTo(title);
         seconds = unit.duration;
     }
     // A title built with another pattern is rebuilt after loading; its time is read again then.
     // A unit never titled from its tags (a stream, a missing file: no pattern) keeps the time its
-    // list gave it, which nothing could read again.
-    const bool stale = !pattern.empty() && !base::EqualsNoCase(pattern, hostPattern);
+    // list gave it, which nothing could read again. (The same pattern, as nearly every unit has,
+    // needs no comparison by the platform.)
+    const bool stale = !pattern.empty() && pattern != hostPattern && !base::EqualsNoCase(pattern, hostPattern);
     const int duration = stale ? 0 : static_cast<int>(seconds);
     const int kindSum = unit.sourceKind + unit.nodeKind;
     // Without a duration the title is kept all the same: a stream or a missing file has no tags
@@ -156,13 +163,14 @@ CMvlSave::Outcome CMvlSave::Write(const std::wstring& path, const Plan& plan, co
         outcome.error = file.LastError();
         return outcome;
     }
+    EntryTexts texts;
     for (const UnitRef& unit : plan.entries) {
         if (abandon && abandon->load()) {
             file.Abandon();
             return outcome;
         }
         try {
-            WriteEntry(file, *unit, plan.hostPattern);
+            WriteEntry(file, *unit, plan.hostPattern, texts);
         } catch (...) {
             // One entry that cannot be written is left out; the rest is written.
         }

@@ -162,7 +162,10 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
     const int viewMode = viewMode_.load();
     const bool fileView = viewMode == 1;
 
+    // The rows of the batch: its first `filled`; the rest are kept from the batch before, so that
+    // their texts' room serves again (no allocation a row).
     std::vector<TREE_ROW_INSERT> batch;
+    size_t filled = 0;
     std::vector<FACTORY_UNIT_INFO*> batchUnits;
     base::FlatHashSet<UINT> pendingIds;  // cleared at every batch: no allocation a row
     batch.reserve(kLoadBatch);
@@ -171,19 +174,18 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
 
     // Sends the waiting rows and completes them: record unit, host handle, node kind, texts.
     auto flush = [&]() -> bool {
-        if (batch.empty()) return true;
+        if (filled == 0) return true;
+        if (batch.size() > filled) batch.resize(filled);
         const std::vector<HTREEITEM> items = tree.InsertRows(batch);
         bool ok = items.size() == batch.size();
+        // The host's handles in one call; a unit whose row did not come keeps none.
+        if (!items.empty()) factory->SetUnitHandles(batchUnits, items);
         for (size_t i = 0; i < batchUnits.size(); ++i) {
             HTREEITEM item = i < items.size() ? items[i] : nullptr;
-            FACTORY_UNIT_INFO* unit = batchUnits[i];
-            if (!item) {
-                ok = false;
-                continue;
-            }
-            if (!FillNewRow(item, unit)) ok = false;
+            // The record got its unit, texts and node kind with the insertion (RowInsertFor).
+            if (!item || !tree.RowExists(item)) ok = false;
         }
-        batch.clear();
+        filled = 0;
         batchUnits.clear();
         pendingIds.clear();
         // New rows are not selected: Ctrl+A no longer holds for the whole list.
@@ -255,10 +257,14 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
                 break;
             }
             folderRows |= unit->nodeKind == kNodeFolder;
-            batch.push_back(playlist_view::RowInsertFor(unit, parent, after));
+            if (filled < batch.size())
+                playlist_view::FillRowInsert(batch[filled], unit, parent, after);
+            else
+                batch.push_back(playlist_view::RowInsertFor(unit, parent, after));
+            ++filled;
             batchUnits.push_back(unit);
             pendingIds.insert(unit->unitId);
-            if (batch.size() >= kLoadBatch && !flush()) throw 0;
+            if (filled >= kLoadBatch && !flush()) throw 0;
         }
         // Units taken before a stop keep the rows they were given.
         if (!flush()) throw 0;

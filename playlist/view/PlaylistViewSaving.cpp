@@ -121,10 +121,16 @@ int CPlaylistView::SaveToFile(const std::wstring& path) {
             if (format == PlaylistFormat::kPls) {
                 CPlsFile file;
                 file.SetFileName(path);
+                file.ReserveEntries(written.size());
                 int number = 0;
+                std::string title;
                 for (FACTORY_UNIT_INFO* unit : written) {
                     try {
-                        file.WriteEntry(number + 1, WidePathOf(*unit), unit->title.get(), lengthOf(*unit));
+                        unit->title.CopyTo(title);
+                        if (unit->hasWidePath && !unit->widePath.empty())
+                            file.WriteEntry(number + 1, std::wstring_view(unit->widePath), title, lengthOf(*unit));
+                        else
+                            file.WriteEntry(number + 1, std::string_view(unit->path), title, lengthOf(*unit));
                         ++number;
                     } catch (...) {
                     }

@@ -60,18 +60,26 @@ inline HTREEITEM RowOf(const CPlaylistTree& tree, const FACTORY_UNIT_INFO* unit)
 // The insertion of a row for the unit, with the row attributes the host gave it. The record
 // gets the unit itself, its texts and node kind at once (the host's row value is 0 and the record
 // would be given the unit right after anyway).
-inline TREE_ROW_INSERT RowInsertFor(FACTORY_UNIT_INFO* unit, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
-    TREE_ROW_INSERT row;
+// Fills a row in place: a batch that is filled again keeps its texts' room.
+inline void FillRowInsert(TREE_ROW_INSERT& row, FACTORY_UNIT_INFO* unit, HTREEITEM parent = TVI_ROOT,
+                          HTREEITEM after = TVI_LAST) {
     row.mask = unit->rowMask;
     row.text = " ";
     row.state = unit->rowState;
     row.stateMask = unit->rowStateMask;
-    row.text1 = unit->title.get();
-    row.text2 = unit->secondText.get();
+    unit->title.CopyTo(row.text1);
+    unit->secondText.CopyTo(row.text2);
     row.nodeKind = unit->nodeKind;
+    row.image = 0;
+    row.selectedImage = 0;
     row.unit = unit;
     row.parent = parent;
     row.insertAfter = after;
+}
+
+inline TREE_ROW_INSERT RowInsertFor(FACTORY_UNIT_INFO* unit, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
+    TREE_ROW_INSERT row;
+    FillRowInsert(row, unit, parent, after);
     return row;
 }
 

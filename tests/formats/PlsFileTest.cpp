@@ -32,11 +32,17 @@ protected:
         for (const auto& p : paths) file.WriteEntry(++number, p);
         file.WriteCount(number);
     }
-    bool SaveVersion2(const std::string& to, const std::vector<Written>& entries) {
+    // systemPaths: each path handed over in the system code page, as units without a UTF-16 path are.
+    bool SaveVersion2(const std::string& to, const std::vector<Written>& entries, bool systemPaths = false) {
         CPlsFile file;
         file.SetFileName(to);
         int number = 0;
-        for (const Written& e : entries) file.WriteEntry(++number, e.path, e.title, e.length);
+        for (const Written& e : entries) {
+            if (systemPaths)
+                file.WriteEntry(++number, std::string_view(base::ToAnsi(e.path)), e.title, e.length);
+            else
+                file.WriteEntry(++number, e.path, e.title, e.length);
+        }
         return file.WriteCount(number);
     }
     std::vector<M3U_ENTRY_INFO> Read(const std::string& from) {
@@ -95,15 +101,17 @@ TEST_F(PlsFileTest, WritesTheBytesOfTheProfileFunctionsInOnePass) {
     const std::string oracle = folder.File("oracle.pls");
     for (const char* before : {"", "[other]\r\nkeep=yes\r\n",
                                "[playlist]\r\nFile1=old\r\nNumberOfEntries=1\r\n[later]\r\nx=1\r\n",
-                               "[Playlist]\r\nFile9=old\r\n", "[a]\r\nb=c"}) {
+                               "[Playlist]\r\nFile9=old\r\n", "[a]\r\nb=c"})
+    for (bool systemPaths : {false, true}) {
         SCOPED_TRACE(before);
+        SCOPED_TRACE(systemPaths ? "paths in the system code page" : "UTF-16 paths");
         ::DeleteFileA(path.c_str());
         ::DeleteFileA(oracle.c_str());
         if (*before) {
             ASSERT_TRUE(WriteBytes(path, before));
             ASSERT_TRUE(WriteBytes(oracle, before));
         }
-        ASSERT_TRUE(SaveVersion2(path, entries));
+        ASSERT_TRUE(SaveVersion2(path, entries, systemPaths));
 
         ::WritePrivateProfileStringA("playlist", nullptr, nullptr, oracle.c_str());
         int number = 0;
@@ -155,6 +163,22 @@ TEST_F(PlsFileTest, NamesBeyondTheSystemCodePageMakeTheFileUtf8AndComeBack) {
         EXPECT_EQ(read[i].path, entries[i].path);
         EXPECT_EQ(base::ToAnsi(read[i].title), entries[i].title);
         EXPECT_EQ(read[i].duration, entries[i].length);
+    }
+    // A name the code page cannot hold after names it does (handed over in it): all come back.
+    {
+        CPlsFile file;
+        file.SetFileName(path);
+        file.WriteEntry(1, std::string_view(Ansi("C:\\음악\\하나.mp3")), Ansi("하나"), 3);
+        file.WriteEntry(2, std::wstring_view(entries[0].path), entries[0].title, 100);
+        file.WriteEntry(3, std::string_view(Ansi("C:\\음악\\둘.mp3")), Ansi("둘"), -1);
+        ASSERT_TRUE(file.WriteCount(3));
+        read = Read(path);
+        ASSERT_EQ(read.size(), 3u);
+        EXPECT_EQ(read[0].path, L"C:\\음악\\하나.mp3");
+        EXPECT_EQ(read[0].title, L"하나");
+        EXPECT_EQ(read[1].path, entries[0].path);
+        EXPECT_EQ(read[2].path, L"C:\\음악\\둘.mp3");
+        EXPECT_EQ(read[2].title, L"둘");
     }
     // Names the system code page holds keep the file in it, as the profile functions wrote it,
     // unless those bytes would read as UTF-8 ("징" is C2 A1, "¡" in UTF-8).

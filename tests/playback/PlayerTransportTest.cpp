@@ -79,11 +79,19 @@ TEST(PlayerTransport, PlayNextAndPreviousThroughTheButtons) {
         HWND tree = playlist ? ::GetDlgItem(::GetDlgItem(playlist, 0x7000), 0x7002) : nullptr;
         return tree && ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) >= 3;
     }, 30000));
-    // Play starts with the first unit.
+    // Play starts with the first unit. Clicked again only past the player's 10 s opening bound:
+    // a click at every look queued thousands of starts behind a slow first opening.
+    DWORD clickedAt = 0;
+    bool clicked = false;
     ASSERT_TRUE(view_test::PumpUntil([&] {
-        if (!playing(0)) Click(main, face.play);
-        return playing(0);
-    }, 30000)) << TitleOf(main);
+        if (playing(0)) return true;
+        if (!clicked || ::GetTickCount() - clickedAt > 12000) {
+            Click(main, face.play);
+            clicked = true;
+            clickedAt = ::GetTickCount();
+        }
+        return false;
+    }, 40000)) << TitleOf(main);
     Click(main, face.next);
     EXPECT_TRUE(view_test::PumpUntil([&] { return playing(1); }, 15000)) << TitleOf(main);
     Click(main, face.next);

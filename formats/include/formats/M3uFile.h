@@ -47,13 +47,16 @@ public:
 
 private:
     bool NextLine(std::wstring_view& line);
-    bool Put(std::string_view bytes);
+    // ascii: the caller knows the bytes are ASCII.
+    bool Put(std::string_view bytes, bool ascii = false);
 
     std::wstring text_;
     size_t at_ = 0;
     formats::TextEncoding encoding_ = formats::TextEncoding::kSystem;
     bool utf8Out_ = false;
     std::string systemText_;  // a system code page list is kept until Close
+    std::string line_;        // the entry being written
     bool keeping_ = false;
+    bool keptAscii_ = true;  // every byte kept so far is ASCII
     int lost_ = 0;
 };

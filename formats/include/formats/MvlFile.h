@@ -66,4 +66,5 @@ private:
 
     CReadBuffer buffer_;
     std::string version_;
+    std::string line_;  // the entry being written
 };

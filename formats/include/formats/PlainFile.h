@@ -66,6 +66,7 @@ protected:
 private:
     static constexpr size_t kWriteChunk = 64 * 1024;
     bool Flush();
+    bool WriteOut(const char* bytes, size_t size);
     bool OpenInPlace();
     bool CloseInPlace(bool ok);
 

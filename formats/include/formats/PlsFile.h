@@ -26,8 +26,10 @@ public:
     // With the version 2 keys: "TitleN" (8-bit, system code page; none when empty) and
     // "LengthN" (seconds, -1 unknown); WriteCount then adds "Version=2".
     void WriteEntry(int number, std::wstring_view path, std::string_view title, int length);
-    // The same, taking the texts over without a copy.
-    void WriteEntry(int number, std::wstring&& path, std::string&& title, int length);
+    // The same with the path in the system code page (no conversion where the file stays in it).
+    void WriteEntry(int number, std::string_view path, std::string_view title, int length);
+    // Room for this many entries more (a hint: a long list is then built without regrowing).
+    void ReserveEntries(size_t count);
     // True when the finished file replaced the old one.
     bool WriteCount(int count);
     // The platform's error when WriteCount failed.
@@ -40,15 +42,20 @@ public:
     int ReadEntry(int number, M3U_ENTRY_INFO& entry);
 
 private:
-    struct Pending {
-        int number;
-        std::wstring path;
-        std::string title;
-        int length;
-        bool version2;
-    };
+    // One key of the section: bytes already in the body's encoding, a system code page value,
+    // a UTF-16 one (which turns the body UTF-8 when the code page cannot hold it), a length.
+    void AppendBytesKey(std::string_view name, int number, std::string_view bytes);
+    void AppendKey(std::string_view name, int number, std::string_view value);
+    void AppendWideKey(std::string_view name, int number, std::wstring_view value);
+    void AppendLength(int number, int length);
+
     std::wstring fileName_;
-    std::vector<Pending> pending_;
+    // The section's keys as written so far, in the system code page unless bodyUtf8_; kept as
+    // bytes so that a list in the code page is written without a conversion an entry.
+    std::string body_;
+    bool bodyAscii_ = true;
+    bool bodyUtf8_ = false;
+    bool version2_ = false;
     std::vector<M3U_ENTRY_INFO> entries_;
     unsigned long error_ = 0;
 };

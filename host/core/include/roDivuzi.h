@@ -117,6 +117,16 @@ public:
         ::LeaveCriticalSection(lock);
         delete[] block;  // the old text, outside the lock
     }
+    // get() into a caller's buffer, which keeps its room: a walk over every unit allocates once.
+    void CopyTo(std::string& out) const {
+        CRITICAL_SECTION* lock = UnitTextLock();
+        ::EnterCriticalSection(lock);
+        if (block_)
+            out.assign(block_ + sizeof(size_t), Length(block_));
+        else
+            out.clear();
+        ::LeaveCriticalSection(lock);
+    }
     operator std::string() const { return get(); }
     bool empty() const {
         CRITICAL_SECTION* lock = UnitTextLock();
@@ -338,6 +348,9 @@ public:
     // Changes whenever the full list's units, order or folders change: an unchanged number means
     // an unchanged list (titles and other fields aside).
     virtual UINT ListRevision() = 0;
+    // SetUnitHandle for many units in one call (a load gives a thousand rows their handles at
+    // once): units[i] gets items[i]; the shorter of the two decides.
+    virtual void SetUnitHandles(const std::vector<FACTORY_UNIT_INFO*>& units, const std::vector<HTREEITEM>& items) = 0;
 
 protected:
     ~CUnitFactory() = default;

@@ -133,6 +133,14 @@ void CUnitFactoryImpl::SetUnitHandle(FACTORY_UNIT_INFO* unit, HTREEITEM item) {
     unit->hItem = item;
 }
 
+void CUnitFactoryImpl::SetUnitHandles(const std::vector<FACTORY_UNIT_INFO*>& units,
+                                      const std::vector<HTREEITEM>& items) {
+    const size_t count = std::min(units.size(), items.size());
+    base::ScopedCriticalSection hold(lock_);
+    for (size_t i = 0; i < count; ++i)
+        if (units[i]) units[i]->hItem = items[i];
+}
+
 int CUnitFactoryImpl::GetUnitImageIndex(FACTORY_UNIT_INFO* unit) {
     if (!unit) return 0;
     base::ScopedCriticalSection hold(lock_);

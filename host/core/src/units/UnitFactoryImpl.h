@@ -23,6 +23,7 @@ public:
     FACTORY_UNIT_INFO* GetActiveUnit() override;
     void SetActiveUnit(FACTORY_UNIT_INFO* unit) override;
     void SetUnitHandle(FACTORY_UNIT_INFO* unit, HTREEITEM item) override;
+    void SetUnitHandles(const std::vector<FACTORY_UNIT_INFO*>& units, const std::vector<HTREEITEM>& items) override;
     int GetUnitImageIndex(FACTORY_UNIT_INFO* unit) override;
     void SetUnitImageIndex(FACTORY_UNIT_INFO* unit, int imageKind) override;
     void SetUnitParentID(FACTORY_UNIT_INFO* unit, UINT parentId) override;
