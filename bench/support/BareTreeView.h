@@ -1,6 +1,7 @@
 #pragma once
-// The bare platform tree view, for the benchmarks' ratios: the same number of rows inserted and
-// deleted with redrawing off, and the memory the control takes a row.
+// The bare tree view, for the benchmarks' ratios: the same number of rows inserted and deleted
+// with redrawing off, and the memory the control takes a row. The platform's control by default;
+// our own (MavrinTree) beside it when its class is given.
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -24,12 +25,12 @@ struct BareTreeFigures {
     double bytesPerRow = 0;
 };
 
-inline BareTreeFigures BareTreeView(size_t count) {
+inline BareTreeFigures BareTreeView(size_t count, const wchar_t* className = WC_TREEVIEWW, HINSTANCE instance = nullptr) {
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
     BareTreeFigures figures;
-    HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 400, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND tree = ::CreateWindowExW(0, className, L"", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 400, nullptr, nullptr,
+                                  instance, nullptr);
     if (!tree) return figures;
     const double before = PrivateBytes();
     auto start = Clock::now();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BareTreeView.h"
+#include "treecontrol/TreeControl.h"
 #include "tree/HeaderTreeWnd.h"
 #include "tree/PlaylistTreeOwner.h"
 
@@ -54,6 +55,8 @@ void Figure(const char* what, double value, const char* unit, double budget, dou
 int Run(size_t count) {
     const double scale = static_cast<double>(count) / 100000.0;
     const bench::BareTreeFigures bare = bench::BareTreeView(count);
+    // The playlist tree's own control, bare, for its share of the memory a row.
+    const bench::BareTreeFigures ours = bench::BareTreeView(count, CTreeControl::ClassName(), CTreeControl::Module());
 
     static const wchar_t kFrameClass[] = L"TreeBenchFrame";
     static const ATOM atom = [] {
@@ -102,7 +105,7 @@ int Run(size_t count) {
     }
     const double insert = Seconds(start);
     const double bytesPerRow = (bench::PrivateBytes() - before) / static_cast<double>(count);
-    const double ownBytesPerRow = bytesPerRow - bare.bytesPerRow;
+    const double ownBytesPerRow = bytesPerRow - ours.bytesPerRow;
     batch.clear();
     batch.shrink_to_fit();
     Pump();
@@ -146,9 +149,11 @@ int Run(size_t count) {
     // An entry may take 600 bytes, host and plug-in together; of those the control's item takes
     // what the bare row shows and the host's unit is given 200.
     Figure("memory a row", bytesPerRow, "bytes", 400, bare.bytesPerRow, "bare row");
-    Figure("  of which the tree's own", ownBytesPerRow, "bytes", 400 - bare.bytesPerRow, bare.bytesPerRow, "bare row");
+    Figure("  of which the records'", ownBytesPerRow, "bytes", 400 - ours.bytesPerRow, ours.bytesPerRow, "ours bare");
     std::printf("  bare tree view (redraw off): insert %.3f s, delete all %.3f s, %.0f bytes a row\n", bare.insert,
                 bare.remove, bare.bytesPerRow);
+    std::printf("  our tree control (redraw off): insert %.3f s, delete all %.3f s, %.0f bytes a row\n", ours.insert,
+                ours.remove, ours.bytesPerRow);
     std::fflush(stdout);
     return allSelected == count && leftSelected == 1 ? 0 : 1;
 }

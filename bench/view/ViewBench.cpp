@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BareTreeView.h"
+#include "treecontrol/TreeControl.h"
 #include "UiHeartbeat.h"
 #include "ViewFixture.h"
 #include "base/Text.h"
@@ -54,11 +55,12 @@ double Budget(double at100k, size_t count, double fixed = 0.05) {
 struct Bare {
     double insert = -1;
     double deleteTenth = -1;
+    double bytesPerRow = 0;
 };
 
-HWND BareTree(size_t count) {
-    HWND tree = ::CreateWindowExW(0, WC_TREEVIEWW, L"", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 400, nullptr, nullptr,
-                                  nullptr, nullptr);
+HWND BareTree(size_t count, const wchar_t* className, HINSTANCE instance) {
+    HWND tree = ::CreateWindowExW(0, className, L"", WS_POPUP | TVS_HASBUTTONS, 0, 0, 300, 400, nullptr, nullptr,
+                                  instance, nullptr);
     if (!tree) return nullptr;
     ::SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
     TVINSERTSTRUCTA insert{};
@@ -74,14 +76,17 @@ HWND BareTree(size_t count) {
     return tree;
 }
 
-// The platform's own cost of the list's rows: inserting them, and deleting every tenth row one
-// at a time (what a removal or a move of a tenth asks of the control), redrawing off.
-Bare MeasureBare(size_t count) {
+// A tree control's own cost of the list's rows: inserting them, and deleting every tenth row one
+// at a time (what a removal or a move of a tenth asks of the control), redrawing off. The
+// platform's control gives the ratios; our own (the playlist's) is measured beside it.
+Bare MeasureBare(size_t count, const wchar_t* className = WC_TREEVIEWW, HINSTANCE instance = nullptr) {
     Bare bare;
+    const double before = bench::PrivateBytes();
     auto start = Clock::now();
-    HWND tree = BareTree(count);
+    HWND tree = BareTree(count, className, instance);
     if (!tree) return bare;
     bare.insert = Seconds(start);
+    if (count) bare.bytesPerRow = (bench::PrivateBytes() - before) / static_cast<double>(count);
     std::vector<HTREEITEM> doomed;
     size_t i = 0;
     for (HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
@@ -91,8 +96,10 @@ Bare MeasureBare(size_t count) {
     start = Clock::now();
     for (HTREEITEM item : doomed) ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item));
     bare.deleteTenth = Seconds(start);
-    // The control's own teardown is not what is measured here; it is left to the process's end.
+    // The control's own teardown is not what is measured here: the platform's is left to the
+    // process's end (a search and a move of its item list for every item), ours goes now.
     ::ShowWindow(tree, SW_HIDE);
+    if (className != std::wstring(WC_TREEVIEWW)) ::DestroyWindow(tree);
     return bare;
 }
 
@@ -201,6 +208,13 @@ int Bench::Run() {
     bare_ = MeasureBare(count_);
     std::printf("%-36s %7u: %7.3f s insert, %7.3f s delete a tenth (redrawing off)\n", "bare tree view",
                 static_cast<unsigned>(count_), bare_.insert, bare_.deleteTenth);
+    // The playlist's own control doing the same, and deleting every row at once.
+    const Bare ours = MeasureBare(count_, CTreeControl::ClassName(), CTreeControl::Module());
+    const bench::BareTreeFigures oursAll = bench::BareTreeView(count_, CTreeControl::ClassName(), CTreeControl::Module());
+    std::printf("%-36s %7u: %7.3f s insert, %7.3f s delete a tenth, %7.3f s delete all; %.0f bytes a row "
+                "(the platform's %.0f)\n",
+                "bare tree view (ours)", static_cast<unsigned>(count_), ours.insert, ours.deleteTenth, oursAll.remove,
+                ours.bytesPerRow, bare_.bytesPerRow);
     if (!OpenHost()) {
         std::fprintf(stderr, "view_bench: the view cannot be created\n");
         return 1;

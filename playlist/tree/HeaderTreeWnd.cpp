@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "treecontrol/TreeControl.h"
+
 BEGIN_MESSAGE_TABLE(CHeaderTreeWnd, base::Window)
     ON_MESSAGE(WM_SIZE, OnSize)
     ON_MESSAGE(WM_NOTIFY, OnNotify)
@@ -30,8 +32,8 @@ BOOL CHeaderTreeWnd::Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT
     if (!header_.CreateControl(0, WC_HEADERW, nullptr, WS_CHILD | WS_VISIBLE | HDS_HORZ, inner, hwnd(),
                                static_cast<UINT_PTR>(headerId_)))
         return FALSE;
-    if (!tree_.CreateControl(0, WC_TREEVIEWW, nullptr, WS_CHILD | WS_VISIBLE | treeStyle, inner, hwnd(),
-                             static_cast<UINT_PTR>(id) + 2))
+    if (!tree_.CreateControl(0, CTreeControl::ClassName(), nullptr, WS_CHILD | WS_VISIBLE | treeStyle, inner, hwnd(),
+                             static_cast<UINT_PTR>(id) + 2, CTreeControl::Module()))
         return FALSE;
     tree_.SetOwner(this);
     LayoutChildren();

@@ -240,9 +240,9 @@ LRESULT CPlaylistTree::OnDestroy(WPARAM, LPARAM) {
     const bool many = rows_.Size() >= kBulkTeardownRows;
     // The records go in bulk, without a message per row.
     FreeAllRecords();
-    // The control frees its items one at a time, each a search and a move of the rest of its
-    // item list under Wine (100,000 rows: 0.7 s); a long list is left to the process's end,
-    // which frees all at once. The window goes all the same.
+    // The control would announce each of its items to a parent that has nothing left to free
+    // (100,000 rows: 0.10 s instead of 0.03 s); for a long list it is not told, and frees its
+    // items in bulk when its window goes.
     if (many) return 0;
     return Default();
 }

@@ -47,7 +47,7 @@ TEST_F(Lifecycle, SearchBarFollowsTheHostsToggleAndGoesAtShutDown) {
 
     // The tree took OLE and registered its drop target itself.
     HWND view = ::GetDlgItem(window, 0x7000);
-    HWND tree = ::FindWindowExW(view, nullptr, WC_TREEVIEWW, nullptr);
+    HWND tree = ::FindWindowExW(view, nullptr, L"MavrinTree", nullptr);  // the playlist's own tree class
     ASSERT_NE(tree, nullptr);
     IDropTarget* probe = nullptr;
     EXPECT_EQ(::RegisterDragDrop(tree, probe), E_INVALIDARG);  // null target: only the arguments checked

@@ -43,7 +43,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
 
 HWND TreeOf(HWND window) {
     HWND view = ::GetDlgItem(window, 0x7000);
-    return view ? ::FindWindowExW(view, nullptr, WC_TREEVIEWW, nullptr) : nullptr;
+    return view ? ::FindWindowExW(view, nullptr, L"MavrinTree", nullptr) : nullptr;
 }
 
 TEST_F(Lifecycle, AWorkerStillRunningAtTeardownKeepsThePluginLoaded) {

@@ -81,7 +81,7 @@ public:
         if (!plugin_.loaded() || !plugin_.Initialize(kernel_.hwnd())) return false;
         HWND window = playlist_test::FindPlaylistWindow();
         view_ = window ? ::GetDlgItem(window, 0x7000) : nullptr;
-        tree_ = window ? FindChildOfClass(window, L"SysTreeView32") : nullptr;
+        tree_ = window ? FindChildOfClass(window, L"MavrinTree") : nullptr;
         if (!view_ || !tree_) return false;
         SendCallFunction("playlist", 0x851F, 1, 0);
         return Settle([] { return GetConfig()->GetInt(mavrin_config::kStartupHandled, 0) == 1; }) && Log();

@@ -35,7 +35,7 @@ HWND FindTree(HWND window) {
         [](HWND child, LPARAM lp) -> BOOL {
             wchar_t name[64] = {};
             ::GetClassNameW(child, name, 64);
-            if (std::wstring(name) != L"SysTreeView32") return TRUE;
+            if (std::wstring(name) != L"MavrinTree") return TRUE;
             *reinterpret_cast<HWND*>(lp) = child;
             return FALSE;
         },

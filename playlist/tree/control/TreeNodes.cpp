@@ -1,0 +1,132 @@
+#include "treecontrol/TreeNodes.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace treecontrol {
+
+namespace {
+// A handle: the control's tag (16 bits, never 0 or the special handles' 0xFFFF), the slot's
+// generation (24 bits) and the slot (24 bits). Another control's handles differ in the tag.
+static_assert(sizeof(HTREEITEM) == 8, "handles carry a tag, a generation and a slot");
+constexpr uint32_t kGenerationLimit = 0xFFFFFFu;
+constexpr Index kSlotLimit = 0xFFFFFFu;
+
+uint16_t NextTag() {
+    static std::atomic<uint32_t> counter{0};
+    return static_cast<uint16_t>(counter.fetch_add(1, std::memory_order_relaxed) % 0x7FFEu + 1u);
+}
+}  // namespace
+
+CTreeNodes::CTreeNodes() : tag_(NextTag()) {
+    // Slot 0 is the root, live for the control's life.
+    const Index root = Allocate();
+    (void)root;
+    live_ = 0;
+}
+
+CTreeNodes::~CTreeNodes() { Clear(); }
+
+Index CTreeNodes::Allocate() {
+    Index i;
+    if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+    } else {
+        if ((capacity_ & kSlabMask) == 0) {
+            if (capacity_ >= kSlotLimit - kSlabSize) return kNone;
+            std::unique_ptr<TreeNode[]> slab(new (std::nothrow) TreeNode[kSlabSize]);
+            if (!slab) return kNone;
+            try {
+                slabs_.push_back(std::move(slab));
+            } catch (...) {
+                return kNone;
+            }
+        }
+        i = capacity_++;
+    }
+    TreeNode& node = (*this)[i];
+    const uint32_t generation = node.generation + 1 >= kGenerationLimit ? 1 : node.generation + 1;
+    node = TreeNode{};
+    node.generation = generation | 1u;
+    ++live_;
+    return i;
+}
+
+void CTreeNodes::Free(Index i) {
+    if (!Live(i) || i == kRoot) return;
+    TreeNode& node = (*this)[i];
+    delete[] node.text;
+    node.text = nullptr;
+    node.generation += 1;  // even: free
+    node.visibleOrder = -1;
+    --live_;
+    // A full free list is not worth a failed push: the slot is then simply not reused.
+    try {
+        free_.push_back(i);
+    } catch (...) {
+    }
+}
+
+void CTreeNodes::Clear() {
+    for (Index i = 1; i < capacity_; ++i) {
+        TreeNode& node = (*this)[i];
+        if (!(node.generation & 1u)) continue;
+        delete[] node.text;
+        node.text = nullptr;
+        node.generation += 1;
+        node.visibleOrder = -1;
+    }
+    free_.clear();
+    live_ = 0;
+    // Slots keep their generations, so that no old handle becomes valid again; they are reused
+    // from the top down.
+    try {
+        free_.reserve(capacity_ > 0 ? capacity_ - 1 : 0);
+        for (Index i = capacity_; i-- > 1;) free_.push_back(i);
+    } catch (...) {
+    }
+    if (capacity_ > 0) {
+        TreeNode& root = (*this)[kRoot];
+        root.first = root.last = kNone;
+    }
+}
+
+HTREEITEM CTreeNodes::Handle(Index i) const {
+    if (i == kNone) return nullptr;
+    const uint64_t value = (static_cast<uint64_t>(tag_) << 48) |
+                           (static_cast<uint64_t>((*this)[i].generation & kGenerationLimit) << 24) | i;
+    return reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(value));
+}
+
+Index CTreeNodes::Find(HTREEITEM item) const {
+    const uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item));
+    if ((value >> 48) != tag_) return kNone;
+    const Index i = static_cast<Index>(value & kSlotLimit);
+    const uint32_t generation = static_cast<uint32_t>((value >> 24) & kGenerationLimit);
+    if (!(generation & 1u) || i >= capacity_ || i == kRoot) return kNone;
+    return (*this)[i].generation == generation ? i : kNone;
+}
+
+size_t CTreeNodes::BytesHeld() const {
+    size_t bytes = slabs_.size() * kSlabSize * sizeof(TreeNode) + free_.capacity() * sizeof(Index);
+    for (Index i = 1; i < capacity_; ++i) {
+        const TreeNode& node = (*this)[i];
+        if ((node.generation & 1u) && node.text) bytes += (wcslen(node.text) + 1) * sizeof(wchar_t);
+    }
+    return bytes;
+}
+
+void CTreeNodes::SetText(TreeNode& node, const wchar_t* text, size_t length) {
+    delete[] node.text;
+    node.text = nullptr;
+    if (!text || length == 0) return;
+    auto* copy = new (std::nothrow) wchar_t[length + 1];
+    if (!copy) return;
+    std::memcpy(copy, text, length * sizeof(wchar_t));
+    copy[length] = 0;
+    node.text = copy;
+}
+
+}  // namespace treecontrol

@@ -1,0 +1,83 @@
+#pragma once
+// The items of one tree control: nodes in slabs, named by handles that carry their slot's
+// generation, so that a stale or foreign handle is told apart from a live one in O(1).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace treecontrol {
+
+using Index = uint32_t;
+constexpr Index kNone = 0xFFFFFFFFu;
+constexpr Index kRoot = 0;  // the invisible root, parent of the top-level items
+
+// Callback flags (which of the item's fields the parent supplies on demand).
+constexpr uint8_t kCallbackText = 0x01;
+constexpr uint8_t kCallbackImage = 0x02;
+constexpr uint8_t kCallbackSelectedImage = 0x04;
+constexpr uint8_t kCallbackChildren = 0x08;
+
+struct TreeNode {
+    Index parent = kNone;
+    Index first = kNone;
+    Index last = kNone;
+    Index next = kNone;
+    Index prev = kNone;
+    uint32_t generation = 0;  // odd while the slot holds an item (24 bits)
+    UINT state = 0;
+    int image = 0;
+    int selectedImage = 0;
+    int children = 0;          // cChildren; 1 once a child comes, 0 when the last goes
+    int visibleOrder = -1;    // row in visible order, -1 while a closed parent hides it
+    int16_t level = -1;       // 0 for top-level items
+    uint16_t textWidth = 0;   // pixels, valid when widthKnown
+    uint8_t callbacks = 0;
+    uint8_t widthKnown = 0;
+    uint8_t integral = 1;
+    LPARAM lParam = 0;
+    wchar_t* text = nullptr;  // owned; null for empty or callback text
+};
+
+class CTreeNodes {
+public:
+    CTreeNodes();
+    ~CTreeNodes();
+    CTreeNodes(const CTreeNodes&) = delete;
+    CTreeNodes& operator=(const CTreeNodes&) = delete;
+
+    TreeNode& operator[](Index i) { return slabs_[i >> kSlabBits][i & kSlabMask]; }
+    const TreeNode& operator[](Index i) const { return slabs_[i >> kSlabBits][i & kSlabMask]; }
+
+    // A fresh live node (links cleared), or kNone when memory runs out.
+    Index Allocate();
+    // Frees the node's text and its slot; its handle goes stale.
+    void Free(Index i);
+    // Frees every item but the root at once.
+    void Clear();
+
+    HTREEITEM Handle(Index i) const;
+    // The node a handle names, or kNone for null, special, stale or foreign handles.
+    Index Find(HTREEITEM item) const;
+    bool Live(Index i) const { return i < capacity_ && ((*this)[i].generation & 1u); }
+
+    size_t Count() const { return live_; }  // items, the root not counted
+    size_t BytesHeld() const;               // slabs and texts
+
+    static void SetText(TreeNode& node, const wchar_t* text, size_t length);
+
+private:
+    static constexpr unsigned kSlabBits = 12;
+    static constexpr Index kSlabSize = Index(1) << kSlabBits;
+    static constexpr Index kSlabMask = kSlabSize - 1;
+
+    std::vector<std::unique_ptr<TreeNode[]>> slabs_;
+    std::vector<Index> free_;
+    Index capacity_ = 0;
+    size_t live_ = 0;
+    uint16_t tag_;
+};
+
+}  // namespace treecontrol
