@@ -182,14 +182,20 @@ private:
 //
 // Lifetime: see UnitRef.
 struct FACTORY_UNIT_INFO {
-    CRITICAL_SECTION* const lock = UnitTextLock();  // guards the texts (shared by every unit)
+    // Guards the texts. One lock serves every unit, so a record does not carry it.
+    static inline CRITICAL_SECTION* const lock = UnitTextLock();
+    // Members go largest first and the four-byte ones in pairs: a hundred thousand records
+    // carried a padding word after each lone one.
     std::atomic<HTREEITEM> hItem{nullptr};    // the unit's row, null while not shown
     std::string path;                         // file path, URL, or the archive/album a member comes from
     std::wstring widePath;                    // the path in UTF-16 when it came from a Unicode source
-    BOOL hasWidePath = FALSE;
     UnitText title;                           // column 1
     UnitText secondText;                      // column 2: time, "URL", archive or online label
     UnitText infoText;                        // tag field 9
+    UnitText pattern;                         // title pattern the title was built with
+    UnitOnlineInfo online;                    // online info of source kinds 3 and 4
+    STREAM_INFO* streamInfo = nullptr;        // created on first need, owned by the unit
+    BOOL hasWidePath = FALSE;
     std::atomic<UINT> duration{0};            // seconds; 0 = not yet known
     int nodeKind = kNodeFile;
     UINT unitId = 0;
@@ -197,16 +203,13 @@ struct FACTORY_UNIT_INFO {
     std::atomic<UINT> insertAfter{kInsertLast};  // unit ID, kInsertFirst or kInsertLast
     std::atomic<int> imageKind{kImageMp3};
     int sourceKind = kSourceLocal;
-    UnitText pattern;                         // title pattern the title was built with
     std::atomic<UINT> patternFlags{0};
     std::atomic<BOOL> expanded{FALSE};        // folder open
-    UnitOnlineInfo online;                    // online info of source kinds 3 and 4
-    STREAM_INFO* streamInfo = nullptr;        // created on first need, owned by the unit
-    // Row attributes handed unchanged to the tree's InsertRow.
+    // Row attributes handed unchanged to the tree's InsertRow (the row's record takes the unit
+    // itself, so no value for it is kept).
     UINT rowMask = 0;
     UINT rowState = 0;
     UINT rowStateMask = 0;
-    LPARAM rowParam = 0;
     // Lifetime, kept by the factory and UnitRef.
     std::atomic<LONG> references{0};
     std::atomic<int> life{kUnitUnmanaged};

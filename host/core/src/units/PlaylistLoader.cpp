@@ -101,6 +101,12 @@ bool IsArchivePath(const std::wstring& path) {
     return kind.music && kind.sourceKind == kSourceArchive;
 }
 
+bool IsAsciiText(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 int FolderImage(bool favourite, bool album, bool expanded) {
     if (favourite) return expanded ? kImageFavouriteOpen : kImageFavouriteClosed;
     if (album) return kImageAlbum;
@@ -129,10 +135,16 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
     // parents are looked up again.
     std::unordered_map<int, UINT> newIds;
     newIds.reserve(parents.size());
+    std::wstring entryPath;  // one buffer for every entry's path: no allocation an entry
     for (MVL_ENTRY_INFO& entry : entries) {
         auto parent = newIds.find(entry.parentId);
         UINT parentOfEntry = (entry.parentId != 0 && parent != newIds.end()) ? parent->second : parentId;
-        std::wstring entryPath = entry.formMarker == 1 ? entry.widePath : base::ToWide(entry.text);
+        if (entry.formMarker == 1)
+            entryPath.assign(entry.widePath);
+        else if (IsAsciiText(entry.text))
+            entryPath.assign(entry.text.begin(), entry.text.end());
+        else
+            entryPath = base::ToWide(entry.text);
         bool expanded = entry.expanded != 0;
         std::unique_ptr<FACTORY_UNIT_INFO> unit;
 

@@ -268,7 +268,6 @@ void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_IN
     to.rowMask = from.rowMask;
     to.rowState = from.rowState;
     to.rowStateMask = from.rowStateMask;
-    to.rowParam = from.rowParam;
 }
 
 UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
