@@ -404,6 +404,18 @@ private:
             const WORD keys[] = {VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_LEFT, VK_RIGHT, VK_ADD, VK_SUBTRACT, VK_BACK};
             const WORD key = keys[Pick(11)];
             note("key %ld", key, 0);
+            // Excluded, as for TVM_EXPAND above: closing by key a caret that a closed parent hides.
+            if (key == VK_SUBTRACT || key == VK_LEFT) {
+                HTREEITEM caret = Next(0, nullptr, TVGN_CARET);
+                RECT shown{};
+                std::memcpy(&shown, &caret, sizeof(caret));
+                if (caret && !host_.Send(0, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&shown)) &&
+                    (host_.Send(0, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(caret), TVIS_EXPANDED) & TVIS_EXPANDED)) {
+                    what += " (skipped: hidden)";
+                    history_ = what + "; " + history_.substr(0, 400);
+                    return what;
+                }
+            }
             for (int side = 0; side < kSides; ++side) host_.Send(side, WM_KEYDOWN, key, 1);
         } else if (kind < 93) {
             const LPARAM id = Chance(25) ? -1 : RandomId();

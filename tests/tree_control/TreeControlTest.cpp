@@ -238,7 +238,9 @@ TEST(TreeControl, DeletionAnnouncesEveryItemChildrenFirstAndMovesTheCaret) {
         ASSERT_TRUE(host.Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(items[c.deleted])));
         const HTREEITEM caret = host.Next(nullptr, TVGN_CARET);
         EXPECT_EQ(caret, c.caretAfter < 0 ? nullptr : items[c.caretAfter]);
-        if (caret) EXPECT_TRUE(host.Send(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(caret), TVIS_SELECTED));
+        if (caret) {
+            EXPECT_TRUE(host.Send(TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(caret), TVIS_SELECTED));
+        }
         // The deletions come first, then the caret's move with no old item.
         std::vector<UINT> codes = host.Codes();
         const size_t deletions = c.deleted == 1 ? 4 : 1;

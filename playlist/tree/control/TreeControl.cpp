@@ -214,7 +214,7 @@ LRESULT CTreeControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_STYLECHANGED:
         if (wp == static_cast<WPARAM>(GWL_STYLE) && lp) {
             style_ = reinterpret_cast<const STYLESTRUCT*>(lp)->styleNew;
-            Changed();
+            Changed();  // the rows' offsets follow the style
             Relayout();
             Invalidate();
         }

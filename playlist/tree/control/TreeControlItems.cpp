@@ -15,9 +15,12 @@ bool IsCallbackText(const void* text, bool wide) {
     return wide ? text == LPSTR_TEXTCALLBACKW : text == LPSTR_TEXTCALLBACKA;
 }
 
-// The caller's text as UTF-16, bounded: a text is read up to its terminator or 64 K characters.
+// A caller's text is read up to its terminator or this many characters.
+constexpr size_t kTextLimit = 65536;
+
+// The caller's text as UTF-16, bounded.
 std::wstring WideText(const void* text, bool wide) {
-    constexpr size_t kLimit = 65536;
+    constexpr size_t kLimit = kTextLimit;
     if (wide) {
         const auto* w = static_cast<const wchar_t*>(text);
         return std::wstring(w, wcsnlen(w, kLimit));
@@ -74,8 +77,6 @@ bool CTreeControl::HasChildren(Index i) {
     return N(i).children > 0;
 }
 
-int CTreeControl::ChildrenAnswer(Index i) const { return N(i).children; }
-
 // ---------------------------------------------------------------------------------------------
 // Fields
 
@@ -84,12 +85,20 @@ bool CTreeControl::SetItemFields(Index i, const TVITEMEXW& item, bool wide) {
     uint8_t set = 0, clear = 0;
     if (item.mask & TVIF_TEXT) {
         node.widthKnown = 0;
+        widthDirty_ = true;
         if (item.pszText && !IsCallbackText(item.pszText, wide)) {
-            const std::wstring text = WideText(item.pszText, wide);
-            treecontrol::CTreeNodes::SetText(node, text.c_str(), text.size());
+            bool stored;
+            if (wide) {
+                const auto* text = static_cast<const wchar_t*>(item.pszText);
+                stored = treecontrol::CTreeNodes::SetText(node, text, wcsnlen(text, kTextLimit));
+            } else {
+                const auto* text = reinterpret_cast<const char*>(item.pszText);
+                stored = treecontrol::CTreeNodes::SetNarrowText(node, text, strnlen(text, kTextLimit));
+            }
+            if (!stored) return false;
             clear |= treecontrol::kCallbackText;
         } else {
-            treecontrol::CTreeNodes::SetText(node, nullptr, 0);
+            treecontrol::CTreeNodes::ClearText(node);
             set |= treecontrol::kCallbackText;
         }
     }
@@ -125,14 +134,14 @@ LRESULT CTreeControl::SetItem(const TVITEMEXW* item, bool wide) {
     // A TVITEM is shorter than a TVITEMEX: the tail is read only when the caller says it is there.
     std::memcpy(&copy, item, (item->mask & TVIF_INTEGRAL) ? sizeof(TVITEMEXW) : sizeof(TVITEMW));
     if (!SetItemFields(i, copy, wide)) return FALSE;
-    const bool visible = !orderDirty_ ? N(i).visibleOrder >= 0 : true;
-    (void)visible;
-    EnsureOrder();
+    const UINT changed = oldState ^ N(i).state;
     // A bold change on a hidden item keeps its width until it is measured again.
-    if ((copy.mask & TVIF_STATE) && (copy.stateMask & TVIS_BOLD) && ((oldState ^ N(i).state) & TVIS_BOLD) &&
-        N(i).visibleOrder >= 0)
+    if ((changed & TVIS_BOLD) && Shown(i)) {
         N(i).widthKnown = 0;
-    if (((oldState ^ N(i).state) & TVIS_EXPANDED) || oldIntegral != N(i).integral) Changed();
+        widthDirty_ = true;
+    }
+    if (changed & TVIS_STATEIMAGEMASK) widthDirty_ = true;
+    if ((changed & TVIS_EXPANDED) || oldIntegral != N(i).integral) Changed();
     Relayout();
     Invalidate();
     return TRUE;
@@ -153,7 +162,7 @@ LRESULT CTreeControl::GetItem(TVITEMEXW* item, bool wide) {
     if (item->mask & TVIF_SELECTEDIMAGE) item->iSelectedImage = node.selectedImage;
     item->state = node.state;
     if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const wchar_t* text = (node.callbacks & treecontrol::kCallbackText) ? callbackText_.c_str() : node.text;
+        const wchar_t* text = (node.callbacks & treecontrol::kCallbackText) ? callbackText_.c_str() : node.Text();
         if (!text) text = L"";
         if (wide) {
             lstrcpynW(item->pszText, text, item->cchTextMax);
@@ -208,6 +217,7 @@ void CTreeControl::UpdateDispInfo(Index i, UINT mask) {
     TreeNode& after = N(i);
     if (wanted & TVIF_TEXT) {
         after.widthKnown = 0;
+        widthDirty_ = true;
         callbackText_.clear();
         if (info.item.pszText && !IsCallbackText(info.item.pszText, unicodeNotify_)) {
             if (unicodeNotify_) {
@@ -241,7 +251,8 @@ const wchar_t* CTreeControl::TextOf(Index i) {
         UpdateDispInfo(i, TVIF_TEXT);
         return callbackText_.c_str();
     }
-    return N(i).text ? N(i).text : L"";
+    const wchar_t* text = N(i).Text();
+    return text ? text : L"";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,7 +286,10 @@ LRESULT CTreeControl::InsertItem(const TVINSERTSTRUCTW* insert, bool wide) {
     std::memcpy(&fields, &insert->item, (insert->item.mask & TVIF_INTEGRAL) ? sizeof(TVITEMEXW) : sizeof(TVITEMW));
     N(item).level = static_cast<int16_t>(std::min<int>(N(parent).level + 1, 0x7FFF));
     N(item).parent = parent;
-    SetItemFields(item, fields, wide);
+    if (!SetItemFields(item, fields, wide)) {
+        nodes_.Free(item);
+        return 0;
+    }
 
     if (sorted) {
         // Before the first sibling whose text sorts after the new one's.
@@ -293,7 +307,8 @@ LRESULT CTreeControl::InsertItem(const TVINSERTSTRUCTW* insert, bool wide) {
     Link(item, parent, after);
     if (N(parent).children == 0) N(parent).children = 1;
 
-    const bool visible = parent == kRoot || (N(parent).visibleOrder >= 0 && (N(parent).state & TVIS_EXPANDED));
+    const bool parentShown = parent == kRoot || Shown(parent);
+    const bool visible = parent == kRoot || (parentShown && (N(parent).state & TVIS_EXPANDED));
     if (parent == kRoot && !orderDirty_ && N(item).next == kNone && N(item).integral == 1 &&
         (N(item).prev == kNone || (N(N(item).prev).visibleOrder >= 0))) {
         // Appended at the end of the list: the order grows by one row.
@@ -304,14 +319,19 @@ LRESULT CTreeControl::InsertItem(const TVINSERTSTRUCTW* insert, bool wide) {
                 rows_.push_back(item);
                 N(item).visibleOrder = maxVisibleOrder_;
                 maxVisibleOrder_ += 1;
+                // The widest row so far stays known while rows are shown one by one.
+                if (!redraw_)
+                    widthDirty_ = true;
+                else if (!widthDirty_)
+                    widestRow_ = std::max(widestRow_, TextOffset(item) + scrollX_ + TextWidth(item) + 2);
             } catch (...) {
                 Changed();
             }
         } else {
             Changed();
         }
-    } else if (visible || N(parent).visibleOrder >= 0) {
-        Changed();
+    } else if (parentShown) {
+        Changed();  // the new row, or its parent's button
     }
     if (firstVisible_ == kNone) {
         if (visible) firstVisible_ = item;
@@ -436,7 +456,7 @@ LRESULT CTreeControl::DeleteItem(HTREEITEM handle) {
         }
         firstVisible_ = first != kNone && nodes_.Live(first) ? first : N(kRoot).first;
     } else if (firstGone || firstVisible_ == kNone) {
-        firstVisible_ = N(kRoot).first;
+        firstVisible_ = first != kNone && nodes_.Live(first) ? first : N(kRoot).first;
     }
     Relayout();
     Invalidate();
@@ -458,10 +478,7 @@ LRESULT CTreeControl::SortChildren(HTREEITEM handle, PFNTVCOMPARE compare, LPARA
     if (children.size() < 2) return FALSE;
     if (byText) {
         std::vector<std::wstring> texts(children.size());
-        for (size_t k = 0; k < children.size(); ++k) {
-            texts[k] = TextOf(children[k]);
-            N(children[k]).visibleOrder = N(children[k]).visibleOrder;  // keep
-        }
+        for (size_t k = 0; k < children.size(); ++k) texts[k] = TextOf(children[k]);
         std::vector<size_t> order(children.size());
         for (size_t k = 0; k < order.size(); ++k) order[k] = k;
         std::stable_sort(order.begin(), order.end(),
@@ -535,12 +552,14 @@ bool CTreeControl::ExpandItem(Index i, bool user) {
     if (notify && !SendExpanding(i, TVE_EXPAND)) return false;
     if (!nodes_.Live(i) || N(i).first == kNone) return false;
     N(i).state |= TVIS_EXPANDED;
-    EnsureOrder();
-    if (N(i).visibleOrder >= 0) {
+    if (Shown(i)) {
         Changed();
+        Invalidate();
+    }
+    // While redraw is off the rows are not laid out for each opening.
+    if (redraw_ && Shown(i)) {
         EnsureOrder();
         Relayout();
-        Invalidate();
         // Scroll so that as many of the children as fit are shown.
         const TreeNode& node = N(i);
         if (node.first != kNone && firstVisible_ != kNone) {
@@ -565,11 +584,15 @@ bool CTreeControl::CollapseItem(Index i, bool reset, bool user) {
     if (!HasChildren(i)) return false;
     if (user) SendExpanding(i, action);
     if (!nodes_.Live(i) || N(i).first == kNone) return false;
+    // Closing a closed item changes nothing but for a reset (the parent has heard of it when a
+    // user asked).
     const bool wasExpanded = (N(i).state & TVIS_EXPANDED) != 0;
+    if (!wasExpanded && !reset) return false;
     N(i).state &= ~TVIS_EXPANDED;
     if (wasExpanded && user) SendExpanded(i, action);
     if (!nodes_.Live(i)) return false;
-    const bool moveCaret = caret_ != kNone && IsDescendantOrSelf(i, caret_);
+    // Only a caret below the item moves (the item's own state is left as it is).
+    const bool moveCaret = caret_ != kNone && caret_ != i && IsDescendantOrSelf(i, caret_);
     const bool moveFirst = firstVisible_ != kNone && IsDescendantOrSelf(i, firstVisible_);
     if (reset) {
         const int children = N(i).children;
@@ -584,6 +607,11 @@ bool CTreeControl::CollapseItem(Index i, bool reset, bool user) {
         if (caret_ != kNone && nodes_.Live(caret_)) N(caret_).state &= ~TVIS_SELECTED;
         N(i).state |= TVIS_SELECTED;
         caret_ = i;
+    }
+    if (!redraw_) {
+        // Laid out when redraw comes back; the first row shown only leaves the closed items.
+        if (moveFirst) firstVisible_ = i;
+        return true;
     }
     EnsureOrder();
     Relayout();

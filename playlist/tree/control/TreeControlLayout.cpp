@@ -28,6 +28,18 @@ void CTreeControl::EnsureOrder() {
     }
     maxVisibleOrder_ = order;
     orderDirty_ = false;
+    widthDirty_ = true;
+}
+
+int CTreeControl::TreeWidth() {
+    if (widthDirty_) {
+        // The widest row, unscrolled: each row's text is measured once and kept.
+        int width = 0;
+        for (Index r : rows_) width = std::max(width, TextOffset(r) + scrollX_ + TextWidth(r) + 2);
+        widestRow_ = width;
+        widthDirty_ = false;
+    }
+    return rows_.empty() ? 0 : widestRow_;
 }
 
 void CTreeControl::Relayout() {
@@ -45,12 +57,10 @@ HFONT CTreeControl::FontFor(Index i) const {
 
 int CTreeControl::TextWidth(Index i) {
     if (N(i).widthKnown) return N(i).textWidth;
-    const bool callback = (N(i).callbacks & treecontrol::kCallbackText) != 0;
     const std::wstring text = TextOf(i);
     if (!nodes_.Live(i)) return 0;
     const bool bold = FontFor(i) != font_;
     const int width = (bold ? measureBold_ : measure_).Width(text);
-    (void)callback;
     N(i).textWidth = static_cast<uint16_t>(std::clamp(width, 0, 0xFFFF));
     N(i).widthKnown = 1;
     return N(i).textWidth;
@@ -59,6 +69,7 @@ int CTreeControl::TextWidth(Index i) {
 void CTreeControl::ResetTextWidths() {
     for (Index i = N(kRoot).first; i != kNone;) {
         N(i).widthKnown = 0;
+        widthDirty_ = true;
         if (N(i).first != kNone) {
             i = N(i).first;
             continue;
@@ -86,9 +97,7 @@ int CTreeControl::RowTop(Index i) const {
 
 void CTreeControl::UpdateScrollBars() {
     EnsureOrder();
-    int width = 0;
-    for (Index r : rows_) width = std::max(width, TextOffset(r) + TextWidth(r) + 2);
-    treeWidth_ = rows_.empty() ? 0 : width + scrollX_;
+    treeWidth_ = TreeWidth();
     treeHeight_ = rows_.empty() ? 0 : itemHeight_ * maxVisibleOrder_ - 1;
     if (style_ & TVS_NOSCROLL) return;
 
@@ -421,6 +430,7 @@ LRESULT CTreeControl::SetIndent(UINT indent) {
     if (indent < static_cast<UINT>(kMinimumIndent)) indent = kMinimumIndent;
     if (indent_ != indent) {
         indent_ = std::min<UINT>(indent, 0x7FFF);
+        widthDirty_ = true;
         Relayout();
         Invalidate();
     }
@@ -444,6 +454,7 @@ LRESULT CTreeControl::SetImageList(WPARAM kind, HIMAGELIST list) {
         stateList_ = list;
         stateImage_ = sizeOf(list);
     }
+    widthDirty_ = true;
     if (old.cx != normalImage_.cx || old.cy != normalImage_.cy) {
         if (old.cy != normalImage_.cy && !heightSet_) itemHeight_ = NaturalHeight();
         if (normalImage_.cx > kMinimumIndent && normalImage_.cx != static_cast<int>(indent_))
@@ -455,7 +466,6 @@ LRESULT CTreeControl::SetImageList(WPARAM kind, HIMAGELIST list) {
 }
 
 LRESULT CTreeControl::SetFont(HFONT font, BOOL redraw) {
-    const int previous = itemHeight_;
     font_ = font ? font : (defaultFont_ ? defaultFont_.get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
     LOGFONTW logFont{};
     boldFont_.reset();
@@ -466,7 +476,6 @@ LRESULT CTreeControl::SetFont(HFONT font, BOOL redraw) {
     measure_.Reset(font_);
     measureBold_.Reset(boldFont_ ? boldFont_.get() : font_);
     if (!heightSet_) itemHeight_ = NaturalHeight();
-    (void)previous;
     ResetTextWidths();
     UpdateScrollBars();
     if (redraw) Invalidate();

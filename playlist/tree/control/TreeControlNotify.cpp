@@ -47,7 +47,7 @@ void CTreeControl::FillItem(TVITEMW& out, UINT mask, Index i, std::string& narro
         out.pszText = unicodeNotify_ ? LPSTR_TEXTCALLBACKW : reinterpret_cast<wchar_t*>(LPSTR_TEXTCALLBACKA);
         return;
     }
-    const wchar_t* text = node.text ? node.text : L"";
+    const wchar_t* text = node.Text() ? node.Text() : L"";
     if (unicodeNotify_) {
         out.pszText = const_cast<wchar_t*>(text);
         out.cchTextMax = static_cast<int>(wcslen(text) + 1);
@@ -60,8 +60,7 @@ void CTreeControl::FillItem(TVITEMW& out, UINT mask, Index i, std::string& narro
     out.cchTextMax = static_cast<int>(narrow.size());
 }
 
-bool CTreeControl::SendTreeNotify(UINT wideCode, UINT action, UINT mask, Index oldItem, Index newItem,
-                                  const TVITEMW*) {
+bool CTreeControl::SendTreeNotify(UINT wideCode, UINT action, UINT mask, Index oldItem, Index newItem) {
     NMTREEVIEWW nm{};
     std::string oldText, newText;
     nm.action = action;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace treecontrol {
 
@@ -57,8 +58,7 @@ Index CTreeNodes::Allocate() {
 void CTreeNodes::Free(Index i) {
     if (!Live(i) || i == kRoot) return;
     TreeNode& node = (*this)[i];
-    delete[] node.text;
-    node.text = nullptr;
+    ClearText(node);
     node.generation += 1;  // even: free
     node.visibleOrder = -1;
     --live_;
@@ -73,8 +73,7 @@ void CTreeNodes::Clear() {
     for (Index i = 1; i < capacity_; ++i) {
         TreeNode& node = (*this)[i];
         if (!(node.generation & 1u)) continue;
-        delete[] node.text;
-        node.text = nullptr;
+        ClearText(node);
         node.generation += 1;
         node.visibleOrder = -1;
     }
@@ -113,20 +112,53 @@ size_t CTreeNodes::BytesHeld() const {
     size_t bytes = slabs_.size() * kSlabSize * sizeof(TreeNode) + free_.capacity() * sizeof(Index);
     for (Index i = 1; i < capacity_; ++i) {
         const TreeNode& node = (*this)[i];
-        if ((node.generation & 1u) && node.text) bytes += (wcslen(node.text) + 1) * sizeof(wchar_t);
+        if ((node.generation & 1u) && !node.textInline && node.text.heap)
+            bytes += (wcslen(node.text.heap) + 1) * sizeof(wchar_t);
     }
     return bytes;
 }
 
-void CTreeNodes::SetText(TreeNode& node, const wchar_t* text, size_t length) {
-    delete[] node.text;
-    node.text = nullptr;
-    if (!text || length == 0) return;
+void CTreeNodes::ClearText(TreeNode& node) {
+    if (!node.textInline) delete[] node.text.heap;
+    node.text.heap = nullptr;
+    node.textInline = 0;
+}
+
+bool CTreeNodes::SetText(TreeNode& node, const wchar_t* text, size_t length) {
+    ClearText(node);
+    if (!text || length == 0) return true;
+    if (length < 4) {
+        std::memcpy(node.text.small, text, length * sizeof(wchar_t));
+        node.text.small[length] = 0;
+        node.textInline = 1;
+        return true;
+    }
     auto* copy = new (std::nothrow) wchar_t[length + 1];
-    if (!copy) return;
+    if (!copy) return false;
     std::memcpy(copy, text, length * sizeof(wchar_t));
     copy[length] = 0;
-    node.text = copy;
+    node.text.heap = copy;
+    return true;
+}
+
+bool CTreeNodes::SetNarrowText(TreeNode& node, const char* text, size_t length) {
+    if (length < 4) {
+        bool plain = true;
+        for (size_t k = 0; k < length; ++k) plain = plain && static_cast<unsigned char>(text[k]) < 0x80;
+        if (plain) {
+            ClearText(node);
+            if (length == 0) return true;
+            for (size_t k = 0; k < length; ++k) node.text.small[k] = static_cast<wchar_t>(text[k]);
+            node.text.small[length] = 0;
+            node.textInline = 1;
+            return true;
+        }
+    }
+    const int needed = ::MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
+    if (needed <= 0) return SetText(node, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(), needed);
+    return SetText(node, wide.data(), wide.size());
 }
 
 }  // namespace treecontrol

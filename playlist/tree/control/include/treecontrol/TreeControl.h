@@ -56,7 +56,6 @@ private:
     bool IsDescendantOrSelf(Index ancestor, Index item) const;
     bool Shown(Index i) const;          // every parent open (O(depth))
     bool HasChildren(Index i);
-    int ChildrenAnswer(Index i) const;
     const wchar_t* TextOf(Index i);      // asks the parent for a callback text
     void UpdateDispInfo(Index i, UINT mask);
     LRESULT SortChildren(HTREEITEM parent, PFNTVCOMPARE compare, LPARAM data, bool byText);
@@ -80,6 +79,7 @@ private:
     void Changed();                      // the visible order is out of date
     void Relayout();                     // order, widths and scroll bars, unless redraw is off
     void UpdateScrollBars();
+    int TreeWidth();                     // the widest row's right edge, unscrolled
     int VisibleCount() const;
     int TextWidth(Index i);
     int LinesOffset(Index i) const;
@@ -116,8 +116,7 @@ private:
 
     // --- notifications (TreeControlNotify.cpp)
     LRESULT SendNotify(UINT wideCode, NMHDR* header);
-    bool SendTreeNotify(UINT wideCode, UINT action, UINT mask, Index oldItem, Index newItem,
-                        const TVITEMW* oldCopy = nullptr);
+    bool SendTreeNotify(UINT wideCode, UINT action, UINT mask, Index oldItem, Index newItem);
     void SendDragNotify(UINT wideCode, Index item, POINT pt);
     LRESULT SendSimpleNotify(UINT code);
     void FillItem(TVITEMW& out, UINT mask, Index i, std::string& narrow);
@@ -149,7 +148,6 @@ private:
     bool orderDirty_ = true;
     int maxVisibleOrder_ = 0;
     bool redraw_ = true;
-    bool inLayout_ = false;
 
     int clientWidth_ = 0;
     int clientHeight_ = 0;
@@ -158,6 +156,8 @@ private:
     UINT indent_ = 19;
     int scrollX_ = 0;
     int treeWidth_ = 0;
+    int widestRow_ = 0;
+    bool widthDirty_ = true;
     int treeHeight_ = 0;
     bool vscroll_ = false;  // the bars as this control last showed them
     bool hscroll_ = false;
@@ -180,8 +180,7 @@ private:
     COLORREF insertMarkColour_ = CLR_DEFAULT;
     DWORD extendedStyle_ = 0;
     UINT scrollTime_ = 300;
-    int toolTipsOff_ = 0;
 
-    // The A form of a callback text answered last (for TVN_GETDISPINFOA) and a wide buffer.
+    // The callback text answered last.
     std::wstring callbackText_;
 };

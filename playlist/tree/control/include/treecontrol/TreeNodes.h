@@ -37,8 +37,15 @@ struct TreeNode {
     uint8_t callbacks = 0;
     uint8_t widthKnown = 0;
     uint8_t integral = 1;
+    uint8_t textInline = 0;   // the text lives in small (up to three characters), not on the heap
     LPARAM lParam = 0;
-    wchar_t* text = nullptr;  // owned; null for empty or callback text
+    union {
+        wchar_t* heap;        // owned; null for empty or callback text
+        wchar_t small[4];
+    } text{nullptr};
+
+    // The item's own text; null when empty or supplied by the parent.
+    const wchar_t* Text() const { return textInline ? text.small : text.heap; }
 };
 
 class CTreeNodes {
@@ -66,7 +73,11 @@ public:
     size_t Count() const { return live_; }  // items, the root not counted
     size_t BytesHeld() const;               // slabs and texts
 
-    static void SetText(TreeNode& node, const wchar_t* text, size_t length);
+    // Stores a copy of the text (a short one inside the node); false when memory runs out.
+    static bool SetText(TreeNode& node, const wchar_t* text, size_t length);
+    // Stores an 8-bit text of the system's code page; short plain ASCII goes straight in.
+    static bool SetNarrowText(TreeNode& node, const char* text, size_t length);
+    static void ClearText(TreeNode& node);
 
 private:
     static constexpr unsigned kSlabBits = 12;
