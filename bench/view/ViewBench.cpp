@@ -4,7 +4,8 @@
 // budget, its ratio to the bare platform operation measured in the same run (a bare tree view's
 // insertion or deletion with redrawing off) and the longest stretch in which the user-interface
 // thread did not answer (UiHeartbeat). At the end of each count: the memory the list holds and
-// the process's peak working set.
+// the process's peak working set, and what of it the heaps hold (their blocks, overhead and
+// free room; the block sizes that hold most).
 #include <windows.h>
 #include <commctrl.h>
 #include <psapi.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "BareTreeView.h"
+#include "HeapCensus.h"
 #include "treecontrol/TreeControl.h"
 #include "UiHeartbeat.h"
 #include "ViewFixture.h"
@@ -220,6 +222,7 @@ int Bench::Run() {
         return 1;
     }
     CPlaylistView& view = host_->view;
+    const bench::HeapCensus heapBefore = bench::TakeHeapCensus();  // first: its own blocks are not the list's
     const double memoryBefore = WorkingSetMb(false);
     const double privateBefore = bench::PrivateBytes();
 
@@ -237,6 +240,7 @@ int Bench::Run() {
     Report("M3U loaded, settled", idle, Budget(kLoadBudget, count_), bare_.insert, "insert");
     const double memoryHeld = WorkingSetMb(false) - memoryBefore;
     const double privateHeld = (bench::PrivateBytes() - privateBefore) / (1024.0 * 1024.0);
+    const bench::HeapCensus heapAfter = bench::TakeHeapCensus();
 
     heartbeat_.Reset();
     start = Clock::now();
@@ -370,6 +374,12 @@ int Bench::Run() {
                 "so far %.1f MB  %s\n",
                 "memory holding the list", static_cast<unsigned>(count_), memoryHeld, privateHeld, memoryBudget,
                 WorkingSetMb(true), memoryWithin ? "within budget" : "over budget");
+    constexpr double kMb = 1024.0 * 1024.0;
+    std::printf("%-36s %7u: %+7.1f MB in %+.0f blocks, %+7.1f MB the heaps' overhead, %+7.1f MB committed and free\n",
+                "  of it, the heaps", static_cast<unsigned>(count_), (heapAfter.busyBytes - heapBefore.busyBytes) / kMb,
+                heapAfter.busyBlocks - heapBefore.busyBlocks, (heapAfter.overhead - heapBefore.overhead) / kMb,
+                (heapAfter.freeBytes - heapBefore.freeBytes) / kMb);
+    bench::PrintHeapDiff(heapBefore, heapAfter, 8);
     std::fflush(stdout);
     return allWithin_ ? 0 : 1;
 }

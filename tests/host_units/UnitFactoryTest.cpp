@@ -1,6 +1,9 @@
 // The factory's lists and the operations the view calls on units.
 #include "UnitsTestSupport.h"
 
+#include <memory>
+#include <set>
+
 namespace units_test {
 namespace {
 
@@ -124,6 +127,66 @@ TEST_F(Factory, DeepCopyAndPushKeepTheUnitAndItsId) {
     UINT again = factory->PushUnit(fileCopy);
     EXPECT_NE(again, fileId);
     EXPECT_NE(again, 0u);
+}
+
+// Records and texts come from pools: each text reads back exactly whatever its length (around
+// the pools' steps, and past the largest pooled size), a freed record's room is used again, and
+// in checking mode a unit whose last reference went keeps its room poisoned while new units
+// are made.
+TEST_F(Factory, PooledRecordsAndTextsKeepTheirContentsAndTheLifetimeRule) {
+    const size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 119, 120, 121, 200, 5000};
+    std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> made;
+    for (size_t i = 0; i < 2500; ++i) {  // more than one slab of records
+        auto unit = std::make_unique<FACTORY_UNIT_INFO>();
+        const size_t length = lengths[i % std::size(lengths)];
+        unit->title = std::string(length, static_cast<char>('a' + i % 26));
+        unit->secondText = std::string(lengths[(i + 3) % std::size(lengths)], 'z');
+        unit->unitId = static_cast<UINT>(i);
+        made.push_back(std::move(unit));
+    }
+    std::set<FACTORY_UNIT_INFO*> addresses;
+    for (size_t i = 0; i < made.size(); ++i) {
+        addresses.insert(made[i].get());
+        EXPECT_EQ(made[i]->title.get(), std::string(lengths[i % std::size(lengths)], static_cast<char>('a' + i % 26)));
+        EXPECT_EQ(made[i]->secondText.get(), std::string(lengths[(i + 3) % std::size(lengths)], 'z'));
+        EXPECT_EQ(made[i]->unitId, i);
+    }
+    EXPECT_EQ(addresses.size(), made.size());
+    made[10]->title = "replaced, longer than before";
+    EXPECT_EQ(made[10]->title.get(), "replaced, longer than before");
+    FACTORY_UNIT_INFO* freed = made[5].get();
+    made[5].reset();
+    auto again = std::unique_ptr<FACTORY_UNIT_INFO>(new (std::nothrow) FACTORY_UNIT_INFO());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again.get(), freed);  // the freed record's room, not a new one
+    EXPECT_TRUE(again->title.empty());
+    made.clear();
+
+    CUnitFactory* factory = GetUnitFactory();
+    factory->RemoveAllUnits();
+    TestSetUnitChecking(TRUE);
+    FACTORY_UNIT_INFO copy;
+    copy.path = "C:\\q.mp3";
+    copy.title = "quarantined";
+    const UINT id = factory->PushUnit(copy);
+    ASSERT_NE(id, 0u);
+    FACTORY_UNIT_INFO* doomed = nullptr;
+    {
+        UnitRef held = factory->FindUnitRef(id);
+        ASSERT_TRUE(held);
+        doomed = held.get();
+        factory->RemoveAllUnits();
+        EXPECT_EQ(doomed->life.load(), kUnitRemoved);
+    }
+    EXPECT_EQ(TestQuarantineSize(), 1u);
+    EXPECT_EQ(doomed->life.load(), kUnitFreed);
+    for (int i = 0; i < 2000; ++i) made.push_back(std::make_unique<FACTORY_UNIT_INFO>());
+    for (const auto& unit : made) EXPECT_NE(unit.get(), doomed);
+    EXPECT_EQ(doomed->life.load(), kUnitFreed);
+    EXPECT_EQ(doomed->title.get(), "<freed unit>");
+    made.clear();
+    TestSetUnitChecking(FALSE);
+    EXPECT_EQ(TestReleaseQuarantine(), 1u);
 }
 
 // A sort by title orders the units as lstrcmpiA orders their titles (case, digits, marks,

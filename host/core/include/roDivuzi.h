@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,19 +72,26 @@ RODIVUZI_API void UnitFreedAccess(const FACTORY_UNIT_INFO* unit, const char* whe
 // The lock of every unit's texts: one for the factory's units and their private copies. Each
 // holding is a copy or an assignment of one short text, so units do not need a lock each.
 RODIVUZI_API CRITICAL_SECTION* UnitTextLock();
+// Unit records and their texts come from the core's pools (cells in large slabs: a hundred
+// thousand heap blocks of each cost the heap's header and rounding on every one). Null when out
+// of memory. A record or a text goes back with the size it was allocated with.
+RODIVUZI_API void* UnitRecordAllocate(size_t size);
+RODIVUZI_API void UnitRecordFree(void* record, size_t size);
+RODIVUZI_API char* UnitTextAllocate(size_t size);
+RODIVUZI_API void UnitTextFree(char* block, size_t size);
 }
 
 // A text field of a unit. Workers and the user-interface thread share the texts, so each is read
 // and written under the units' lock: reading gives a copy, writing swaps in a text made outside it.
 //
-// The text lives in a block of its own (its length, then its bytes), and an empty text has none:
+// The text lives in a block of the core's pool (its length, then its bytes), and an empty text has none:
 // a unit has four texts, most of them empty or short, and a hundred thousand units held a string
 // of 32 bytes for each.
 class UnitText {
 public:
     UnitText() noexcept = default;
     UnitText(const UnitText&) = delete;
-    ~UnitText() { delete[] block_; }
+    ~UnitText() { Release(block_); }
     UnitText& operator=(const UnitText& other) {
         if (this != &other) set(other.get());
         return *this;
@@ -106,7 +114,8 @@ public:
     void set(std::string_view value) {
         char* block = nullptr;
         if (!value.empty()) {
-            block = new char[sizeof(size_t) + value.size()];
+            block = UnitTextAllocate(sizeof(size_t) + value.size());
+            if (!block) throw std::bad_alloc();
             const size_t length = value.size();
             std::memcpy(block, &length, sizeof length);
             std::memcpy(block + sizeof(size_t), value.data(), length);
@@ -115,7 +124,7 @@ public:
         ::EnterCriticalSection(lock);
         std::swap(block_, block);
         ::LeaveCriticalSection(lock);
-        delete[] block;  // the old text, outside the lock
+        Release(block);  // the old text, outside the lock
     }
     // get() into a caller's buffer, which keeps its room: a walk over every unit allocates once.
     void CopyTo(std::string& out) const {
@@ -142,6 +151,9 @@ private:
         size_t length;
         std::memcpy(&length, block, sizeof length);
         return length;
+    }
+    static void Release(char* block) {
+        if (block) UnitTextFree(block, sizeof(size_t) + Length(block));
     }
 
     char* block_ = nullptr;
@@ -249,6 +261,17 @@ struct FACTORY_UNIT_INFO {
 
     FACTORY_UNIT_INFO() = default;
     ~FACTORY_UNIT_INFO() { delete streamInfo; }
+    // Records live in the core's pool, whichever module makes or frees them.
+    static void* operator new(size_t size) {
+        void* record = UnitRecordAllocate(size);
+        if (!record) throw std::bad_alloc();
+        return record;
+    }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return UnitRecordAllocate(size); }
+    static void operator delete(void* record, size_t size) noexcept { UnitRecordFree(record, size); }
+    static void operator delete(void* record, const std::nothrow_t&) noexcept {
+        UnitRecordFree(record, sizeof(FACTORY_UNIT_INFO));
+    }
     FACTORY_UNIT_INFO(const FACTORY_UNIT_INFO&) = delete;
     FACTORY_UNIT_INFO& operator=(const FACTORY_UNIT_INFO&) = delete;
 
