@@ -84,9 +84,9 @@ RODIVUZI_API void UnitTextFree(char* block, size_t size);
 // A text field of a unit. Workers and the user-interface thread share the texts, so each is read
 // and written under the units' lock: reading gives a copy, writing swaps in a text made outside it.
 //
-// The text lives in a block of the core's pool (its length, then its bytes), and an empty text has none:
-// a unit has four texts, most of them empty or short, and a hundred thousand units held a string
-// of 32 bytes for each.
+// The text lives in a block of the core's pool (its length, then its bytes), and an empty text
+// has none: a unit has four texts, most of them empty or short, and a hundred thousand units held
+// a string of 32 bytes for each.
 class UnitText {
 public:
     UnitText() noexcept = default;
