@@ -466,10 +466,12 @@ TEST(TreeControl, ABatchWithRedrawOffIsLaidOutOnceWhenRedrawComesBack) {
     EXPECT_EQ(host.Next(items[1], TVGN_NEXTVISIBLE), items[3]);
 }
 
-TEST(TreeControl, DeletingEverythingAndDestroyingAnnounceEveryItem) {
-    for (bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "destroy" : "delete all");
+TEST(TreeControl, DeletingEverythingAndDestroyingAnnounceEveryItemUnlessToldNotTo) {
+    for (int run = 0; run < 4; ++run) {
+        const bool destroy = run & 1, quiet = run & 2;
+        SCOPED_TRACE(std::string(destroy ? "destroy" : "delete all") + (quiet ? ", quiet" : ""));
         Host host(false);
+        if (quiet) host.Send(TVM_SETEXTENDEDSTYLE, CTreeControl::kExQuietDeletions, CTreeControl::kExQuietDeletions);
         host.Send(WM_SETREDRAW, FALSE);
         HTREEITEM folder = host.Insert(TVI_ROOT, TVI_LAST, 0);
         for (int k = 1; k < 5000; ++k) host.Insert(k % 2 ? folder : TVI_ROOT, TVI_LAST, k);
@@ -480,7 +482,7 @@ TEST(TreeControl, DeletingEverythingAndDestroyingAnnounceEveryItem) {
             EXPECT_TRUE(host.Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)));
         size_t deletions = 0;
         for (const Note& n : host.notes()) deletions += n.code == TVN_DELETEITEMW;
-        EXPECT_EQ(deletions, 5000u);
+        EXPECT_EQ(deletions, quiet ? 0u : 5000u);
         if (!destroy) {
             EXPECT_EQ(host.Send(TVM_GETCOUNT), 0);
             EXPECT_EQ(host.Next(nullptr, TVGN_ROOT), nullptr);

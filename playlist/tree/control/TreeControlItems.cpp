@@ -363,8 +363,10 @@ void CTreeControl::RemoveItem(Index top) {
         const bool last = i == top;
         const Index parent = N(i).parent;
         const Index next = N(i).next;
-        SendTreeNotify(TVN_DELETEITEMW, 0, TVIF_HANDLE | TVIF_PARAM, i, kNone);
-        if (!nodes_.Live(i)) return;  // deleted again from the notification
+        if (!(extendedStyle_ & kExQuietDeletions)) {
+            SendTreeNotify(TVN_DELETEITEMW, 0, TVIF_HANDLE | TVIF_PARAM, i, kNone);
+            if (!nodes_.Live(i)) return;  // deleted again from the notification
+        }
         if (N(i).first != kNone) {
             // The parent gave it children while hearing of its deletion: those go first.
             i = N(i).first;

@@ -24,6 +24,11 @@ public:
     // The module the class is registered in (the instance to create it with).
     static HINSTANCE Module();
 
+    // An extended style of our own (TVM_SETEXTENDEDSTYLE): no TVN_DELETEITEM is sent, for an
+    // owner that frees its items' data itself; deleting or destroying a long list then costs no
+    // message a row.
+    static constexpr DWORD kExQuietDeletions = 0x80000000u;
+
     CTreeControl(const CTreeControl&) = delete;
     CTreeControl& operator=(const CTreeControl&) = delete;
 
