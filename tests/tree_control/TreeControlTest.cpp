@@ -588,4 +588,45 @@ TEST(TreeControl, SortsChildrenByTextOrByTheCallersOrder) {
     EXPECT_FALSE(host.Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)));
 }
 
+TEST(TreeControl, ReordersChildrenInOnePassAndRefusesAnOrderThatIsNotThem) {
+    Host host(false);
+    Sample s(host);
+    const UINT reorder = CTreeControl::ReorderMessage();
+    auto children = [&](HTREEITEM parent) {
+        std::vector<HTREEITEM> out;
+        for (HTREEITEM c = host.Next(parent, TVGN_CHILD); c; c = host.Next(c, TVGN_NEXT)) out.push_back(c);
+        return out;
+    };
+    Host other(false);
+    const HTREEITEM foreign = other.Insert(TVI_ROOT, TVI_LAST, 9);
+    struct Case {
+        const char* name;
+        std::vector<HTREEITEM> order;
+    };
+    const Case refused[] = {
+        {"one missing", {s.b3, s.b1}},
+        {"one twice", {s.b3, s.b1, s.b1}},
+        {"a row of another parent", {s.b3, s.b1, s.a}},
+        {"another tree's row", {s.b3, s.b1, foreign}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const CTreeControl::Order order{c.order.data(), c.order.size()};
+        EXPECT_FALSE(host.Send(reorder, reinterpret_cast<WPARAM>(s.b), reinterpret_cast<LPARAM>(&order)));
+        EXPECT_EQ(children(s.b), (std::vector<HTREEITEM>{s.b1, s.b2, s.b3}));
+    }
+    const std::vector<HTREEITEM> wanted{s.b3, s.b1, s.b2};
+    const CTreeControl::Order order{wanted.data(), wanted.size()};
+    ASSERT_TRUE(host.Send(reorder, reinterpret_cast<WPARAM>(s.b), reinterpret_cast<LPARAM>(&order)));
+    EXPECT_EQ(children(s.b), wanted);
+    EXPECT_EQ(host.Next(s.b2, TVGN_NEXTVISIBLE), s.c);
+    RECT row{};
+    ASSERT_TRUE(host.Rect(s.b3, FALSE, &row));
+    EXPECT_EQ(row.top, 2 * static_cast<int>(host.Send(TVM_GETITEMHEIGHT)));
+    const std::vector<HTREEITEM> top{s.c, s.a, s.b};
+    const CTreeControl::Order atTop{top.data(), top.size()};
+    ASSERT_TRUE(host.Send(reorder, 0, reinterpret_cast<LPARAM>(&atTop)));
+    EXPECT_EQ(children(nullptr), top);
+}
+
 }  // namespace

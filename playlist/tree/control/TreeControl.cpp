@@ -79,7 +79,14 @@ LRESULT CALLBACK CTreeControl::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     }
 }
 
+UINT CTreeControl::ReorderMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"MavrinTree.ReorderChildren");
+    return message;
+}
+
 LRESULT CTreeControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg >= 0xC000 && msg == ReorderMessage())
+        return Reorder(reinterpret_cast<HTREEITEM>(wp), reinterpret_cast<const Order*>(lp));
     switch (msg) {
     case WM_CREATE: return OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lp));
     case WM_DESTROY: OnDestroy(); return 0;
