@@ -47,6 +47,7 @@ public:
     LRESULT vetoSelection = 0;
     LRESULT vetoExpand = 0;
     LRESULT handleDoubleClick = 0;
+    bool destroyOnSelection = false;
     const char* callbackText = "callback";
 
     LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return ::SendMessageW(tree_, msg, wp, lp); }
@@ -118,6 +119,7 @@ private:
         case TVN_SELCHANGINGA:
         case TVN_SELCHANGINGW:
             notes_.push_back({code, id(tv->itemNew), id(tv->itemOld), tv->action});
+            if (destroyOnSelection) ::DestroyWindow(header->hwndFrom);
             if (code == TVN_SELCHANGINGA && tv->itemNew.pszText) texts_.push_back(tv->itemNew.pszText);
             return vetoSelection;
         case TVN_ITEMEXPANDINGA:
@@ -627,6 +629,20 @@ TEST(TreeControl, ReordersChildrenInOnePassAndRefusesAnOrderThatIsNotThem) {
     const CTreeControl::Order atTop{top.data(), top.size()};
     ASSERT_TRUE(host.Send(reorder, 0, reinterpret_cast<LPARAM>(&atTop)));
     EXPECT_EQ(children(nullptr), top);
+}
+
+TEST(TreeControl, AParentThatDestroysTheTreeWhileHearingOfItLeavesNothingBehind) {
+    // Deleting the caret moves it, and the parent destroys the window on hearing of the move; the
+    // deletion and the key that follow run on a window that is gone, and change nothing.
+    Host host(false);
+    Sample s(host);
+    host.Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(s.b2));
+    host.destroyOnSelection = true;
+    const HWND tree = host.tree();
+    host.Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(s.b2));
+    EXPECT_FALSE(::IsWindow(tree));
+    host.Send(WM_KEYDOWN, VK_DOWN, 1);
+    host.Pump();
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ private:
     LRESULT CreateDragImage(HTREEITEM item);
 
     HWND hwnd_;
+    int depth_ = 0;      // messages being handled
+    bool dead_ = false;  // the window is gone; the object goes with the last of them
     HWND notify_ = nullptr;
     bool unicodeNotify_ = true;
     bool unicodeFormat_ = true;  // TVM_SETUNICODEFORMAT
