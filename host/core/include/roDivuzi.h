@@ -173,6 +173,39 @@ private:
     std::unique_ptr<std::array<std::string, kCount>> texts_;
 };
 
+// The UTF-16 path of a unit that has one. Nearly every unit has none, so the text exists only
+// once one is written: a hundred thousand units held an empty string of 32 bytes each. Reads as
+// the std::wstring it holds (empty when none).
+class UnitWidePath {
+public:
+    UnitWidePath() = default;
+    UnitWidePath(const UnitWidePath& other) { *this = other; }
+    UnitWidePath& operator=(const UnitWidePath& other) {
+        if (this != &other) text_ = other.text_ ? std::make_unique<std::wstring>(*other.text_) : nullptr;
+        return *this;
+    }
+    UnitWidePath& operator=(std::wstring_view text) {
+        text_ = text.empty() ? nullptr : std::make_unique<std::wstring>(text);
+        return *this;
+    }
+    UnitWidePath& operator=(const std::wstring& text) { return *this = std::wstring_view(text); }
+    UnitWidePath& operator=(const wchar_t* text) { return *this = std::wstring_view(text ? text : L""); }
+    const std::wstring& get() const {
+        static const std::wstring none;
+        return text_ ? *text_ : none;
+    }
+    operator const std::wstring&() const { return get(); }
+    operator std::wstring_view() const { return get(); }
+    bool empty() const { return !text_; }
+    size_t size() const { return get().size(); }
+    const wchar_t* c_str() const { return get().c_str(); }
+    void clear() { text_.reset(); }
+    friend bool operator==(const UnitWidePath& a, std::wstring_view b) { return std::wstring_view(a.get()) == b; }
+
+private:
+    std::unique_ptr<std::wstring> text_;
+};
+
 // One playlist entry, owned by the unit factory.
 //
 // Sharing rule: identity fields (path, wide path, node kind, unit ID, source kind, online info,
@@ -188,7 +221,7 @@ struct FACTORY_UNIT_INFO {
     // carried a padding word after each lone one.
     std::atomic<HTREEITEM> hItem{nullptr};    // the unit's row, null while not shown
     std::string path;                         // file path, URL, or the archive/album a member comes from
-    std::wstring widePath;                    // the path in UTF-16 when it came from a Unicode source
+    UnitWidePath widePath;                    // the path in UTF-16 when it came from a Unicode source
     UnitText title;                           // column 1
     UnitText secondText;                      // column 2: time, "URL", archive or online label
     UnitText infoText;                        // tag field 9
@@ -205,11 +238,11 @@ struct FACTORY_UNIT_INFO {
     int sourceKind = kSourceLocal;
     std::atomic<UINT> patternFlags{0};
     std::atomic<BOOL> expanded{FALSE};        // folder open
-    // Row attributes handed unchanged to the tree's InsertRow (the row's record takes the unit
-    // itself, so no value for it is kept).
-    UINT rowMask = 0;
-    UINT rowState = 0;
-    UINT rowStateMask = 0;
+    // Row attributes handed unchanged to the tree's InsertRow. No unit is ever given others than
+    // these (and the row's record takes the unit itself), so a record does not carry them.
+    static constexpr UINT rowMask = 0;
+    static constexpr UINT rowState = 0;
+    static constexpr UINT rowStateMask = 0;
     // Lifetime, kept by the factory and UnitRef.
     std::atomic<LONG> references{0};
     std::atomic<int> life{kUnitUnmanaged};

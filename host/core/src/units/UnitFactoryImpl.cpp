@@ -265,9 +265,6 @@ void CUnitFactoryImpl::CopyFields(const FACTORY_UNIT_INFO& from, FACTORY_UNIT_IN
     to.online = from.online;
     delete to.streamInfo;
     to.streamInfo = from.streamInfo ? new STREAM_INFO(*from.streamInfo) : nullptr;
-    to.rowMask = from.rowMask;
-    to.rowState = from.rowState;
-    to.rowStateMask = from.rowStateMask;
 }
 
 UINT CUnitFactoryImpl::ParentIdOf(UINT unitId, bool* found) {
