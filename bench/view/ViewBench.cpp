@@ -57,7 +57,6 @@ double Budget(double at100k, size_t count, double fixed = 0.05) {
 struct Bare {
     double insert = -1;
     double deleteTenth = -1;
-    double bytesPerRow = 0;
 };
 
 HWND BareTree(size_t count, const wchar_t* className, HINSTANCE instance) {
@@ -83,12 +82,10 @@ HWND BareTree(size_t count, const wchar_t* className, HINSTANCE instance) {
 // platform's control gives the ratios; our own (the playlist's) is measured beside it.
 Bare MeasureBare(size_t count, const wchar_t* className = WC_TREEVIEWW, HINSTANCE instance = nullptr) {
     Bare bare;
-    const double before = bench::PrivateBytes();
     auto start = Clock::now();
     HWND tree = BareTree(count, className, instance);
     if (!tree) return bare;
     bare.insert = Seconds(start);
-    if (count) bare.bytesPerRow = (bench::PrivateBytes() - before) / static_cast<double>(count);
     std::vector<HTREEITEM> doomed;
     size_t i = 0;
     for (HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
@@ -213,10 +210,9 @@ int Bench::Run() {
     // The playlist's own control doing the same, and deleting every row at once.
     const Bare ours = MeasureBare(count_, CTreeControl::ClassName(), CTreeControl::Module());
     const bench::BareTreeFigures oursAll = bench::BareTreeView(count_, CTreeControl::ClassName(), CTreeControl::Module());
-    std::printf("%-36s %7u: %7.3f s insert, %7.3f s delete a tenth, %7.3f s delete all; %.0f bytes a row "
-                "(the platform's %.0f)\n",
-                "bare tree view (ours)", static_cast<unsigned>(count_), ours.insert, ours.deleteTenth, oursAll.remove,
-                ours.bytesPerRow, bare_.bytesPerRow);
+    // (The memory a row is tree_bench's: here the heap reuses what the runs before freed.)
+    std::printf("%-36s %7u: %7.3f s insert, %7.3f s delete a tenth, %7.3f s delete all (redrawing off)\n",
+                "bare tree view (ours)", static_cast<unsigned>(count_), ours.insert, ours.deleteTenth, oursAll.remove);
     if (!OpenHost()) {
         std::fprintf(stderr, "view_bench: the view cannot be created\n");
         return 1;

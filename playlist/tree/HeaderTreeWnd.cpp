@@ -35,6 +35,8 @@ BOOL CHeaderTreeWnd::Create(DWORD treeStyle, const RECT& rect, HWND parent, UINT
     if (!tree_.CreateControl(0, CTreeControl::ClassName(), nullptr, WS_CHILD | WS_VISIBLE | treeStyle, inner, hwnd(),
                              static_cast<UINT_PTR>(id) + 2, CTreeControl::Module()))
         return FALSE;
+    // The tree frees its rows' records itself: its control announces no deletion.
+    tree_.Send(TVM_SETEXTENDEDSTYLE, CTreeControl::kExQuietDeletions, CTreeControl::kExQuietDeletions);
     tree_.SetOwner(this);
     LayoutChildren();
     return TRUE;

@@ -6,6 +6,7 @@
 
 #include "tree/MultiTree.h"
 #include "tree/RowHandleCheck.h"
+#include "treecontrol/TreeControl.h"
 
 namespace {
 
@@ -375,6 +376,14 @@ BOOL CMultiTree::ReorderChildren(HTREEITEM parent, const std::vector<HTREEITEM>&
         }
         if (count != order.size()) return;
         if (same) {
+            done = TRUE;
+            return;
+        }
+        // Our own control takes the order in one pass; the platform's is sorted by rank below.
+        const CTreeControl::Order given{order.data(), order.size()};
+        if (Platform(CTreeControl::ReorderMessage(), reinterpret_cast<WPARAM>(parent ? parent : TVI_ROOT),
+                     reinterpret_cast<LPARAM>(&given))) {
+            rows_.Reorder(parent, order);
             done = TRUE;
             return;
         }

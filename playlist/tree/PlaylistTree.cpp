@@ -237,13 +237,8 @@ LRESULT CPlaylistTree::OnEraseBkgnd(WPARAM, LPARAM) { return 1; }
 
 LRESULT CPlaylistTree::OnDestroy(WPARAM, LPARAM) {
     RevokeDropTarget();
-    const bool many = rows_.Size() >= kBulkTeardownRows;
-    // The records go in bulk, without a message per row.
+    // The records go in bulk, and then the control's items, without a message per row.
     FreeAllRecords();
-    // The control would announce each of its items to a parent that has nothing left to free
-    // (100,000 rows: 0.10 s instead of 0.03 s); for a long list it is not told, and frees its
-    // items in bulk when its window goes.
-    if (many) return 0;
     return Default();
 }
 

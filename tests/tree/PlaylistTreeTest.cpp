@@ -467,8 +467,8 @@ TEST_F(TreeTest, ScrollingToAPositionBeyondSixteenBits) {
 }
 
 TEST_F(TreeTest, ALongListGoesWithoutTheControlsOwnRowByRowTeardown) {
-    // Below a few thousand rows the control frees its items itself, each with a notification; a
-    // long list goes at once. Either way every record goes and lets its unit go.
+    // The control frees its items without announcing them (the tree frees the records itself),
+    // however long the list; every record goes and lets its unit go.
     for (const int count : {50, 5000}) {
         SCOPED_TRACE(count);
         if (!frame_) SetUp();
@@ -483,7 +483,7 @@ TEST_F(TreeTest, ALongListGoesWithoutTheControlsOwnRowByRowTeardown) {
         ::DestroyWindow(frame_);
         frame_ = nullptr;
         Pump();
-        EXPECT_EQ(view().deleteNotifications, count < 4096 ? count : 0);
+        EXPECT_EQ(view().deleteNotifications, 0);
         EXPECT_EQ(unit->references.load(), 0);
         EXPECT_EQ(tree().RowCount(), 0);
     }

@@ -47,6 +47,7 @@ public:
     LRESULT vetoSelection = 0;
     LRESULT vetoExpand = 0;
     LRESULT handleDoubleClick = 0;
+    bool destroyOnSelection = false;
     const char* callbackText = "callback";
 
     LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return ::SendMessageW(tree_, msg, wp, lp); }
@@ -118,6 +119,7 @@ private:
         case TVN_SELCHANGINGA:
         case TVN_SELCHANGINGW:
             notes_.push_back({code, id(tv->itemNew), id(tv->itemOld), tv->action});
+            if (destroyOnSelection) ::DestroyWindow(header->hwndFrom);
             if (code == TVN_SELCHANGINGA && tv->itemNew.pszText) texts_.push_back(tv->itemNew.pszText);
             return vetoSelection;
         case TVN_ITEMEXPANDINGA:
@@ -466,10 +468,12 @@ TEST(TreeControl, ABatchWithRedrawOffIsLaidOutOnceWhenRedrawComesBack) {
     EXPECT_EQ(host.Next(items[1], TVGN_NEXTVISIBLE), items[3]);
 }
 
-TEST(TreeControl, DeletingEverythingAndDestroyingAnnounceEveryItem) {
-    for (bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "destroy" : "delete all");
+TEST(TreeControl, DeletingEverythingAndDestroyingAnnounceEveryItemUnlessToldNotTo) {
+    for (int run = 0; run < 4; ++run) {
+        const bool destroy = run & 1, quiet = run & 2;
+        SCOPED_TRACE(std::string(destroy ? "destroy" : "delete all") + (quiet ? ", quiet" : ""));
         Host host(false);
+        if (quiet) host.Send(TVM_SETEXTENDEDSTYLE, CTreeControl::kExQuietDeletions, CTreeControl::kExQuietDeletions);
         host.Send(WM_SETREDRAW, FALSE);
         HTREEITEM folder = host.Insert(TVI_ROOT, TVI_LAST, 0);
         for (int k = 1; k < 5000; ++k) host.Insert(k % 2 ? folder : TVI_ROOT, TVI_LAST, k);
@@ -480,7 +484,7 @@ TEST(TreeControl, DeletingEverythingAndDestroyingAnnounceEveryItem) {
             EXPECT_TRUE(host.Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)));
         size_t deletions = 0;
         for (const Note& n : host.notes()) deletions += n.code == TVN_DELETEITEMW;
-        EXPECT_EQ(deletions, 5000u);
+        EXPECT_EQ(deletions, quiet ? 0u : 5000u);
         if (!destroy) {
             EXPECT_EQ(host.Send(TVM_GETCOUNT), 0);
             EXPECT_EQ(host.Next(nullptr, TVGN_ROOT), nullptr);
@@ -584,6 +588,61 @@ TEST(TreeControl, SortsChildrenByTextOrByTheCallersOrder) {
     (void)lone;
     sort.hParent = a;
     EXPECT_FALSE(host.Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)));
+}
+
+TEST(TreeControl, ReordersChildrenInOnePassAndRefusesAnOrderThatIsNotThem) {
+    Host host(false);
+    Sample s(host);
+    const UINT reorder = CTreeControl::ReorderMessage();
+    auto children = [&](HTREEITEM parent) {
+        std::vector<HTREEITEM> out;
+        for (HTREEITEM c = host.Next(parent, TVGN_CHILD); c; c = host.Next(c, TVGN_NEXT)) out.push_back(c);
+        return out;
+    };
+    Host other(false);
+    const HTREEITEM foreign = other.Insert(TVI_ROOT, TVI_LAST, 9);
+    struct Case {
+        const char* name;
+        std::vector<HTREEITEM> order;
+    };
+    const Case refused[] = {
+        {"one missing", {s.b3, s.b1}},
+        {"one twice", {s.b3, s.b1, s.b1}},
+        {"a row of another parent", {s.b3, s.b1, s.a}},
+        {"another tree's row", {s.b3, s.b1, foreign}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        const CTreeControl::Order order{c.order.data(), c.order.size()};
+        EXPECT_FALSE(host.Send(reorder, reinterpret_cast<WPARAM>(s.b), reinterpret_cast<LPARAM>(&order)));
+        EXPECT_EQ(children(s.b), (std::vector<HTREEITEM>{s.b1, s.b2, s.b3}));
+    }
+    const std::vector<HTREEITEM> wanted{s.b3, s.b1, s.b2};
+    const CTreeControl::Order order{wanted.data(), wanted.size()};
+    ASSERT_TRUE(host.Send(reorder, reinterpret_cast<WPARAM>(s.b), reinterpret_cast<LPARAM>(&order)));
+    EXPECT_EQ(children(s.b), wanted);
+    EXPECT_EQ(host.Next(s.b2, TVGN_NEXTVISIBLE), s.c);
+    RECT row{};
+    ASSERT_TRUE(host.Rect(s.b3, FALSE, &row));
+    EXPECT_EQ(row.top, 2 * static_cast<int>(host.Send(TVM_GETITEMHEIGHT)));
+    const std::vector<HTREEITEM> top{s.c, s.a, s.b};
+    const CTreeControl::Order atTop{top.data(), top.size()};
+    ASSERT_TRUE(host.Send(reorder, 0, reinterpret_cast<LPARAM>(&atTop)));
+    EXPECT_EQ(children(nullptr), top);
+}
+
+TEST(TreeControl, AParentThatDestroysTheTreeWhileHearingOfItLeavesNothingBehind) {
+    // Deleting the caret moves it, and the parent destroys the window on hearing of the move; the
+    // deletion and the key that follow run on a window that is gone, and change nothing.
+    Host host(false);
+    Sample s(host);
+    host.Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(s.b2));
+    host.destroyOnSelection = true;
+    const HWND tree = host.tree();
+    host.Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(s.b2));
+    EXPECT_FALSE(::IsWindow(tree));
+    host.Send(WM_KEYDOWN, VK_DOWN, 1);
+    host.Pump();
 }
 
 }  // namespace

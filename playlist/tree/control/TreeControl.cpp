@@ -68,18 +68,34 @@ LRESULT CALLBACK CTreeControl::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     }
     if (msg == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hwnd, 0, 0);
-        delete self;
+        // A handler further up (a notification's receiver destroyed the window) still runs on
+        // the object: it goes when the outermost one returns.
+        if (self->depth_ > 0)
+            self->dead_ = true;
+        else
+            delete self;
         return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
+    LRESULT result = 0;
+    ++self->depth_;
     try {
-        return self->Dispatch(msg, wp, lp);
+        result = self->Dispatch(msg, wp, lp);
     } catch (...) {
         // No exception may cross into the platform; the message is refused.
-        return 0;
+        result = 0;
     }
+    if (--self->depth_ == 0 && self->dead_) delete self;
+    return result;
+}
+
+UINT CTreeControl::ReorderMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"MavrinTree.ReorderChildren");
+    return message;
 }
 
 LRESULT CTreeControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg >= 0xC000 && msg == ReorderMessage())
+        return Reorder(reinterpret_cast<HTREEITEM>(wp), reinterpret_cast<const Order*>(lp));
     switch (msg) {
     case WM_CREATE: return OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lp));
     case WM_DESTROY: OnDestroy(); return 0;

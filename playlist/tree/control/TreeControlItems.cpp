@@ -363,8 +363,10 @@ void CTreeControl::RemoveItem(Index top) {
         const bool last = i == top;
         const Index parent = N(i).parent;
         const Index next = N(i).next;
-        SendTreeNotify(TVN_DELETEITEMW, 0, TVIF_HANDLE | TVIF_PARAM, i, kNone);
-        if (!nodes_.Live(i)) return;  // deleted again from the notification
+        if (!(extendedStyle_ & kExQuietDeletions)) {
+            SendTreeNotify(TVN_DELETEITEMW, 0, TVIF_HANDLE | TVIF_PARAM, i, kNone);
+            if (!nodes_.Live(i)) return;  // deleted again from the notification
+        }
         if (N(i).first != kNone) {
             // The parent gave it children while hearing of its deletion: those go first.
             i = N(i).first;
@@ -497,6 +499,39 @@ LRESULT CTreeControl::SortChildren(HTREEITEM handle, PFNTVCOMPARE compare, LPARA
         for (Index c : children)
             if (!nodes_.Live(c) || N(c).parent != parent) return FALSE;
     }
+    ApplyChildOrder(parent, children);
+    return TRUE;
+}
+
+LRESULT CTreeControl::Reorder(HTREEITEM handle, const Order* order) {
+    Index parent = kRoot;
+    if (handle && handle != TVI_ROOT) {
+        parent = Find(handle);
+        if (parent == kNone) return FALSE;
+    }
+    if (!order || (order->count && !order->items)) return FALSE;
+    size_t count = 0;
+    for (Index c = N(parent).first; c != kNone; c = N(c).next) ++count;
+    if (count != order->count) return FALSE;
+    std::vector<Index> children;
+    children.reserve(count);
+    // Each child exactly once: marked on the way, the marks cleared before returning.
+    bool ok = true;
+    for (size_t k = 0; k < count && ok; ++k) {
+        const Index c = Find(order->items[k]);
+        ok = c != kNone && N(c).parent == parent && !N(c).mark;
+        if (ok) {
+            N(c).mark = 1;
+            children.push_back(c);
+        }
+    }
+    for (Index c : children) N(c).mark = 0;
+    if (!ok) return FALSE;
+    if (count > 1) ApplyChildOrder(parent, children);
+    return TRUE;
+}
+
+void CTreeControl::ApplyChildOrder(Index parent, const std::vector<Index>& children) {
     Index previous = kNone;
     for (Index c : children) {
         N(c).prev = previous;
@@ -507,6 +542,7 @@ LRESULT CTreeControl::SortChildren(HTREEITEM handle, PFNTVCOMPARE compare, LPARA
     N(parent).last = previous;
 
     if (parent == kRoot || (N(parent).state & TVIS_EXPANDED)) {
+        EnsureOrder();  // the orders before the change
         const int keep = firstVisible_ != kNone ? N(firstVisible_).visibleOrder : 0;
         const bool inside = firstVisible_ != kNone && firstVisible_ != parent && IsDescendantOrSelf(parent, firstVisible_);
         Changed();
@@ -524,7 +560,6 @@ LRESULT CTreeControl::SortChildren(HTREEITEM handle, PFNTVCOMPARE compare, LPARA
         Relayout();
         Invalidate();
     }
-    return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------

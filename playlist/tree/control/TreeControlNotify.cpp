@@ -18,7 +18,7 @@ UINT NarrowCode(UINT code) {
 }  // namespace
 
 LRESULT CTreeControl::SendNotify(UINT wideCode, NMHDR* header) {
-    if (!notify_ || !::IsWindow(notify_)) return 0;
+    if (dead_ || !notify_ || !::IsWindow(notify_)) return 0;
     header->hwndFrom = hwnd_;
     header->idFrom = static_cast<UINT_PTR>(::GetWindowLongPtrW(hwnd_, GWLP_ID));
     header->code = unicodeNotify_ ? wideCode : NarrowCode(wideCode);

@@ -172,9 +172,6 @@ private:
     static constexpr UINT kFlushRowsMessage = WM_APP + 0x102;  // repaint rows written by workers
     static constexpr int kFileRow = 1;
     static constexpr int kFolderRow = 2;
-    // From this many rows on, the control's announcement of every deleted item is left out at
-    // destroy; below it it costs a few milliseconds at most.
-    static constexpr size_t kBulkTeardownRows = 4096;
 
     bool OnUiThread() const;
     HTREEITEM InsertRowOnUi(const TREE_ROW_INSERT& row);

@@ -27,10 +27,10 @@ public:
 private:
     bool Ready();
     bool LoadBlock(unsigned block);
+    int Whole(std::wstring_view text);  // GDI's extent of the whole text
 
     HFONT font_ = nullptr;
     base::UniqueMemoryDc dc_;
-    HGDIOBJ previous_ = nullptr;
     std::array<std::unique_ptr<std::array<uint16_t, 256>>, 256> blocks_;
 };
 

@@ -24,6 +24,20 @@ public:
     // The module the class is registered in (the instance to create it with).
     static HINSTANCE Module();
 
+    // An extended style of our own (TVM_SETEXTENDEDSTYLE): no TVN_DELETEITEM is sent, for an
+    // owner that frees its items' data itself; deleting or destroying a long list then costs no
+    // message a row.
+    static constexpr DWORD kExQuietDeletions = 0x80000000u;
+
+    // A message of our own: puts a parent's children in the order given, in one pass.
+    // wParam: the parent (null or TVI_ROOT: the top level); lParam: const Order*. Every child
+    // once; returns FALSE (nothing moved) otherwise. The platform's control does not know it.
+    struct Order {
+        const HTREEITEM* items;
+        size_t count;
+    };
+    static UINT ReorderMessage();
+
     CTreeControl(const CTreeControl&) = delete;
     CTreeControl& operator=(const CTreeControl&) = delete;
 
@@ -59,6 +73,8 @@ private:
     const wchar_t* TextOf(Index i);      // asks the parent for a callback text
     void UpdateDispInfo(Index i, UINT mask);
     LRESULT SortChildren(HTREEITEM parent, PFNTVCOMPARE compare, LPARAM data, bool byText);
+    LRESULT Reorder(HTREEITEM parent, const Order* order);
+    void ApplyChildOrder(Index parent, const std::vector<Index>& children);
     LRESULT Expand(HTREEITEM item, UINT code);
     bool ExpandItem(Index i, bool user);
     bool CollapseItem(Index i, bool reset, bool user);
@@ -130,6 +146,8 @@ private:
     LRESULT CreateDragImage(HTREEITEM item);
 
     HWND hwnd_;
+    int depth_ = 0;      // messages being handled
+    bool dead_ = false;  // the window is gone; the object goes with the last of them
     HWND notify_ = nullptr;
     bool unicodeNotify_ = true;
     bool unicodeFormat_ = true;  // TVM_SETUNICODEFORMAT

@@ -38,6 +38,7 @@ struct TreeNode {
     uint8_t widthKnown = 0;
     uint8_t integral = 1;
     uint8_t textInline = 0;   // the text lives in small (up to three characters), not on the heap
+    uint8_t mark = 0;         // scratch for one operation's walk
     LPARAM lParam = 0;
     union {
         wchar_t* heap;        // owned; null for empty or callback text
