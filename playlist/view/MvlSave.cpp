@@ -75,9 +75,8 @@ void WriteEntry(CMvlFile& file, FACTORY_UNIT_INFO& unit, const std::string& host
     }
     // A title built with another pattern is rebuilt after loading; its time is read again then.
     // A unit never titled from its tags (a stream, a missing file: no pattern) keeps the time its
-    // list gave it, which nothing could read again. (The same pattern, as nearly every unit has,
-    // needs no comparison by the platform.)
-    const bool stale = !pattern.empty() && pattern != hostPattern && !base::EqualsNoCase(pattern, hostPattern);
+    // list gave it, which nothing could read again.
+    const bool stale = !pattern.empty() && !base::EqualsNoCase(pattern, hostPattern);
     const int duration = stale ? 0 : static_cast<int>(seconds);
     const int kindSum = unit.sourceKind + unit.nodeKind;
     // Without a duration the title is kept all the same: a stream or a missing file has no tags
