@@ -5,6 +5,7 @@
 #include "units/UnitLifetime.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -586,44 +587,77 @@ std::string SortKey(std::string_view text) {
 }  // namespace
 
 void CUnitFactoryImpl::SortUnits(int key) {
-    base::ScopedCriticalSection hold(lock_);
-    // Sibling groups in list order; a unit whose folder is not in the list counts as top level.
-    std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>> children;
-    std::vector<FACTORY_UNIT_INFO*> tops;
-    for (FACTORY_UNIT_INFO* unit : all_) {
-        if (unit->parentId && unit->parentId != unit->unitId && byId_.count(unit->parentId))
-            children[unit->parentId].push_back(unit);
-        else
-            tops.push_back(unit);
-    }
+    // The order is worked out on a snapshot, outside the lock: the locale's sort keys cost most of
+    // a sort, and the user-interface thread asks the factory for its active unit at every paint.
+    // It is applied under the lock when the list is still the one it was worked out for (the
+    // revision changes with any unit, order or folder); otherwise it is worked out again, the
+    // last time holding the lock throughout.
+    constexpr int kAttempts = 4;
     std::mt19937 random(std::random_device{}());
-    std::vector<std::pair<std::string, FACTORY_UNIT_INFO*>> keyed;
-    auto order = [&](std::vector<FACTORY_UNIT_INFO*>& group) {
-        if (key == 1) {
-            std::shuffle(group.begin(), group.end(), random);
-            return;
+    for (int attempt = 1;; ++attempt) {
+        std::optional<base::ScopedCriticalSection> whole;
+        if (attempt == kAttempts) whole.emplace(lock_);
+        UNIT_LIST units;
+        UINT revision = 0;
+        {
+            base::ScopedCriticalSection hold(lock_);
+            units.assign(all_.begin(), all_.end());
+            revision = revision_.load();
+        }
+        // Sibling groups in list order, as positions in the snapshot; a unit whose folder is not
+        // in the list counts as top level.
+        base::FlatHashSet<UINT> ids;
+        ids.reserve(units.size());
+        for (const UnitRef& unit : units) ids.insert(unit->unitId);
+        std::unordered_map<UINT, std::vector<size_t>> children;
+        std::vector<size_t> tops;
+        tops.reserve(units.size());
+        for (size_t i = 0; i < units.size(); ++i) {
+            const UINT parent = units[i]->parentId.load();
+            if (parent && parent != units[i]->unitId && ids.count(parent))
+                children[parent].push_back(i);
+            else
+                tops.push_back(i);
         }
         // The order of lstrcmpiA, by each text's sort key made once: comparing the texts
         // themselves converts and compares them in the locale at every step of the sort.
-        keyed.clear();
-        keyed.reserve(group.size());
-        for (FACTORY_UNIT_INFO* unit : group) {
-            if (key == 2)
-                keyed.emplace_back(SortKey(unit->title.get()), unit);
-            else
-                keyed.emplace_back(SortKey(key == 0 ? base::FileNamePart(unit->path) : std::string_view(unit->path)), unit);
+        std::vector<std::string> keys;
+        if (key != 1) {
+            keys.resize(units.size());
+            for (size_t i = 0; i < units.size(); ++i) {
+                const FACTORY_UNIT_INFO& unit = *units[i];
+                if (key == 2)
+                    keys[i] = SortKey(unit.title.get());
+                else
+                    keys[i] = SortKey(key == 0 ? base::FileNamePart(unit.path) : std::string_view(unit.path));
+            }
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < group.size(); ++i) group[i] = keyed[i].second;
-    };
-    order(tops);
-    for (auto& [id, group] : children) order(group);
+        auto order = [&](std::vector<size_t>& group) {
+            if (key == 1)
+                std::shuffle(group.begin(), group.end(), random);
+            else
+                std::stable_sort(group.begin(), group.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        };
+        order(tops);
+        for (auto& [id, group] : children) order(group);
+        auto pointers = [&](const std::vector<size_t>& group) {
+            std::vector<FACTORY_UNIT_INFO*> list;
+            list.reserve(group.size());
+            for (size_t i : group) list.push_back(units[i].get());
+            return list;
+        };
+        std::unordered_map<UINT, std::vector<FACTORY_UNIT_INFO*>> childUnits;
+        for (const auto& [id, group] : children) childUnits.emplace(id, pointers(group));
+        std::vector<FACTORY_UNIT_INFO*> sorted = Flatten(pointers(tops), childUnits, units.size());
 
-    std::vector<FACTORY_UNIT_INFO*> sorted = Flatten(tops, children, all_.size());
-    if (sorted.size() != all_.size()) return;  // a parent cycle: leave the order as it was
-    for (FACTORY_UNIT_INFO* unit : sorted) unit->insertAfter = kInsertLast;
-    all_.swap(sorted);
-    ++revision_;
+        base::ScopedCriticalSection hold(lock_);
+        if (revision_.load() != revision) continue;  // the list changed meanwhile
+        if (sorted.size() != all_.size()) return;    // a parent cycle: leave the order as it was
+        for (FACTORY_UNIT_INFO* unit : sorted) unit->insertAfter = kInsertLast;
+        all_.swap(sorted);
+        ++revision_;
+        return;
+    }
 }
 
 }  // namespace rodivuzi
