@@ -390,6 +390,12 @@ private:
     // settled() is called once the rows are in and the load no longer counts as busy. base: the
     // list saved at the last exit, which is no change to save.
     void RunLoad(int source, int resume, bool base, const std::function<void()>& settled);
+    // A rebuild (RunLoad's source 1) of rows that show the host's units already, under the same
+    // folders: each level is put in the host's order in place, and the load ends as a rebuild
+    // would. False, with the rows as they were, where that does not hold.
+    bool RebuildInPlace(int resume, bool base, const std::function<void()>& settled);
+    // The user-interface thread's part of it.
+    bool ReorderRowsInPlace(const UNIT_LIST& units);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);

@@ -132,6 +132,8 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
     CUnitFactory* factory = GetUnitFactory();
     CPlaylistTree& tree = Tree();
     if (!factory || !tree.hwnd() || tornDown_) return;
+    // The same rows in another order are put in order where they are (PlaylistViewArrange.cpp).
+    if (source == 1 && RebuildInPlace(resume, base, settled)) return;
     tree.SetRedraw(FALSE);
     auto restoreRedraw = [&](bool erase) {
         tree.SetRedraw(TRUE);

@@ -3,6 +3,7 @@
 // helpers to select rows, press keys and look at what the host still holds.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@
 #include "roDivuziTestHooks.h"
 
 namespace commands_test {
+
+// A parameterized case's name for the test's own: the letters and digits of its `name`.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
 
 using view_test::PumpUntil;
 

@@ -129,13 +129,7 @@ TEST_P(UndoSequenceTest, EditsGoBackAndForthExactly) {
     RunSequence(steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UndoSequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const ::testing::TestParamInfo<Sequence>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, UndoSequenceTest, ::testing::ValuesIn(kSequences), CaseName<Sequence>);
 
 TEST_F(UndoTest, UndoneRowsComeBackSelectedWithTheirTitlesAndTheMenuFollows) {
     Open(1);
