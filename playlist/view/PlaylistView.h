@@ -467,6 +467,14 @@ private:
     void ClearListState();
     // RemoveAll's body, without the busy test; the caller holds the removing flag.
     void RemoveEverything(bool clearTree);
+    // RemoveOthers' change of the host's list to the kept units (ascending ID, each once), every
+    // row gone; the caller holds the removing flag and rebuilds the rows. In place: the kept
+    // units stay in the host's lists, which take them in one pass in the order pushing copies
+    // would give; false, with the host's units as they were, where a unit's insert-after would
+    // place its push elsewhere or the host refuses. By copies: the list emptied and private
+    // copies pushed back.
+    bool KeepOnlyInPlace(const std::vector<UnitRef>& kept);
+    void KeepOnlyByCopies(const std::vector<UnitRef>& kept);
     // After rows and units went: the published lists again, without what was removed.
     void RepublishWithoutRemoved();
     HTREEITEM CopyItemTo(HTREEITEM row, HTREEITEM parent, HTREEITEM insertAfter, int& number, bool single);

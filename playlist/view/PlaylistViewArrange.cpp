@@ -1,7 +1,8 @@
-// Rebuilds that keep the rows: when the host's list holds the units the rows show, under the
-// same folders, and only their order changed (a sort), each level is put in the host's order in
-// one pass of the tree instead of every row being deleted and inserted again. Records, handles,
-// selection and open folders stay.
+// Changes of the whole list made in one pass. Rebuilds that keep the rows: when the host's list
+// holds the units the rows show, under the same folders, and only their order changed (a sort),
+// each level is put in the host's order in one pass of the tree instead of every row being
+// deleted and inserted again (records, handles, selection and open folders stay). Keeping only
+// the selection keeps its units in the host's lists.
 #include <unordered_map>
 
 #include "PlaylistView.h"
@@ -81,4 +82,54 @@ bool CPlaylistView::ReorderRowsInPlace(const UNIT_LIST& units) {
     Invalidate(false);
     // Levels already put in order are harmless: the rebuild that follows a failure replaces them.
     return ok;
+}
+
+bool CPlaylistView::KeepOnlyInPlace(const std::vector<UnitRef>& kept) {
+    CUnitFactory* factory = GetUnitFactory();
+    CPlaylistTree& tree = Tree();
+    // A push places a unit by its insert-after; only at the end does the order below hold.
+    for (const UnitRef& unit : kept) {
+        const UINT after = unit->insertAfter.load();
+        if (after != kInsertLast && after != 0) return false;
+    }
+    // The pushes' order: folders first, in ascending ID, each once its kept parent is in; then
+    // the files and the folders of a cycle, in ascending ID. A unit whose folder is not in the
+    // list when it comes becomes a top-level unit.
+    base::FlatHashMap<UINT, size_t> index;
+    index.reserve(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) index.assign(kept[i]->unitId, i);
+    std::vector<UNIT_PLACE> order;
+    order.reserve(kept.size());
+    std::vector<bool> placed(kept.size(), false);
+    auto place = [&](size_t i) {
+        const UINT parent = kept[i]->parentId.load();
+        const size_t* at = parent ? index.find(parent) : nullptr;
+        order.push_back(UNIT_PLACE{kept[i].get(), at && placed[*at] ? parent : 0});
+        placed[i] = true;
+    };
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (placed[i] || kept[i]->nodeKind != kNodeFolder) continue;
+            const UINT parent = kept[i]->parentId.load();
+            const size_t* at = parent ? index.find(parent) : nullptr;
+            if (at && !placed[*at]) continue;  // its parent goes first
+            place(i);
+            more = true;
+        }
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (!placed[i]) place(i);
+
+    // The rows go before the units that leave, as in RemoveEverything.
+    StopPassesForRemoval();
+    ClearListState();
+    ClearSearchState();
+    if (tree.hwnd()) DeleteRowsSafely([&] { tree.DeleteAllRows(); });
+    if (!factory->ArrangeUnits(order, nullptr)) return false;
+    NoteListChanged();
+    RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+    AnnounceTotalTime(0);
+    WriteResumeIndex(1, 0);
+    return true;
 }

@@ -1,5 +1,6 @@
 // Unit commands of the playlist view: play, remove (with or without the files), keep only the
 // selection, remove everything, select, and move or insert units at a drop position.
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <set>
@@ -362,61 +363,71 @@ int CPlaylistView::RemoveOthers() {
     CUnitFactory* factory = GetUnitFactory();
     if (!factory || IsBusy()) return 0;
 
-    // Private copies by unit ID. The whole change runs here on the user-interface thread: units
+    // The units kept, held, in ascending unit ID and each once: a selected folder with its whole
+    // subtree, open or closed. The whole change runs here on the user-interface thread: units
     // are freed only where no handler of this thread can be holding one.
-    std::map<UINT, std::unique_ptr<FACTORY_UNIT_INFO>> kept;
-    auto keep = [&](FACTORY_UNIT_INFO* unit) {
-        if (!unit || kept.count(unit->unitId)) return;
-        auto copy = std::make_unique<FACTORY_UNIT_INFO>();
-        if (factory->DeepCopy(unit, copy.get())) kept.emplace(unit->unitId, std::move(copy));
-    };
+    std::vector<UnitRef> kept;
     std::vector<HTREEITEM> selected;
     tree.GetSelectedList(selected);
+    kept.reserve(selected.size());
     for (HTREEITEM row : selected) {
         FACTORY_UNIT_INFO* unit = tree.RowUnit(row);
         if (!unit) continue;
-        keep(unit);
+        kept.emplace_back(unit);
         if (unit->nodeKind != kNodeFolder) continue;
-        // The folder's whole subtree, open or closed.
         std::vector<HTREEITEM> pending{tree.GetChildItem(row)};
         while (!pending.empty()) {
             HTREEITEM item = pending.back();
             pending.pop_back();
             for (; item; item = tree.GetNextSiblingItem(item)) {
-                keep(tree.RowUnit(item));
+                if (FACTORY_UNIT_INFO* below = tree.RowUnit(item)) kept.emplace_back(below);
                 if (HTREEITEM child = tree.GetChildItem(item)) pending.push_back(child);
             }
         }
     }
+    std::sort(kept.begin(), kept.end(), [](const UnitRef& a, const UnitRef& b) { return a->unitId < b->unitId; });
+    kept.erase(std::unique(kept.begin(), kept.end(), [](const UnitRef& a, const UnitRef& b) { return a->unitId == b->unitId; }),
+               kept.end());
 
     auto& shared = Shared();
     {
         FlagScope removing(shared.removing);
-        RemoveEverything(true);
-        // Folders first, in ascending ID, each once its kept parent is in: a folder moved into
-        // one made after it has the lower ID, and would otherwise lose its parent.
-        auto push = [&](std::unique_ptr<FACTORY_UNIT_INFO>& copy) {
-            if (copy->parentId && !factory->FindUnit(copy->parentId)) copy->parentId = 0;
-            // The copy carries its image kind: a favourite folder stays one, open or closed.
-            factory->PushUnit(*copy);
-            copy.reset();
-        };
-        for (bool pushed = true; pushed;) {
-            pushed = false;
-            for (auto& [id, copy] : kept) {
-                if (!copy || copy->nodeKind != kNodeFolder) continue;
-                const auto parent = copy->parentId ? kept.find(copy->parentId) : kept.end();
-                if (parent != kept.end() && parent->second) continue;  // its parent goes first
-                push(copy);
-                pushed = true;
-            }
-        }
-        for (auto& [id, copy] : kept)
-            if (copy) push(copy);  // files, and folders of a cycle no list can hold
+        if (!KeepOnlyInPlace(kept)) KeepOnlyByCopies(kept);
     }
     if (shared.loading.load()) shared.abortLoad.store(true);
     StartLoad(1, 0);
     return 1;
+}
+
+void CPlaylistView::KeepOnlyByCopies(const std::vector<UnitRef>& units) {
+    CUnitFactory* factory = GetUnitFactory();
+    // Private copies by unit ID, pushed back once the list is empty.
+    std::map<UINT, std::unique_ptr<FACTORY_UNIT_INFO>> kept;
+    for (const UnitRef& unit : units) {
+        auto copy = std::make_unique<FACTORY_UNIT_INFO>();
+        if (factory->DeepCopy(unit.get(), copy.get())) kept.emplace(unit->unitId, std::move(copy));
+    }
+    RemoveEverything(true);
+    // Folders first, in ascending ID, each once its kept parent is in: a folder moved into
+    // one made after it has the lower ID, and would otherwise lose its parent.
+    auto push = [&](std::unique_ptr<FACTORY_UNIT_INFO>& copy) {
+        if (copy->parentId && !factory->FindUnit(copy->parentId)) copy->parentId = 0;
+        // The copy carries its image kind: a favourite folder stays one, open or closed.
+        factory->PushUnit(*copy);
+        copy.reset();
+    };
+    for (bool pushed = true; pushed;) {
+        pushed = false;
+        for (auto& [id, copy] : kept) {
+            if (!copy || copy->nodeKind != kNodeFolder) continue;
+            const auto parent = copy->parentId ? kept.find(copy->parentId) : kept.end();
+            if (parent != kept.end() && parent->second) continue;  // its parent goes first
+            push(copy);
+            pushed = true;
+        }
+    }
+    for (auto& [id, copy] : kept)
+        if (copy) push(copy);  // files, and folders of a cycle no list can hold
 }
 
 int CPlaylistView::RemoveUnitAndPlay(FACTORY_UNIT_INFO* unit, FACTORY_UNIT_INFO* next) {

@@ -1,5 +1,7 @@
 // Removing units: the selection (once per unit, folders with their contents), everything,
 // all but the selection, and the unit files themselves through the recycle bin.
+#include <map>
+
 #include "CommandsFixture.h"
 #include "ViewRegistry.h"
 #include "res/resource.h"
@@ -92,6 +94,33 @@ TEST_F(CommandsTest, RemoveOthersKeepsExactlyTheSelection) {
     EXPECT_EQ(Outline(), (Strings{"a1", "b0", "loose"}));
     ExpectConsistent();
 }
+
+// The kept units stay the host's own records, in the order pushing them back would give; a unit
+// whose insert-after places it elsewhere is pushed back as a copy, and lands where that says.
+class KeepOnlyTest : public CommandsTest {
+protected:
+    void KeepLooseA1B0(bool placedFirst) {
+        Open(1);
+        Load({MakeLibrary()});
+        // The records and their IDs (a record that went is not read again).
+        std::map<std::string, std::pair<FACTORY_UNIT_INFO*, UINT>> before;
+        for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits()) before[Name(unit)] = {unit, unit->unitId};
+        if (placedFirst) before.at("loose").first->insertAfter = kInsertFirst;
+        Select({"loose", "a1", "b0"});
+        KeyUp(VK_DELETE, {VK_CONTROL});
+        WaitSettled();
+        EXPECT_EQ(Outline(), placedFirst ? (Strings{"loose", "a1", "b0"}) : (Strings{"a1", "b0", "loose"}));
+        ExpectConsistent();
+        for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits()) {
+            EXPECT_EQ(unit == before.at(Name(unit)).first, !placedFirst) << Name(unit);
+            EXPECT_EQ(unit->unitId, before.at(Name(unit)).second) << Name(unit);
+        }
+    }
+};
+
+TEST_F(KeepOnlyTest, TheHostKeepsItsOwnUnits) { KeepLooseA1B0(false); }
+
+TEST_F(KeepOnlyTest, AUnitPlacedByItsInsertAfterIsPushedBackAsACopy) { KeepLooseA1B0(true); }
 
 TEST_F(CommandsTest, RemoveOthersKeepsASelectedFolderWithItsContentsAtTheTop) {
     Open(0);

@@ -118,7 +118,9 @@ TEST_P(SortRebuildTest, ARebuildOfOtherRowsMakesThemAgain) {
     EXPECT_EQ(Outline(), c.rows);
     ExpectConsistent();
     for (const auto& [name, row] : Rows())
-        if (before.count(name)) EXPECT_NE(row.second, before.at(name).second) << name << " was made again";
+        if (before.count(name)) {
+            EXPECT_NE(row.second, before.at(name).second) << name << " was made again";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SortRebuildTest, ::testing::ValuesIn(kRebuilds), CaseName<RebuildCase>);

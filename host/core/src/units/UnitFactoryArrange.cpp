@@ -1,7 +1,8 @@
 // The factory's whole-list rearrangement, for undo and redo of list edits: one pass over the
 // lists however many units come, go or move.
 #include <memory>
-#include <unordered_set>
+
+#include "base/FlatHash.h"
 
 #include "units/DurationReader.h"
 #include "units/UnitFactoryImpl.h"
@@ -16,20 +17,21 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
         std::vector<std::unique_ptr<FACTORY_UNIT_INFO>> made(order.size());
         std::vector<bool> revived(order.size(), false);
         std::vector<FACTORY_UNIT_INFO*> list(order.size());
-        std::unordered_set<const FACTORY_UNIT_INFO*> kept;
+        // Open-addressed sets: a node a unit would cost as much as the rest of the pass.
+        base::FlatHashSet<const FACTORY_UNIT_INFO*> kept;
         kept.reserve(order.size());
         base::ScopedCriticalSection hold(lock_);
         {
-            std::unordered_set<const FACTORY_UNIT_INFO*> seen;
-            std::unordered_set<UINT> newIds;
+            base::FlatHashSet<const FACTORY_UNIT_INFO*> seen;
+            base::FlatHashSet<UINT> newIds;
             seen.reserve(order.size());
             for (size_t i = 0; i < order.size(); ++i) {
                 FACTORY_UNIT_INFO* unit = order[i].unit;
-                if (!unit || !seen.insert(unit).second) return FALSE;
+                if (!unit || !seen.insert(unit)) return FALSE;
                 if (live_.count(unit)) {
                     kept.insert(unit);
                 } else if (unit->life.load() == kUnitRemoved && WasIssued(unit->unitId) &&
-                           !byId_.count(unit->unitId) && newIds.insert(unit->unitId).second) {
+                           !byId_.count(unit->unitId) && newIds.insert(unit->unitId)) {
                     revived[i] = true;  // the caller's reference keeps it from being freed meanwhile
                 } else if (unit->life.load() == kUnitFreed) {
                     return FALSE;
@@ -37,7 +39,7 @@ BOOL CUnitFactoryImpl::ArrangeUnits(const std::vector<UNIT_PLACE>& order, std::v
                     made[i] = std::make_unique<FACTORY_UNIT_INFO>();
                     CopyFields(*unit, *made[i]);
                     unit = made[i].get();
-                    if (!WasIssued(unit->unitId) || byId_.count(unit->unitId) || !newIds.insert(unit->unitId).second)
+                    if (!WasIssued(unit->unitId) || byId_.count(unit->unitId) || !newIds.insert(unit->unitId))
                         unit->unitId = NewUnitId();
                 }
                 list[i] = unit;
