@@ -52,6 +52,7 @@ BEGIN_MESSAGE_TABLE(CPlaylistView, CHeaderTreeWnd)
     ON_MESSAGE(kMsgListChanged, OnListChanged)
     ON_MESSAGE(CAutoSave::kMsgSaved, OnAutoSaved)
     ON_MESSAGE(kMsgScanDone, OnScanDone)
+    ON_MESSAGE(kMsgArrangeStep, OnArrangeStep)
     // Unit commands, menus and keys
     ON_COMMAND_RANGE(ID_FIRST_COMMAND, ID_LAST_COMMAND, OnCommand)
     ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
@@ -501,6 +502,11 @@ bool CPlaylistView::IsRetagged(const std::string& fileName) {
 void CPlaylistView::TeardownView() {
     if (tornDown_) return;
     autoSave_.Stop();
+    // An undo's rows still coming stay as they are: the view goes, and the list with it.
+    if (arranging_) {
+        arranging_.reset();
+        Shared().removing.store(false);
+    }
     CancelSearch();
     // What waited for the list to settle is dropped with the view.
     if (hwnd()) {

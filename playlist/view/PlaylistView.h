@@ -390,12 +390,6 @@ private:
     // settled() is called once the rows are in and the load no longer counts as busy. base: the
     // list saved at the last exit, which is no change to save.
     void RunLoad(int source, int resume, bool base, const std::function<void()>& settled);
-    // A rebuild (RunLoad's source 1) of rows that show the host's units already, under the same
-    // folders: each level is put in the host's order in place, and the load ends as a rebuild
-    // would. False, with the rows as they were, where that does not hold.
-    bool RebuildInPlace(int resume, bool base, const std::function<void()>& settled);
-    // The user-interface thread's part of it.
-    bool ReorderRowsInPlace(const UNIT_LIST& units);
     // A load asked for while a removal holds the list starts after it (a rebuild covers an
     // append; resume requests add up).
     void DeferLoad(int source, int resume);
@@ -489,12 +483,30 @@ private:
     // The list now shown is the one saved at the last exit: the history starts here.
     void RebaseHistory();
     void SelectUnitsById(const std::vector<UINT>& ids);
-    // File view, when no row leaves: the rows that come are added at the end and the level takes
-    // the host's order in one step (rows, handles and states kept), where a rebuild would delete
-    // and insert every row. False, with nothing changed, where that does not hold.
-    bool ArrangeRowsInPlace();
-    // A row just inserted for the unit: the unit's handle, the record's node kind and texts.
-    bool FillNewRow(HTREEITEM item, FACTORY_UNIT_INFO* unit);
+    // File view, when no row leaves (PlaylistViewArrange.cpp): the rows that come are added at
+    // the end, a few thousand a step, then the level takes the host's order in one pass and the
+    // units brought back are selected (rows, handles and states kept), where a rebuild would
+    // delete and insert every row. Each step is a message posted to this thread, so that it
+    // answers between them; the list counts as busy (the removing flag, taken by the caller) until
+    // the last, and a step that finds the host's list or the rows changed all the same gives the
+    // rows to a rebuild. False, with nothing changed and the flag the caller's, where it does not
+    // hold: the caller rebuilds.
+    bool StartRowArrangement();
+    LRESULT OnArrangeStep(WPARAM, LPARAM);
+    // The last step, or a step that gives up (arranged false: a rebuild follows). Releases the flag.
+    void EndRowArrangement(bool arranged);
+    static constexpr UINT kMsgArrangeStep = WM_APP + 0x42;
+    static constexpr size_t kArrangeStepRows = 8192;
+    struct RowArrangement {
+        UNIT_LIST units;             // the host's list when the steps began
+        std::vector<size_t> coming;  // the places in it of the units whose rows come, in order
+        size_t next = 0;             // the next of them to get its row
+        bool ordered = false;        // the level has taken the host's order
+        UINT revision = 0;           // the host's list the steps are for
+        int rows = 0;                // the rows the tree should hold now
+        std::vector<UINT> select;    // the units to select at the end
+        std::vector<TREE_ROW_INSERT> inserts;  // kept from step to step: their texts' room serves again
+    };
     static constexpr UINT_PTR kRecordEditTimer = 0x7108;
     struct ScanBlock;
     struct ScanResult;
@@ -593,4 +605,5 @@ private:
     playlist_view::CUndoHistory undo_;
     std::vector<UINT> selectAfterRebuild_;  // units to select once the rebuild after an undo is in
     std::shared_ptr<ScanResult> scan_;      // the duplicates or dead-entries scan running
+    std::unique_ptr<RowArrangement> arranging_;  // the undo's rows still coming
 };

@@ -1,88 +1,15 @@
-// Changes of the whole list made in one pass. Rebuilds that keep the rows: when the host's list
-// holds the units the rows show, under the same folders, and only their order changed (a sort),
-// each level is put in the host's order in one pass of the tree instead of every row being
-// deleted and inserted again (records, handles, selection and open folders stay). Keeping only
-// the selection keeps its units in the host's lists.
-#include <unordered_map>
+// Changes of the whole list without a rebuild's every row: keeping only the selection keeps its
+// units in the host's lists, and an undo that brings rows back adds them in steps and puts the
+// level in order once. (A sort still rebuilds: rows put in order in place no longer lie in the
+// tree's memory in the list's order, and every later walk of the rows, a move or a save, costs
+// two to three times as much.)
+#include <algorithm>
 
 #include "PlaylistView.h"
 #include "base/FlatHash.h"
 
 using playlist_view::RowOf;
 using playlist_view::Shared;
-
-bool CPlaylistView::RebuildInPlace(int resume, bool base, const std::function<void()>& settled) {
-    auto& shared = Shared();
-    CUnitFactory* factory = GetUnitFactory();
-    if (!factory || shared.abortLoad.load()) return false;
-    const UNIT_LIST units = factory->GetAllUnitRefs();
-    bool arranged = false;
-    RunOnViewThread([&] {
-        if (tornDown_ || !Tree().hwnd()) return;
-        // A numbering pass walking the rows would publish their old order.
-        shared.reindexGeneration.fetch_add(1);
-        arranged = ReorderRowsInPlace(units);
-    });
-    if (!arranged) return false;
-
-    // What a rebuild does once its rows are in.
-    resumeRequest_.store(resume != 0);
-    factory->ClearWaitUnits(std::vector<FACTORY_UNIT_INFO*>(units.begin(), units.end()));
-    if (viewMode_.load() == 0) {
-        CConfig* config = GetConfig();
-        if (config && config->GetInt(mavrin_config::kExpandAfterLoad, 0))
-            ExpandAll(true);
-        else
-            SetFolderRows([](const FACTORY_UNIT_INFO& unit) { return unit.expanded != FALSE; });
-    }
-    RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
-    if (base) RunOnViewThread([this] { RebaseHistory(); });
-    shared.loading.store(false);
-    settled();
-    RequestReindex(2, 0, 0);
-    RefreshVisible(0, 0);
-    if (!base) NoteListChanged();
-    OpenDeferredList();
-    return true;
-}
-
-bool CPlaylistView::ReorderRowsInPlace(const UNIT_LIST& units) {
-    CPlaylistTree& tree = Tree();
-    const bool fileView = viewMode_.load() == 1;
-    // The folder each unit's row would go below in a rebuild: its folder's row when the folder
-    // came before it in the list (a rebuild has made that row by then), else the top level.
-    base::FlatHashMap<UINT, HTREEITEM> folderRows;
-    std::vector<HTREEITEM> top;
-    std::unordered_map<HTREEITEM, std::vector<HTREEITEM>> below;
-    top.reserve(units.size());
-    size_t shown = 0;
-    for (const UnitRef& unit : units) {
-        if (fileView && unit->nodeKind == kNodeFolder) continue;
-        // A unit placed by its insert-after lands where a rebuild says, not in the list's order.
-        const UINT after = unit->insertAfter.load();
-        if (after != kInsertLast && after != 0) return false;
-        const HTREEITEM row = RowOf(tree, unit);
-        if (!row) return false;
-        HTREEITEM parent = nullptr;
-        if (!fileView && unit->parentId) {
-            if (const HTREEITEM* folder = folderRows.find(unit->parentId.load())) parent = *folder;
-        }
-        if (tree.GetParentItem(row) != parent) return false;
-        if (!fileView && unit->nodeKind == kNodeFolder) folderRows.assign(unit->unitId, row);
-        (parent ? below[parent] : top).push_back(row);
-        ++shown;
-    }
-    // Every row shows one of these units: the same rows, in another order.
-    if (shown != static_cast<size_t>(tree.RowCount())) return false;
-    tree.SetRedraw(FALSE);
-    bool ok = tree.ReorderChildren(nullptr, top) != FALSE;
-    for (const auto& [parent, children] : below) ok = ok && tree.ReorderChildren(parent, children) != FALSE;
-    tree.SetRedraw(TRUE);
-    ::InvalidateRect(tree.hwnd(), nullptr, FALSE);
-    Invalidate(false);
-    // Levels already put in order are harmless: the rebuild that follows a failure replaces them.
-    return ok;
-}
 
 bool CPlaylistView::KeepOnlyInPlace(const std::vector<UnitRef>& kept) {
     CUnitFactory* factory = GetUnitFactory();
@@ -132,4 +59,119 @@ bool CPlaylistView::KeepOnlyInPlace(const std::vector<UnitRef>& kept) {
     AnnounceTotalTime(0);
     WriteResumeIndex(1, 0);
     return true;
+}
+
+bool CPlaylistView::StartRowArrangement() {
+    CPlaylistTree& tree = Tree();
+    CUnitFactory* factory = GetUnitFactory();
+    if (!factory || !tree.hwnd() || !hwnd() || viewMode_.load() != 1 || arranging_) return false;
+    auto job = std::make_unique<RowArrangement>();
+    job->units = factory->GetAllUnitRefs();
+    job->revision = factory->ListRevision();
+    size_t shown = 0;
+    for (size_t i = 0; i < job->units.size(); ++i) {
+        const UnitRef& unit = job->units[i];
+        if (unit->nodeKind != kNodeFile) continue;
+        if (RowOf(tree, unit))
+            ++shown;
+        else
+            job->coming.push_back(i);
+    }
+    // Rows that leave are the rebuild's: deleting many rows one at a time costs the control a
+    // search of its items for each.
+    if (shown != static_cast<size_t>(tree.RowCount())) return false;
+    job->rows = tree.RowCount();
+    job->select.swap(selectAfterRebuild_);
+    tree.SetRedraw(FALSE);
+    arranging_ = std::move(job);
+    if (::PostMessageW(hwnd(), kMsgArrangeStep, 0, 0)) return true;
+    tree.SetRedraw(TRUE);
+    selectAfterRebuild_.swap(arranging_->select);
+    arranging_.reset();
+    return false;
+}
+
+LRESULT CPlaylistView::OnArrangeStep(WPARAM, LPARAM) {
+    RowArrangement* job = arranging_.get();
+    if (!job) return 0;
+    CPlaylistTree& tree = Tree();
+    CUnitFactory* factory = GetUnitFactory();
+    // Every command refuses while the flag holds; should the host's list or the rows have
+    // changed all the same (the host's own requests), the rows follow it with a rebuild.
+    if (tornDown_ || !factory || !tree.hwnd() || factory->ListRevision() != job->revision ||
+        tree.RowCount() != job->rows) {
+        EndRowArrangement(false);
+        return 0;
+    }
+    if (job->next < job->coming.size()) {
+        const size_t end = std::min(job->next + kArrangeStepRows, job->coming.size());
+        std::vector<FACTORY_UNIT_INFO*> units;
+        units.reserve(end - job->next);
+        size_t filled = 0;
+        for (size_t i = job->next; i < end; ++i, ++filled) {
+            FACTORY_UNIT_INFO* unit = job->units[job->coming[i]].get();
+            if (filled < job->inserts.size())
+                playlist_view::FillRowInsert(job->inserts[filled], unit);
+            else
+                job->inserts.push_back(playlist_view::RowInsertFor(unit));
+            units.push_back(unit);
+        }
+        job->inserts.resize(filled);
+        const std::vector<HTREEITEM> items = tree.InsertRows(job->inserts);
+        bool ok = items.size() == units.size();
+        if (!items.empty()) factory->SetUnitHandles(units, items);
+        for (HTREEITEM item : items) ok = ok && item && tree.RowExists(item);
+        job->next = end;
+        job->rows = tree.RowCount();
+        // Whatever was inserted before a failure is replaced by the rebuild.
+        if (!ok) {
+            EndRowArrangement(false);
+            return 0;
+        }
+    } else if (!job->ordered) {
+        std::vector<HTREEITEM> order;
+        order.reserve(static_cast<size_t>(job->rows));
+        for (const UnitRef& unit : job->units)
+            if (unit->nodeKind == kNodeFile)
+                if (const HTREEITEM row = RowOf(tree, unit)) order.push_back(row);
+        if (!tree.ReorderChildren(nullptr, order)) {
+            EndRowArrangement(false);
+            return 0;
+        }
+        job->ordered = true;
+    } else {
+        EndRowArrangement(true);
+        return 0;
+    }
+    // The next step once this thread has answered what waits for it.
+    if (!::PostMessageW(hwnd(), kMsgArrangeStep, 0, 0)) EndRowArrangement(false);
+    return 0;
+}
+
+void CPlaylistView::EndRowArrangement(bool arranged) {
+    auto& shared = Shared();
+    std::unique_ptr<RowArrangement> job = std::move(arranging_);
+    if (!job) return;
+    CPlaylistTree& tree = Tree();
+    if (tree.hwnd()) {
+        tree.SetRedraw(TRUE);
+        ::InvalidateRect(tree.hwnd(), nullptr, FALSE);
+    }
+    Invalidate(false);
+    selectAll_.store(0);
+    if (!arranged) {
+        // The units are selected once the rebuild is in.
+        selectAfterRebuild_.swap(job->select);
+        shared.removing.store(false);
+        if (tornDown_) return;
+        if (shared.loading.load()) shared.abortLoad.store(true);
+        StartLoad(1, 0);
+        return;
+    }
+    SelectUnitsById(job->select);
+    shared.removing.store(false);
+    NoteListChanged();
+    RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
+    RequestReindex(2, 0, 0);
+    RefreshVisible(0, 0);
 }

@@ -132,8 +132,6 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
     CUnitFactory* factory = GetUnitFactory();
     CPlaylistTree& tree = Tree();
     if (!factory || !tree.hwnd() || tornDown_) return;
-    // The same rows in another order are put in order where they are (PlaylistViewArrange.cpp).
-    if (source == 1 && RebuildInPlace(resume, base, settled)) return;
     tree.SetRedraw(FALSE);
     auto restoreRedraw = [&](bool erase) {
         tree.SetRedraw(TRUE);
@@ -308,12 +306,6 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
         if (!base) NoteListChanged();
     }
     OpenDeferredList();
-}
-
-bool CPlaylistView::FillNewRow(HTREEITEM item, FACTORY_UNIT_INFO* unit) {
-    if (CUnitFactory* factory = GetUnitFactory()) factory->SetUnitHandle(unit, item);
-    // The record got its unit, texts and node kind with the insertion (RowInsertFor).
-    return Tree().RowExists(item);
 }
 
 void CPlaylistView::OpenDeferredList() {

@@ -1,7 +1,8 @@
 // Undo and redo of list edits, and the removal of duplicate and dead entries. The history
 // compares the host's full list as it settles after each change, so every edit is a step however
 // it was made; taking a step back or doing it again is one rearrangement of the host's list
-// (ArrangeUnits) followed by a rebuild of the rows.
+// (ArrangeUnits) followed by the rows: put in place in steps where only rows come
+// (PlaylistViewArrange.cpp), else rebuilt.
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -9,10 +10,10 @@
 
 #include "PlaylistView.h"
 
+#include "base/FlatHash.h"
 #include "base/Text.h"
 #include "res/resource.h"
 
-using playlist_view::FlagScope;
 using playlist_view::Shared;
 
 namespace {
@@ -95,14 +96,22 @@ int CPlaylistView::StepHistory(bool undo) {
     }
     std::vector<UNIT_PLACE> order;
     std::vector<FACTORY_UNIT_INFO*> placed;
-    bool inPlace = false;
     try {
         if (!undo_.Plan(undo, playlist_view::TakeListState(*factory), order)) return 0;
     } catch (...) {
         return 0;
     }
+    // The list counts as busy until its rows have followed: here, or at the last of the steps
+    // that put them in place.
+    shared.removing.store(true);
+    bool stepping = false;
     {
-        FlagScope removing(shared.removing);
+        struct Release {
+            const bool& stepping;
+            ~Release() {
+                if (!stepping) Shared().removing.store(false);
+            }
+        } release{stepping};
         StopPassesForRemoval();
         ClearSearchState();
         if (!factory->ArrangeUnits(order, &placed)) {
@@ -121,73 +130,29 @@ int CPlaylistView::StepHistory(bool undo) {
             selectAfterRebuild_.clear();
         }
         RepublishWithoutRemoved();
-        inPlace = ArrangeRowsInPlace();
+        stepping = StartRowArrangement();
     }
-    if (!inPlace) {
-        // The rows follow with a rebuild; the units are selected once it is in.
-        if (shared.loading.load()) shared.abortLoad.store(true);
-        StartLoad(1, 0);
-        return 1;
-    }
-    std::vector<UINT> ids;
-    ids.swap(selectAfterRebuild_);
-    SelectUnitsById(ids);
-    NoteListChanged();
-    RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
-    RequestReindex(2, 0, 0);
-    RefreshVisible(0, 0);
+    if (stepping) return 1;
+    // The rows follow with a rebuild; the units are selected once it is in.
+    if (shared.loading.load()) shared.abortLoad.store(true);
+    StartLoad(1, 0);
     return 1;
-}
-
-bool CPlaylistView::ArrangeRowsInPlace() {
-    CPlaylistTree& tree = Tree();
-    CUnitFactory* factory = GetUnitFactory();
-    if (!factory || !tree.hwnd() || viewMode_.load() != 1) return false;
-    const UNIT_LIST units = factory->GetAllUnitRefs();
-    std::vector<TREE_ROW_INSERT> inserts;
-    std::vector<FACTORY_UNIT_INFO*> coming;
-    size_t shown = 0;
-    for (const UnitRef& unit : units) {
-        if (unit->nodeKind != kNodeFile) continue;
-        if (playlist_view::RowOf(tree, unit)) {
-            ++shown;
-            continue;
-        }
-        inserts.push_back(playlist_view::RowInsertFor(unit));
-        coming.push_back(unit);
-    }
-    // Rows that leave are the rebuild's: deleting many rows one at a time costs the control a
-    // search of its items for each.
-    if (shown != static_cast<size_t>(tree.RowCount())) return false;
-    tree.SetRedraw(FALSE);
-    bool ok = true;
-    const std::vector<HTREEITEM> items = inserts.empty() ? std::vector<HTREEITEM>() : tree.InsertRows(inserts);
-    for (size_t i = 0; i < coming.size(); ++i)
-        if (i >= items.size() || !items[i] || !FillNewRow(items[i], coming[i])) ok = false;
-    if (ok) {
-        std::vector<HTREEITEM> order;
-        order.reserve(shown + coming.size());
-        for (const UnitRef& unit : units)
-            if (unit->nodeKind == kNodeFile)
-                if (const HTREEITEM row = playlist_view::RowOf(tree, unit)) order.push_back(row);
-        ok = tree.ReorderChildren(nullptr, order) != FALSE;
-    }
-    tree.SetRedraw(TRUE);
-    ::InvalidateRect(tree.hwnd(), nullptr, FALSE);
-    Invalidate(false);
-    selectAll_.store(0);
-    // Whatever was inserted before a failure is replaced by the rebuild.
-    return ok;
 }
 
 void CPlaylistView::SelectUnitsById(const std::vector<UINT>& ids) {
     CPlaylistTree& tree = Tree();
     CUnitFactory* factory = GetUnitFactory();
     if (!factory || !tree.hwnd() || ids.empty()) return;
+    // The IDs come in the list's order: one walk of the list finds their rows in that order,
+    // where a look-up an ID would take the host's lock as many times.
+    base::FlatHashSet<UINT> wanted;
+    wanted.reserve(ids.size());
+    for (UINT id : ids) wanted.insert(id);
     std::vector<HTREEITEM> rows;
     rows.reserve(ids.size());
-    for (UINT id : ids)
-        if (const HTREEITEM row = playlist_view::RowOf(tree, factory->FindUnitRef(id))) rows.push_back(row);
+    for (const UnitRef& unit : factory->GetAllUnitRefs())
+        if (wanted.count(unit->unitId))
+            if (const HTREEITEM row = playlist_view::RowOf(tree, unit)) rows.push_back(row);
     if (rows.empty()) return;
     tree.SelectAll(FALSE);
     CentreOnItem(rows.front());

@@ -1,6 +1,7 @@
 // Undo and redo of list edits (the keys, the menu items, the history's depth and the files that
 // Shift+Delete sent to the bin), and the removal of duplicate and dead entries.
 #include <cctype>
+#include <map>
 #include <sstream>
 
 #include "CommandsFixture.h"
@@ -58,6 +59,15 @@ protected:
         }
         WaitSettled();
         return false;
+    }
+
+    // The library in file view, a1 and b0 removed.
+    void RemoveA1AndB0() {
+        Open(1);
+        Load({MakeLibrary()});
+        Select({"a1", "b0"});
+        KeyUp(VK_DELETE);
+        WaitSettled();
     }
 
     // Runs the steps against a model of the history: an edit makes a new newest state and drops
@@ -130,6 +140,58 @@ TEST_P(UndoSequenceTest, EditsGoBackAndForthExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UndoSequenceTest, ::testing::ValuesIn(kSequences), CaseName<Sequence>);
+
+// The rows an undo brings back come in steps posted to this thread: the host's list has changed
+// when Undo returns, the list counts as busy until the last step (every command refuses), the
+// rows that stayed are kept, and the units brought back are selected.
+TEST_F(UndoTest, RowsBroughtBackInStepsKeepTheListBusyUntilTheLast) {
+    RemoveA1AndB0();
+    std::map<std::string, UINT> kept;
+    for (const TREE_ROW_SNAPSHOT& row : Tree().SnapshotRows()) kept[Name(row.unit)] = row.id;
+
+    ASSERT_EQ(View().Undo(), 1);
+    EXPECT_EQ(GetUnitFactory()->GetUnitCount(), 9u) << "the host's list is back at once (three folders, six files)";
+    EXPECT_TRUE(View().IsBusy());
+    Select({"loose"});
+    EXPECT_EQ(View().RemoveSelected(0), 0);
+    EXPECT_EQ(View().MoveSelection(Row("a0"), 1), 0);
+    EXPECT_EQ(View().RequestSort(0), 0);
+    EXPECT_EQ(View().Redo(), 0);
+    EXPECT_EQ(View().Undo(), 0);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"a0", "a1", "a2", "b0", "b1", "loose"}));
+    ExpectConsistent();
+    for (const TREE_ROW_SNAPSHOT& row : Tree().SnapshotRows())
+        if (kept.count(Name(row.unit))) EXPECT_EQ(row.id, kept.at(Name(row.unit))) << Name(row.unit) << " stayed";
+    std::vector<HTREEITEM> selected;
+    Tree().GetSelectedList(selected);
+    Strings names;
+    for (HTREEITEM row : selected) names.push_back(Name(Tree().RowUnit(row)));
+    EXPECT_EQ(names, (Strings{"a1", "b0"}));
+    EXPECT_TRUE(View().CanRedo());
+}
+
+// A step that finds the host's list changed all the same (the host's own requests are not the
+// view's to refuse) leaves the rows to a rebuild; a view that goes between steps leaves the list
+// no longer busy.
+TEST_F(UndoTest, StepsGiveWayToARebuildOrToTheViewsEnd) {
+    RemoveA1AndB0();
+    const UINT looseRow = Tree().SnapshotRows().back().id;
+    ASSERT_EQ(View().Undo(), 1);
+    GetUnitFactory()->SetUnitParentID(Tree().RowUnit(Row("loose")), 0);
+    WaitSettled();
+    EXPECT_EQ(Outline(), (Strings{"a0", "a1", "a2", "b0", "b1", "loose"}));
+    ExpectConsistent();
+    EXPECT_NE(Tree().SnapshotRows().back().id, looseRow) << "the rows were made again";
+
+    Select({"a2"});
+    KeyUp(VK_DELETE);
+    WaitSettled();
+    ASSERT_EQ(View().Undo(), 1);
+    EXPECT_TRUE(View().IsBusy());
+    host_.Close();
+    EXPECT_FALSE(playlist_view::Shared().removing.load());
+}
 
 TEST_F(UndoTest, UndoneRowsComeBackSelectedWithTheirTitlesAndTheMenuFollows) {
     Open(1);

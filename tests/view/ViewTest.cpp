@@ -577,9 +577,7 @@ TEST_F(ViewTest, ARebuildStoppedHalfwayIsFinishedByTheNextLoad) {
     WaitSettled();
     ASSERT_EQ(host_.view.Tree().RowCount(), 5000);
 
-    // The rebuild deletes every row, then is stopped by an append load of nothing new. (The last
-    // unit goes first: the same rows in the same order would be kept where they are.)
-    GetUnitFactory()->GetAllUnits().back()->insertAfter = kInsertFirst;
+    // The rebuild deletes every row, then is stopped by an append load of nothing new.
     host_.view.StartLoad(1, 0);
     bool wasLoading = false;
     StartLoadWhenPartlyShown(5000, &wasLoading);

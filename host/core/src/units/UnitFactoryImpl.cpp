@@ -577,7 +577,11 @@ std::string SortKey(std::string_view text) {
     const std::string copy(text);  // terminated, for the platform
     const LCID locale = ::GetThreadLocale();
     const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
-    const int size = ::LCMapStringA(locale, flags, copy.c_str(), -1, nullptr, 0);
+    // Most keys fit here: one call makes them, where asking for the size first makes each twice.
+    char room[512];
+    int size = ::LCMapStringA(locale, flags, copy.c_str(), -1, room, static_cast<int>(sizeof(room)));
+    if (size > 0) return std::string(room, static_cast<size_t>(size));
+    size = ::LCMapStringA(locale, flags, copy.c_str(), -1, nullptr, 0);
     if (size <= 0) return {};
     std::string sortKey(static_cast<size_t>(size), '\0');
     if (::LCMapStringA(locale, flags, copy.c_str(), -1, sortKey.data(), size) <= 0) return {};
