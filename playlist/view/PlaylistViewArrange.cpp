@@ -4,6 +4,7 @@
 // tree's memory in the list's order, and every later walk of the rows, a move or a save, costs
 // two to three times as much.)
 #include <algorithm>
+#include <unordered_map>
 
 #include "PlaylistView.h"
 #include "base/FlatHash.h"
@@ -47,13 +48,37 @@ bool CPlaylistView::KeepOnlyInPlace(const std::vector<UnitRef>& kept) {
     }
     for (size_t i = 0; i < kept.size(); ++i)
         if (!placed[i]) place(i);
+    // Each push lands at the end of its folder's units (or of the list): the list is then each
+    // unit followed by those pushed into it, in the order they came.
+    std::unordered_map<UINT, std::vector<size_t>> below;
+    std::vector<size_t> tops;
+    for (size_t i = 0; i < order.size(); ++i) (order[i].parentId ? below[order[i].parentId] : tops).push_back(i);
+    std::vector<UNIT_PLACE> list;
+    list.reserve(order.size());
+    std::vector<std::pair<const std::vector<size_t>*, size_t>> stack{{&tops, 0}};
+    while (!stack.empty()) {
+        auto& [group, next] = stack.back();
+        if (next == group->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const UNIT_PLACE place = order[(*group)[next++]];
+        list.push_back(place);
+        const auto inside = below.find(place.unit->unitId);
+        if (inside != below.end()) stack.push_back({&inside->second, 0});
+    }
 
-    // The rows go before the units that leave, as in RemoveEverything.
+    // The rows go before the units that leave, as in RemoveEverything, and every unit's row
+    // handle with them (the host clears them when it removes its units; these stay).
     StopPassesForRemoval();
     ClearListState();
     ClearSearchState();
-    if (tree.hwnd()) DeleteRowsSafely([&] { tree.DeleteAllRows(); });
-    if (!factory->ArrangeUnits(order, nullptr)) return false;
+    const std::vector<FACTORY_UNIT_INFO*> units = factory->GetAllUnits();
+    DeleteRowsSafely([&] {
+        if (tree.hwnd()) tree.DeleteAllRows();
+        for (FACTORY_UNIT_INFO* unit : units) unit->hItem = nullptr;
+    });
+    if (list.size() != kept.size() || !factory->ArrangeUnits(list, nullptr)) return false;
     NoteListChanged();
     RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
     AnnounceTotalTime(0);

@@ -108,6 +108,8 @@ protected:
         if (placedFirst) before.at("loose").first->insertAfter = kInsertFirst;
         Select({"loose", "a1", "b0"});
         KeyUp(VK_DELETE, {VK_CONTROL});
+        // Until the rebuild gives them rows, the kept units name none (their rows are gone).
+        for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits()) EXPECT_EQ(unit->hItem, nullptr) << Name(unit);
         WaitSettled();
         EXPECT_EQ(Outline(), placedFirst ? (Strings{"loose", "a1", "b0"}) : (Strings{"a1", "b0", "loose"}));
         ExpectConsistent();
@@ -119,6 +121,24 @@ protected:
 };
 
 TEST_F(KeepOnlyTest, TheHostKeepsItsOwnUnits) { KeepLooseA1B0(false); }
+
+// Two folders kept: the host's list holds each folder with its units, as the rows show them.
+TEST_F(KeepOnlyTest, KeptFoldersLieInTheHostsListAsInTheRows) {
+    Open(0);
+    Load({MakeLibrary()});
+    Select({"A", "B"});
+    Command(36005);
+    WaitSettled();
+    Command(36034);
+    WaitSettled();
+    const Strings rows = Outline();
+    EXPECT_EQ(rows, (Strings{"A", " a0", " a1", " a2", "B", " b0", " b1"}));
+    Strings host;
+    for (FACTORY_UNIT_INFO* unit : GetUnitFactory()->GetAllUnits())
+        host.push_back(std::string(unit->nodeKind == kNodeFolder || !unit->parentId ? "" : " ") + Name(unit));
+    EXPECT_EQ(host, rows);
+    ExpectConsistent();
+}
 
 TEST_F(KeepOnlyTest, AUnitPlacedByItsInsertAfterIsPushedBackAsACopy) { KeepLooseA1B0(true); }
 
