@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -40,7 +41,15 @@ TREE_ROW_INFO::TREE_ROW_INFO(const TREE_ROW_INFO& other) : TREE_ROW_INFO() {
 }
 
 TREE_ROW_INFO::~TREE_ROW_INFO() {
-    if (!textsLocal_) delete[] texts_.block;
+    if (!textsLocal_) Free(Block{texts_.block, blockSize_});
+}
+
+void TREE_ROW_INFO::Free(Block block) {
+    if (!block.data) return;
+    if (block.size)
+        UnitTextFree(block.data, block.size);
+    else
+        delete[] block.data;
 }
 
 TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
@@ -60,7 +69,7 @@ TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
         otherColor = other.textColor;
     }
     const std::string_view parts[kColumns] = {copies[0], copies[1], copies[2]};
-    char* old;
+    Block old;
     {
         Exclusive hold(lock);
         old = Store(parts);
@@ -68,7 +77,7 @@ TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
         reserved = otherReserved;
         textColor = otherColor;
     }
-    delete[] old;
+    Free(old);
     return *this;  // the old unit reference goes here, outside the lock
 }
 
@@ -93,10 +102,10 @@ void TREE_ROW_INFO::Split(std::string_view (&parts)[kColumns]) const {
 
 namespace {
 
-// A block has room for a row number of this many more digits than its texts need, in steps the
-// heap gives anyway: the numbering after a load rewrites every row without a new block.
+// A block has room for a row number of this many more digits than its texts need, in the steps
+// of the pools' cells: the numbering after a load rewrites every row without a new block.
 constexpr size_t kNumberRoom = 7;
-constexpr size_t kBlockStep = 16;
+constexpr size_t kBlockStep = 8;
 // Texts gathered on the stack before they are written into their own block.
 constexpr size_t kStaging = 512;
 
@@ -110,7 +119,7 @@ void Gather(char* out, const std::string_view (&parts)[TREE_ROW_INFO::kColumns],
 
 }  // namespace
 
-char* TREE_ROW_INFO::Store(const std::string_view (&parts)[kColumns]) {
+TREE_ROW_INFO::Block TREE_ROW_INFO::Store(const std::string_view (&parts)[kColumns]) {
     size_t size = 0;
     for (const std::string_view& part : parts) size += part.size() + 1;
     const bool local = size - 1 <= kLocalTexts;  // the last text needs no NUL of its own here
@@ -119,22 +128,28 @@ char* TREE_ROW_INFO::Store(const std::string_view (&parts)[kColumns]) {
         char staging[kStaging];
         Gather(staging, parts, false);
         std::memcpy(texts_.block, staging, size);
-        return nullptr;
+        return Block{};
     }
     // Built before the old texts go: the parts may be views of them.
     Texts texts{};
-    size_t blockSize = 0;
+    uint16_t pooled = 0;
     if (local) {
         Gather(texts.local, parts, true);
     } else {
-        blockSize = (size + kNumberRoom + kBlockStep - 1) / kBlockStep * kBlockStep;
-        texts.block = new char[blockSize];
+        const size_t blockSize = (size + kNumberRoom + kBlockStep - 1) / kBlockStep * kBlockStep;
+        if (blockSize <= UINT16_MAX) {
+            texts.block = UnitTextAllocate(blockSize);
+            if (!texts.block) throw std::bad_alloc();
+            pooled = static_cast<uint16_t>(blockSize);
+        } else {
+            texts.block = new char[size];
+        }
         Gather(texts.block, parts, false);
     }
-    char* old = textsLocal_ ? nullptr : texts_.block;
+    const Block old = textsLocal_ ? Block{} : Block{texts_.block, blockSize_};
     texts_ = texts;
     textsLocal_ = local;
-    blockSize_ = blockSize <= UINT16_MAX ? static_cast<uint16_t>(blockSize) : 0;
+    blockSize_ = pooled;
     return old;
 }
 
@@ -150,7 +165,7 @@ bool TREE_ROW_INFO::SetText(int column, std::string value) {
     if (column < 0 || column >= kColumns) return false;
     // A NUL ends a text: what follows one cannot be kept.
     value.resize(std::strlen(value.c_str()));
-    char* old;
+    Block old;
     {
         Exclusive hold(lock);
         std::string_view parts[kColumns];
@@ -158,7 +173,7 @@ bool TREE_ROW_INFO::SetText(int column, std::string value) {
         parts[column] = value;
         old = Store(parts);
     }
-    delete[] old;  // outside the lock
+    Free(old);  // outside the lock
     return true;
 }
 
@@ -166,12 +181,12 @@ void TREE_ROW_INFO::SetTexts(std::string_view text0, std::string_view text1, std
     // As SetText: a NUL ends a text.
     std::string_view parts[kColumns] = {text0, text1, text2};
     for (std::string_view& part : parts) part = part.substr(0, std::min(part.size(), part.find('\0')));
-    char* old;
+    Block old;
     {
         Exclusive hold(lock);
         old = Store(parts);
     }
-    delete[] old;
+    Free(old);
 }
 
 FACTORY_UNIT_INFO* TREE_ROW_INFO::Unit() const {

@@ -43,20 +43,29 @@ private:
     // The three texts, separated by NULs: in the record itself while they fit in eight bytes
     // (a row's number alone does: most rows never show more), else in one block of their own.
     // A hundred thousand rows hold three texts each; three strings would take 96 bytes a row.
+    // The blocks are cells of the core's text pools (a heap block each cost its header and
+    // rounding), but for the rare texts too long to count in blockSize_.
     static constexpr size_t kLocalTexts = 8;
     union Texts {
         char local[kLocalTexts];  // unused bytes are NULs
         char* block;              // each text ended by a NUL
     };
+    // A block taken out of the record, to be freed outside the lock.
+    struct Block {
+        char* data = nullptr;
+        uint16_t size = 0;  // the pool's cell size; 0 for a heap block
+    };
+    static void Free(Block block);
 
     // The texts' parts (under the lock).
     void Split(std::string_view (&parts)[kColumns]) const;
-    // Stores the parts; the block it replaces is handed back, to be freed outside the lock.
-    char* Store(const std::string_view (&parts)[kColumns]);
+    // Stores the parts; the block it replaces is handed back.
+    Block Store(const std::string_view (&parts)[kColumns]);
 
     bool textsLocal_ = true;
-    // The block's size when texts are rewritten in it in place (a numbering pass writes every
-    // row's number); 0 in the record itself or for a block too large to count here.
+    // The block's size, in which texts are rewritten in place (a numbering pass writes every
+    // row's number) and with which it goes back to its pool; 0 in the record itself or for a
+    // heap block.
     uint16_t blockSize_ = 0;
     Texts texts_{};
 };
