@@ -8,14 +8,11 @@
 namespace {
 
 // Enough locks that workers writing different rows seldom meet; the painter only reads.
-constexpr size_t kLockCount = 64;
-SRWLOCK g_locks[kLockCount] = {};
-
-SRWLOCK* LockFor(const void* record) {
-    const auto address = reinterpret_cast<std::uintptr_t>(record);
-    return &g_locks[(address >> 4) * 0x9E3779B97F4A7C15ull >> 58];  // the top 6 bits: 0..63
+static_assert(kRowRecordLocks == 64, "a record's lock is chosen by six bits");
+SRWLOCK* Locks() {
+    static SRWLOCK* const locks = RowRecordLocks();
+    return locks;
 }
-static_assert(kLockCount == 64, "LockFor takes six bits");
 
 // Holds one of the locks for a scope, shared or exclusive.
 template <void(WINAPI* Acquire)(PSRWLOCK), void(WINAPI* Release)(PSRWLOCK)>
@@ -34,7 +31,12 @@ using Exclusive = Holding<::AcquireSRWLockExclusive, ::ReleaseSRWLockExclusive>;
 
 }  // namespace
 
-TREE_ROW_INFO::TREE_ROW_INFO() : lock(LockFor(this)), textColor(::GetSysColor(COLOR_WINDOWTEXT)) {}
+TREE_ROW_INFO::TREE_ROW_INFO() : textColor(::GetSysColor(COLOR_WINDOWTEXT)) {}
+
+SRWLOCK* TREE_ROW_INFO::Lock() const {
+    const auto address = reinterpret_cast<std::uintptr_t>(this);
+    return &Locks()[(address >> 4) * 0x9E3779B97F4A7C15ull >> 58];  // the top 6 bits: 0..63
+}
 
 TREE_ROW_INFO::TREE_ROW_INFO(const TREE_ROW_INFO& other) : TREE_ROW_INFO() {
     *this = other;
@@ -60,7 +62,7 @@ TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
     COLORREF otherColor;
     {
         // Copied out first: the two records may share a lock, which is not recursive.
-        Shared hold(other.lock);
+        Shared hold(other.Lock());
         std::string_view parts[kColumns];
         other.Split(parts);
         for (int i = 0; i < kColumns; ++i) copies[i] = parts[i];
@@ -71,7 +73,7 @@ TREE_ROW_INFO& TREE_ROW_INFO::operator=(const TREE_ROW_INFO& other) {
     const std::string_view parts[kColumns] = {copies[0], copies[1], copies[2]};
     Block old;
     {
-        Exclusive hold(lock);
+        Exclusive hold(Lock());
         old = Store(parts);
         unit.swap(otherUnit);
         reserved = otherReserved;
@@ -155,7 +157,7 @@ TREE_ROW_INFO::Block TREE_ROW_INFO::Store(const std::string_view (&parts)[kColum
 
 std::string TREE_ROW_INFO::Text(int column) const {
     if (column < 0 || column >= kColumns) return {};
-    Shared hold(lock);
+    Shared hold(Lock());
     std::string_view parts[kColumns];
     Split(parts);
     return std::string(parts[column]);
@@ -167,7 +169,7 @@ bool TREE_ROW_INFO::SetText(int column, std::string value) {
     value.resize(std::strlen(value.c_str()));
     Block old;
     {
-        Exclusive hold(lock);
+        Exclusive hold(Lock());
         std::string_view parts[kColumns];
         Split(parts);
         parts[column] = value;
@@ -183,37 +185,37 @@ void TREE_ROW_INFO::SetTexts(std::string_view text0, std::string_view text1, std
     for (std::string_view& part : parts) part = part.substr(0, std::min(part.size(), part.find('\0')));
     Block old;
     {
-        Exclusive hold(lock);
+        Exclusive hold(Lock());
         old = Store(parts);
     }
     Free(old);
 }
 
 FACTORY_UNIT_INFO* TREE_ROW_INFO::Unit() const {
-    Shared hold(lock);
+    Shared hold(Lock());
     return unit.get();
 }
 
 UnitRef TREE_ROW_INFO::UnitHeld() const {
-    Shared hold(lock);
+    Shared hold(Lock());
     return unit;
 }
 
 void TREE_ROW_INFO::SetUnit(FACTORY_UNIT_INFO* value) {
     UnitRef held(value);
     {
-        Exclusive hold(lock);
+        Exclusive hold(Lock());
         unit.swap(held);
     }
     // The old reference goes here, outside the lock.
 }
 
 int TREE_ROW_INFO::NodeKind() const {
-    Shared hold(lock);
+    Shared hold(Lock());
     return nodeKind;
 }
 
 void TREE_ROW_INFO::SetNodeKind(int kind) {
-    Exclusive hold(lock);
+    Exclusive hold(Lock());
     nodeKind = kind;
 }

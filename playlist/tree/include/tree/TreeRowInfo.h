@@ -3,8 +3,8 @@
 // user-interface thread paints) and the row's unit, of which the record holds a reference (a row
 // never points at a freed unit).
 //
-// No record has a lock of its own: each takes one of a fixed set of shared locks, chosen by its
-// address when it is made. Every read and write of a text, the unit or the node kind holds it.
+// No record has a lock of its own: each takes one of the process's shared set (RowRecordLocks),
+// chosen by its address. Every read and write of a text, the unit or the node kind holds it.
 #include <windows.h>
 
 #include <cstdint>
@@ -31,9 +31,8 @@ struct TREE_ROW_INFO {
     int NodeKind() const;
     void SetNodeKind(int kind);
 
-    // The record's lock, one of the shared set (kept as a pointer so that every module that reads
-    // the record takes the lock of the module that made it).
-    SRWLOCK* const lock;
+    // The record's lock, one of the shared set: the same whichever module reads the record.
+    SRWLOCK* Lock() const;
     UnitRef unit;
     int reserved = 0;
     COLORREF textColor;
@@ -69,3 +68,4 @@ private:
     uint16_t blockSize_ = 0;
     Texts texts_{};
 };
+static_assert(sizeof(TREE_ROW_INFO) == 32, "a record a row: keep it small");
