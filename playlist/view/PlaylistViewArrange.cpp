@@ -1,8 +1,8 @@
 // Changes of the whole list without a rebuild's every row: keeping only the selection keeps its
 // units in the host's lists, and an undo that brings rows back adds them in steps and puts the
 // level in order once. (A sort still rebuilds: rows put in order in place no longer lie in the
-// tree's memory in the list's order, and every later walk of the rows, a move or a save, costs
-// two to three times as much.)
+// tree's memory in the list's order, and the walks of the rows after it cost two to three times
+// as much; a move of a tenth of 100,000 rows, for one.)
 #include <algorithm>
 #include <unordered_map>
 
