@@ -375,7 +375,7 @@ int Bench::Run() {
                 "  of it, the heaps", static_cast<unsigned>(count_), (heapAfter.busyBytes - heapBefore.busyBytes) / kMb,
                 heapAfter.busyBlocks - heapBefore.busyBlocks, (heapAfter.overhead - heapBefore.overhead) / kMb,
                 (heapAfter.freeBytes - heapBefore.freeBytes) / kMb);
-    bench::PrintHeapDiff(heapBefore, heapAfter, 8);
+    bench::PrintHeapDiff(heapBefore, heapAfter, 12);
     std::fflush(stdout);
     return allWithin_ ? 0 : 1;
 }

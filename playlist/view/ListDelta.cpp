@@ -85,6 +85,9 @@ ListDelta ListDelta::Between(const ListState& before, const ListState& after) {
         if (stayed[k] && now.parentId == then.parentId) continue;
         delta.moved_.push_back({now.id, {wasAt[k], common[k]}, {then.parentId, now.parentId}});
     }
+    // A step is kept for long (a load's holds every unit): without the room its growth left.
+    for (std::vector<Only>& only : delta.only_) only.shrink_to_fit();
+    delta.moved_.shrink_to_fit();
     return delta;
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <ctime>
 #include <new>
+#include <utility>
 
 #include "ViewShared.h"
 #include "tree/PlaylistTree.h"
 
-CPlayOrder::CPlayOrder() {
+CPlayOrder::CPlayOrder() : source_(std::make_shared<const UNIT_LIST>()) {
     std::random_device device;
     std::seed_seq seed{device(), device(), static_cast<unsigned>(std::time(nullptr))};
     random_.seed(seed);
@@ -18,24 +19,31 @@ int CPlayOrder::RepeatMode() {
     return config ? config->GetInt(mavrin_config::kRepeatMode, 0) : 0;
 }
 
-void CPlayOrder::ClearSource() {
-    base::ScopedCriticalSection hold(dataLock_);
-    source_.clear();
-}
+void CPlayOrder::ClearSource() { SetSource(UNIT_LIST()); }
 
 void CPlayOrder::Append(FACTORY_UNIT_INFO* unit) {
+    // The list may be shared with the display order: the new one is a copy with the unit.
+    std::shared_ptr<const UNIT_LIST> old;
     base::ScopedCriticalSection hold(dataLock_);
-    source_.push_back(unit);
+    auto grown = std::make_shared<UNIT_LIST>(*source_);
+    grown->push_back(unit);
+    old = std::exchange(source_, std::move(grown));
 }
 
-UNIT_LIST CPlayOrder::SetSource(UNIT_LIST units) {
+std::shared_ptr<const UNIT_LIST> CPlayOrder::SetSource(std::shared_ptr<const UNIT_LIST> units) {
+    if (!units) units = std::make_shared<const UNIT_LIST>();
     base::ScopedCriticalSection hold(dataLock_);
     source_.swap(units);
     return units;  // its references go outside the lock
 }
 
+std::shared_ptr<const UNIT_LIST> CPlayOrder::SetSource(UNIT_LIST units) {
+    return SetSource(std::make_shared<const UNIT_LIST>(std::move(units)));
+}
+
 void CPlayOrder::DropRemoved() {
-    UNIT_LIST oldSource, oldFolder, oldShuffled;
+    std::shared_ptr<const UNIT_LIST> oldSource;
+    UNIT_LIST oldFolder, oldShuffled;
     auto kept = [](const UNIT_LIST& list) {
         UNIT_LIST out;
         out.reserve(list.size());
@@ -48,7 +56,8 @@ void CPlayOrder::DropRemoved() {
     int removedBefore = 0;
     for (size_t i = 0; i < shuffled_.size() && static_cast<int>(i) < position; ++i)
         if (!shuffled_[i] || shuffled_[i]->IsRemoved()) ++removedBefore;
-    UNIT_LIST source = kept(source_), folder = kept(folder_), shuffled = kept(shuffled_);
+    std::shared_ptr<const UNIT_LIST> source = std::make_shared<const UNIT_LIST>(kept(*source_));
+    UNIT_LIST folder = kept(folder_), shuffled = kept(shuffled_);
     oldSource.swap(source_);
     oldFolder.swap(folder_);
     oldShuffled.swap(shuffled_);
@@ -62,7 +71,7 @@ void CPlayOrder::DropRemoved() {
 
 size_t CPlayOrder::SourceCount() {
     base::ScopedCriticalSection hold(dataLock_);
-    return source_.size();
+    return source_->size();
 }
 
 bool CPlayOrder::CollectFolder(UNIT_LIST& folder, HTREEITEM* folderRow) {
@@ -120,7 +129,7 @@ void CPlayOrder::RebuildOrder(int keep) {
             } else {
                 folderRow_.store(nullptr);
             }
-            const UNIT_LIST& source = folderMode ? folder : source_;
+            const UNIT_LIST& source = folderMode ? folder : *source_;
             shuffled.reserve(source.size());
             for (const UnitRef& unit : source)
                 if (unit && !unit->IsRemoved()) shuffled.push_back(unit);
@@ -245,7 +254,8 @@ std::vector<FACTORY_UNIT_INFO*> CPlayOrder::ShuffledList() {
 }
 
 void CPlayOrder::Clear() {
-    UNIT_LIST source, folder, shuffled;
+    std::shared_ptr<const UNIT_LIST> source = std::make_shared<const UNIT_LIST>();
+    UNIT_LIST folder, shuffled;
     base::ScopedCriticalSection hold(dataLock_);
     source.swap(source_);
     folder.swap(folder_);

@@ -4,11 +4,13 @@
 // active unit's folder. Queries see a complete list or nothing: while *rebuilding* is set they
 // answer nothing, and the lists change only under a short data lock that is never held across
 // a message to the tree (the tree's thread may be the one asking). Every list holds its units
-// (UnitRef); a removed unit is skipped until the next rebuild drops it.
+// (UnitRef); a removed unit is skipped until the next rebuild drops it. The source list is the
+// view's published display order itself, shared: it is never changed in place.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -30,9 +32,11 @@ public:
     // Source list, refilled by every numbering pass.
     void ClearSource();
     void Append(FACTORY_UNIT_INFO* unit);
-    // Replaces the source list in one step (the numbering pass builds it aside); gives back the
-    // list it replaced, for the caller to let go outside its own locks.
-    UNIT_LIST SetSource(UNIT_LIST units);
+    // Replaces the source list in one step (the numbering pass builds it aside and publishes the
+    // same list as the display order); gives back the list it replaced, for the caller to let go
+    // outside its own locks.
+    std::shared_ptr<const UNIT_LIST> SetSource(std::shared_ptr<const UNIT_LIST> units);
+    std::shared_ptr<const UNIT_LIST> SetSource(UNIT_LIST units);
     size_t SourceCount();
     // Drops removed units from every list at once (a removal, before the next rebuild); the
     // position keeps to the unit it was on, or the one after it.
@@ -77,7 +81,7 @@ private:
     std::atomic<bool> rebuilding_{false};
     std::atomic<int> builtForMode_{0};
     std::atomic<HTREEITEM> folderRow_{nullptr};
-    UNIT_LIST source_;
+    std::shared_ptr<const UNIT_LIST> source_;  // never null
     UNIT_LIST folder_;
     UNIT_LIST shuffled_;
     std::mt19937 random_;  // the shuffle's generator; used under lock_

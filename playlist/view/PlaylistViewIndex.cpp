@@ -160,12 +160,13 @@ bool CPlaylistView::NumberingPass(const std::vector<TREE_ROW_SNAPSHOT>& rows, un
     // Published only while this pass is still the current one: a removal that moves the
     // generation on after the last row was counted clears the list under the same lock, and a
     // result published after that would bring back the units it removed.
-    std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(order);
-    UNIT_LIST replacedSource;
+    // The play order's source is the same list: one copy of every unit, not two.
+    std::shared_ptr<const UNIT_LIST> published = std::make_shared<const UNIT_LIST>(std::move(order));
+    std::shared_ptr<const UNIT_LIST> replacedSource;
     {
         base::ScopedCriticalSection hold(publishLock_);
         if (shared.reindexGeneration.load() != generation) return false;
-        replacedSource = playOrder_.SetSource(std::move(order));
+        replacedSource = playOrder_.SetSource(published);
         totalSeconds_.store(total);
         resumeUnitId_.store(resumeUnit);
         displayOrder_.swap(published);

@@ -38,7 +38,9 @@ TEST(TreeRowInfo, TextsKeepWhateverTheyHoldAsTheyGrowAndShrink) {
         {" ", "Artist 1 - Title 1", "3:00"}, {"100000", "Artist 1 - Title 1", "3:00"},
         {"1", "Artist 1 - Title 1", "3:00"}, {"1234567", "Artist 1 - Title 12", "13:00"},
         {"12345678901234", "Artist 1 - Title 12", "13:00"}, {"2", "Artist", ""},
-        {"3", std::string(600, 'x'), "1:00"}, {"4", std::string(590, 'y'), "1:00"}, {"5", "z", "1:02"},
+        {"3", std::string(600, 'x'), "1:00"}, {"4", std::string(590, 'y'), "1:00"},
+        // Beyond what a pool's cell size counts: a heap block.
+        {"6", std::string(70000, 'w'), "2:00"}, {"7", std::string(69000, 'v'), "2:01"}, {"5", "z", "1:02"},
     };
     TREE_ROW_INFO row;
     for (const auto& texts : steps) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -213,6 +214,46 @@ TEST(TreeControl, StaleAndForeignHandlesGetTheFailureAnswer) {
     }
     EXPECT_EQ(host.Send(TVM_GETCOUNT), 6);
     EXPECT_EQ(host.IdOf(fresh), 99);
+}
+
+TEST(TreeControl, ImagesOfAnyIndexComeBackAsSetAndDoNotPassToTheNextItemOfTheSlot) {
+    // A node keeps 16 bits of each image; wider indices are kept beside it.
+    Host host(false);
+    const int images[] = {0, 7, -1, -2, 32767, -32767, -32768, 32768, 1 << 20, INT32_MIN, INT32_MAX, 3};
+    const HTREEITEM item = host.Insert(TVI_ROOT, TVI_LAST, 1);
+    const HTREEITEM other = host.Insert(TVI_ROOT, TVI_LAST, 2);
+    for (int image : images) {
+        SCOPED_TRACE(image);
+        TVITEMW set{};
+        set.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        set.hItem = item;
+        set.iImage = image;
+        set.iSelectedImage = image ^ 0x5A5A;  // never the callback value here
+        ASSERT_TRUE(host.Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&set)));
+        TVITEMW get{};
+        get.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        get.hItem = item;
+        ASSERT_TRUE(host.Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+        if (image != I_IMAGECALLBACK) EXPECT_EQ(get.iImage, image);
+        EXPECT_EQ(get.iSelectedImage, set.iSelectedImage);
+        get.hItem = other;
+        ASSERT_TRUE(host.Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+        EXPECT_EQ(get.iImage, 0);
+        EXPECT_EQ(get.iSelectedImage, 0);
+    }
+    TVITEMW wide{};
+    wide.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    wide.hItem = item;
+    wide.iImage = wide.iSelectedImage = 1 << 20;
+    ASSERT_TRUE(host.Send(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&wide)));
+    ASSERT_TRUE(host.Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)));
+    const HTREEITEM fresh = host.Insert(TVI_ROOT, TVI_LAST, 3);  // in the freed slot
+    TVITEMW get{};
+    get.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    get.hItem = fresh;
+    ASSERT_TRUE(host.Send(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&get)));
+    EXPECT_EQ(get.iImage, 0);
+    EXPECT_EQ(get.iSelectedImage, 0);
 }
 
 TEST(TreeControl, DeletionAnnouncesEveryItemChildrenFirstAndMovesTheCaret) {

@@ -63,6 +63,8 @@ struct FACTORY_UNIT_INFO;
 // private copy) stays unmanaged and its references never free it.
 enum UnitLife : int { kUnitUnmanaged = 0, kUnitLive = 1, kUnitRemoved = 2, kUnitFreed = 3 };
 
+constexpr size_t kRowRecordLocks = 64;  // RowRecordLocks
+
 extern "C" {
 // Frees a removed unit whose last reference went (called by UnitRef; never call it directly).
 RODIVUZI_API void UnitReleased(FACTORY_UNIT_INFO* unit);
@@ -72,6 +74,10 @@ RODIVUZI_API void UnitFreedAccess(const FACTORY_UNIT_INFO* unit, const char* whe
 // The lock of every unit's texts: one for the factory's units and their private copies. Each
 // holding is a copy or an assignment of one short text, so units do not need a lock each.
 RODIVUZI_API CRITICAL_SECTION* UnitTextLock();
+// The shared locks of the playlist tree's row records (kRowRecordLocks; each record takes one by
+// its address): one table in the process, so that every module that reads a record (the plug-in
+// makes them, a test may read them) takes the same lock, and a record need not point at its own.
+RODIVUZI_API SRWLOCK* RowRecordLocks();
 // Unit records and their texts come from the core's pools (cells in large slabs: a hundred
 // thousand heap blocks of each cost the heap's header and rounding on every one). Null when out
 // of memory. A record or a text goes back with the size it was allocated with.

@@ -108,12 +108,12 @@ bool CTreeControl::SetItemFields(Index i, const TVITEMEXW& item, bool wide) {
         else clear |= treecontrol::kCallbackChildren;
     }
     if (item.mask & TVIF_IMAGE) {
-        node.image = item.iImage;
+        if (!nodes_.SetImage(i, item.iImage)) return false;
         if (item.iImage == I_IMAGECALLBACK) set |= treecontrol::kCallbackImage;
         else clear |= treecontrol::kCallbackImage;
     }
     if (item.mask & TVIF_SELECTEDIMAGE) {
-        node.selectedImage = item.iSelectedImage;
+        if (!nodes_.SetSelectedImage(i, item.iSelectedImage)) return false;
         if (item.iSelectedImage == I_IMAGECALLBACK) set |= treecontrol::kCallbackSelectedImage;
         else clear |= treecontrol::kCallbackSelectedImage;
     }
@@ -155,11 +155,11 @@ LRESULT CTreeControl::GetItem(TVITEMEXW* item, bool wide) {
     const TreeNode& node = N(i);
     if (item->mask & TVIF_CHILDREN) item->cChildren = node.children;
     if (item->mask & TVIF_HANDLE) item->hItem = H(i);
-    if (item->mask & TVIF_IMAGE) item->iImage = node.image;
+    if (item->mask & TVIF_IMAGE) item->iImage = nodes_.Image(i);
     if (item->mask & TVIF_INTEGRAL) item->iIntegral = node.integral;
     // As on the platform, the item data and the whole state come back whatever the mask.
     item->lParam = node.lParam;
-    if (item->mask & TVIF_SELECTEDIMAGE) item->iSelectedImage = node.selectedImage;
+    if (item->mask & TVIF_SELECTEDIMAGE) item->iSelectedImage = nodes_.SelectedImage(i);
     item->state = node.state;
     if ((item->mask & TVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
         const wchar_t* text = (node.callbacks & treecontrol::kCallbackText) ? callbackText_.c_str() : node.Text();
@@ -231,8 +231,8 @@ void CTreeControl::UpdateDispInfo(Index i, UINT mask) {
             }
         }
     }
-    if (wanted & TVIF_IMAGE) after.image = info.item.iImage;
-    if (wanted & TVIF_SELECTEDIMAGE) after.selectedImage = info.item.iSelectedImage;
+    if (wanted & TVIF_IMAGE) nodes_.SetImage(i, info.item.iImage);
+    if (wanted & TVIF_SELECTEDIMAGE) nodes_.SetSelectedImage(i, info.item.iSelectedImage);
     if (wanted & TVIF_CHILDREN) after.children = info.item.cChildren;
     if (info.item.mask & TVIF_DI_SETITEM) {
         // The parent asks the control to keep what it answered.

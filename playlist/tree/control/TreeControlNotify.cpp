@@ -38,8 +38,8 @@ void CTreeControl::FillItem(TVITEMW& out, UINT mask, Index i, std::string& narro
     out.hItem = H(i);
     out.state = node.state;
     out.stateMask = 0;
-    out.iImage = node.image;
-    out.iSelectedImage = node.selectedImage;
+    out.iImage = nodes_.Image(i);
+    out.iSelectedImage = nodes_.SelectedImage(i);
     out.cChildren = node.children;
     out.lParam = node.lParam;
     if (!(mask & TVIF_TEXT)) return;

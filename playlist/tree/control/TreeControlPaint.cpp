@@ -47,7 +47,7 @@ void CTreeControl::Paint(HDC dc, const RECT& dirty) {
             }
         }
         if (normalList_) {
-            const int image = (node.state & TVIS_SELECTED) ? node.selectedImage : node.image;
+            const int image = (node.state & TVIS_SELECTED) ? nodes_.SelectedImage(i) : nodes_.Image(i);
             ::ImageList_Draw(normalList_, image, dc, ImageOffset(i), top + (itemHeight_ - normalImage_.cy) / 2, ILD_TRANSPARENT);
         }
         const int left = TextOffset(i);
@@ -98,7 +98,7 @@ LRESULT CTreeControl::CreateDragImage(HTREEITEM handle) {
         base::SelectObjectScope font(memory.get(), font_);
         RECT all{0, 0, width, height};
         ::FillRect(memory.get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ::ImageList_Draw(normalList_, N(i).image, memory.get(), 0, 0, ILD_NORMAL);
+        ::ImageList_Draw(normalList_, nodes_.Image(i), memory.get(), 0, 0, ILD_NORMAL);
         ::SetBkMode(memory.get(), TRANSPARENT);
         RECT textRect{cx, 0, width, height};
         ::DrawTextW(memory.get(), text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);

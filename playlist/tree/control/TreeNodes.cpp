@@ -59,6 +59,7 @@ void CTreeNodes::Free(Index i) {
     if (!Live(i) || i == kRoot) return;
     TreeNode& node = (*this)[i];
     ClearText(node);
+    DropWide(i);
     node.generation += 1;  // even: free
     node.visibleOrder = -1;
     --live_;
@@ -78,6 +79,7 @@ void CTreeNodes::Clear() {
         node.visibleOrder = -1;
     }
     free_.clear();
+    wideImages_.clear();
     live_ = 0;
     // Slots keep their generations, so that no old handle becomes valid again; they are reused
     // from the top down.
@@ -106,6 +108,35 @@ Index CTreeNodes::Find(HTREEITEM item) const {
     const uint32_t generation = static_cast<uint32_t>((value >> 24) & kGenerationLimit);
     if (!(generation & 1u) || i >= capacity_ || i == kRoot) return kNone;
     return (*this)[i].generation == generation ? i : kNone;
+}
+
+int CTreeNodes::Wide(int16_t stored, Index i, bool selected) const {
+    if (stored != kImageAside) return stored;
+    auto it = wideImages_.find(uint64_t(i) * 2 + selected);
+    return it == wideImages_.end() ? 0 : it->second;
+}
+
+bool CTreeNodes::Narrow(int16_t& stored, Index i, bool selected, int image) {
+    const uint64_t key = uint64_t(i) * 2 + selected;
+    if (image > kImageAside && image <= INT16_MAX) {
+        if (stored == kImageAside) wideImages_.erase(key);
+        stored = static_cast<int16_t>(image);
+        return true;
+    }
+    try {
+        wideImages_[key] = image;
+    } catch (...) {
+        return false;
+    }
+    stored = kImageAside;
+    return true;
+}
+
+void CTreeNodes::DropWide(Index i) {
+    TreeNode& node = (*this)[i];
+    if (node.image == kImageAside) wideImages_.erase(uint64_t(i) * 2);
+    if (node.selectedImage == kImageAside) wideImages_.erase(uint64_t(i) * 2 + 1);
+    node.image = node.selectedImage = 0;
 }
 
 size_t CTreeNodes::BytesHeld() const {

@@ -129,4 +129,9 @@ CRITICAL_SECTION* UnitTextLock() {
     return lock;
 }
 
+SRWLOCK* RowRecordLocks() {
+    static SRWLOCK locks[kRowRecordLocks] = {};  // SRWLOCK_INIT is all zeros: ready before any use
+    return locks;
+}
+
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/Lock.h"
+#include "tree/CellPool.h"
 #include "tree/TreeRowInfo.h"
 
 class CTreeRows {
@@ -36,7 +37,9 @@ public:
         // not by the map's.
         mutable TREE_ROW_INFO record;
     };
-    using Storage = std::unordered_map<HTREEITEM, Node>;
+    // The nodes are cells of the map's own pool, not a heap block each.
+    using Storage = std::unordered_map<HTREEITEM, Node, std::hash<HTREEITEM>, std::equal_to<HTREEITEM>,
+                                       tree::CellAllocator<std::pair<const HTREEITEM, Node>>>;
     // A row's node out of the map, its record still alive: made before its row (Prepare), or
     // taken out with it (Erase). key() is the row's handle.
     using Held = Storage::node_type;

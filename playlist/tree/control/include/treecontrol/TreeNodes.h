@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace treecontrol {
@@ -20,25 +21,29 @@ constexpr uint8_t kCallbackImage = 0x02;
 constexpr uint8_t kCallbackSelectedImage = 0x04;
 constexpr uint8_t kCallbackChildren = 0x08;
 
+// 64 bytes: a hundred thousand rows hold one each. Image indices that do not fit in 16 bits
+// (kImageAside) are kept by CTreeNodes; read and write them through it.
+constexpr int16_t kImageAside = INT16_MIN;
+
 struct TreeNode {
     Index parent = kNone;
     Index first = kNone;
     Index last = kNone;
     Index next = kNone;
     Index prev = kNone;
-    uint32_t generation = 0;  // odd while the slot holds an item (24 bits)
+    uint32_t generation : 24 = 0;  // odd while the slot holds an item
+    uint32_t callbacks : 4 = 0;
+    uint32_t widthKnown : 1 = 0;
+    uint32_t textInline : 1 = 0;   // the text lives in small (up to three characters), not on the heap
+    uint32_t mark : 1 = 0;         // scratch for one operation's walk
     UINT state = 0;
-    int image = 0;
-    int selectedImage = 0;
+    int16_t image = 0;             // kImageAside: CTreeNodes::Image
+    int16_t selectedImage = 0;
     int children = 0;          // cChildren; 1 once a child comes, 0 when the last goes
     int visibleOrder = -1;    // row in visible order, -1 while a closed parent hides it
     int16_t level = -1;       // 0 for top-level items
     uint16_t textWidth = 0;   // pixels, valid when widthKnown
-    uint8_t callbacks = 0;
-    uint8_t widthKnown = 0;
     uint8_t integral = 1;
-    uint8_t textInline = 0;   // the text lives in small (up to three characters), not on the heap
-    uint8_t mark = 0;         // scratch for one operation's walk
     LPARAM lParam = 0;
     union {
         wchar_t* heap;        // owned; null for empty or callback text
@@ -48,6 +53,7 @@ struct TreeNode {
     // The item's own text; null when empty or supplied by the parent.
     const wchar_t* Text() const { return textInline ? text.small : text.heap; }
 };
+static_assert(sizeof(TreeNode) == 64, "a node a row: keep it small");
 
 class CTreeNodes {
 public:
@@ -74,6 +80,13 @@ public:
     size_t Count() const { return live_; }  // items, the root not counted
     size_t BytesHeld() const;               // slabs and texts
 
+    // The item's image and selected image (TVITEM's iImage and iSelectedImage).
+    int Image(Index i) const { return Wide((*this)[i].image, i, false); }
+    int SelectedImage(Index i) const { return Wide((*this)[i].selectedImage, i, true); }
+    // False when memory runs out for an index beyond 16 bits (the image stays as it was).
+    bool SetImage(Index i, int image) { return Narrow((*this)[i].image, i, false, image); }
+    bool SetSelectedImage(Index i, int image) { return Narrow((*this)[i].selectedImage, i, true, image); }
+
     // Stores a copy of the text (a short one inside the node); false when memory runs out.
     static bool SetText(TreeNode& node, const wchar_t* text, size_t length);
     // Stores an 8-bit text of the system's code page; short plain ASCII goes straight in.
@@ -85,7 +98,13 @@ private:
     static constexpr Index kSlabSize = Index(1) << kSlabBits;
     static constexpr Index kSlabMask = kSlabSize - 1;
 
+    int Wide(int16_t stored, Index i, bool selected) const;
+    bool Narrow(int16_t& stored, Index i, bool selected, int image);
+    void DropWide(Index i);
+
     std::vector<std::unique_ptr<TreeNode[]>> slabs_;
+    // Images beyond 16 bits, by slot * 2 + (selected image): few or none.
+    std::unordered_map<uint64_t, int> wideImages_;
     std::vector<Index> free_;
     Index capacity_ = 0;
     size_t live_ = 0;
