@@ -38,7 +38,7 @@ namespace {
 // Rows per trip to the user-interface thread (a few milliseconds of its time: on a loaded machine
 // each trip's thread switches cost more than a thousand rows). A batch is also sent early when a
 // unit's parent or insert-after unit is still waiting in it or in the batch in flight.
-constexpr size_t kLoadBatch = 2048;
+constexpr size_t kLoadBatch = 4096;
 
 // Whether the path's extension is "sab" (any case), asked of every unit of a load: the last four
 // bytes, compared as ASCII (a dot is never the second byte of a double-byte character, and the
