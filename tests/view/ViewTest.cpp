@@ -609,24 +609,25 @@ TEST_F(ViewTest, ALongLoadWithFoldersPutsEveryRowWhereTheHostHasIt) {
 
 TEST_F(ViewTest, NewLoadStopsTheRunningOneAfterItsCurrentUnit) {
     Open();
-    ProduceOnlineUnits(5000);
-    ASSERT_EQ(GetUnitFactory()->GetWaitUnits().size(), 5000u);
+    // Several batches: the load is stopped while it still has rows to send.
+    ProduceOnlineUnits(20000);
+    ASSERT_EQ(GetUnitFactory()->GetWaitUnits().size(), 20000u);
 
     // Ask again while the first load runs, right after its first batch.
     host_.view.StartLoad(0, 0);
     bool wasLoading = false;
-    StartLoadWhenPartlyShown(5000, &wasLoading);
+    StartLoadWhenPartlyShown(20000, &wasLoading);
     ASSERT_TRUE(wasLoading);
     WaitSettled();
     const int stoppedAt = host_.view.AbortedLoadRows();
     EXPECT_GT(stoppedAt, 0);
-    EXPECT_LT(stoppedAt, 5000) << "the first load stopped early";
+    EXPECT_LT(stoppedAt, 20000) << "the first load stopped early";
     // The second load shows the rest once; nothing is shown twice.
-    EXPECT_EQ(host_.view.Tree().RowCount(), 5000);
+    EXPECT_EQ(host_.view.Tree().RowCount(), 20000);
     std::set<FACTORY_UNIT_INFO*> seen;
     for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_TRUE(seen.insert(row.unit).second);
     EXPECT_TRUE(GetUnitFactory()->GetWaitUnits().empty());
-    EXPECT_EQ(host_.view.UnitCount(), 5000u);
+    EXPECT_EQ(host_.view.UnitCount(), 20000u);
 }
 
 TEST_F(ViewTest, ARebuildStoppedHalfwayIsFinishedByTheNextLoad) {
