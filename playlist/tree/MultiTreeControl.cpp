@@ -152,7 +152,7 @@ LRESULT CMultiTree::ControlMessage(UINT msg, WPARAM wp, LPARAM lp) {
         HTREEITEM answer = nullptr;
         switch (wp) {
         case TVGN_ROOT: answer = rows_.First(); break;
-        case TVGN_CHILD: answer = !item || item == TVI_ROOT ? rows_.First() : node ? node->first : nullptr; break;
+        case TVGN_CHILD: answer = !item || item == TVI_ROOT ? rows_.First() : node ? rows_.FirstChild(item) : nullptr; break;
         case TVGN_NEXT: answer = node ? node->next : nullptr; break;
         case TVGN_PREVIOUS: answer = node ? node->prev : nullptr; break;
         case TVGN_PARENT: answer = node ? node->parent : nullptr; break;
@@ -214,7 +214,7 @@ LRESULT CMultiTree::ControlMessage(UINT msg, WPARAM wp, LPARAM lp) {
             // Only a parent left without children can change its open state; asking the
             // control costs a search of its item list under Wine.
             const CTreeRows::Node* above = parent ? rows_.Find(parent) : nullptr;
-            if (above && !above->first) RefreshExpanded(parent);
+            if (above && !above->hasChildren) RefreshExpanded(parent);
         }
         SyncCaret();
         return result;
@@ -270,7 +270,7 @@ void CMultiTree::FollowInsert(HTREEITEM item, const TVINSERTSTRUCTW& insert) {
         prev = nullptr;
     } else if (after == TVI_LAST) {
         const CTreeRows::Node* parentNode = parent ? rows_.Find(parent) : nullptr;
-        prev = parent ? (parentNode ? parentNode->last : nullptr) : rows_.Last();
+        prev = parent ? (parentNode ? rows_.LastChild(parent) : nullptr) : rows_.Last();
     } else if (afterNode && afterNode->parent == parent) {
         prev = after;
     } else {
@@ -317,7 +317,7 @@ void CMultiTree::FollowSort(HTREEITEM parent, bool recurse) {
     rows_.Reorder(parent, children);
     if (!recurse) return;
     for (HTREEITEM c : children)
-        if (const CTreeRows::Node* node = rows_.Find(c); node && node->first) FollowSort(c, true);
+        if (const CTreeRows::Node* node = rows_.Find(c); node && node->hasChildren) FollowSort(c, true);
 }
 
 void CMultiTree::FollowSetItem(const TVITEMW& item) {
@@ -370,7 +370,7 @@ BOOL CMultiTree::ReorderChildren(HTREEITEM parent, const std::vector<HTREEITEM>&
         if (!hwnd() || (parent && !parentNode)) return;
         size_t count = 0;
         bool same = true;
-        for (HTREEITEM child = parent ? parentNode->first : rows_.First(); child; child = rows_.Find(child)->next) {
+        for (HTREEITEM child = rows_.FirstChild(parent); child; child = rows_.Find(child)->next) {
             same = same && count < order.size() && order[count] == child;
             ++count;
         }

@@ -220,7 +220,7 @@ std::vector<TREE_ROW_SNAPSHOT> CPlaylistTree::SnapshotRows() {
             row.item = item;
             row.id = node.id;
             row.depth = depth;
-            row.hasChildren = node.first != nullptr;
+            row.hasChildren = node.hasChildren;
             row.expanded = node.expanded;
             row.record = node.hasRecord ? &node.record : nullptr;
             if (row.record) row.unit = row.record->UnitHeld();

@@ -24,9 +24,10 @@ CTreeRows::Node* CTreeRows::Insert(HTREEITEM item, HTREEITEM parent, HTREEITEM p
     if (parent && !parentNode) return nullptr;
     Node* prevNode = prev ? Find(prev) : nullptr;
     if (prev && (!prevNode || prevNode->parent != parent)) return nullptr;
-    HTREEITEM& first = parentNode ? parentNode->first : first_;
-    HTREEITEM& last = parentNode ? parentNode->last : last_;
     std::unique_lock hold(lock_);
+    Children& children = ChildrenOf(parent);
+    HTREEITEM& first = children.first;
+    HTREEITEM& last = children.last;
     Node* added;
     if (prepared && *prepared) {
         prepared->key() = item;
@@ -47,19 +48,48 @@ CTreeRows::Node* CTreeRows::Insert(HTREEITEM item, HTREEITEM parent, HTREEITEM p
         next->prev = item;
     else
         last = item;
+    if (parentNode) parentNode->hasChildren = true;
     return &node;
 }
 
+const CTreeRows::Children* CTreeRows::FindChildren(HTREEITEM parent) const {
+    if (!parent) return &top_;
+    const Node* node = Find(parent);
+    if (!node || !node->hasChildren) return nullptr;
+    auto it = children_.find(parent);
+    return it == children_.end() ? nullptr : &it->second;
+}
+
+HTREEITEM CTreeRows::FirstChild(HTREEITEM parent) const {
+    const Children* children = FindChildren(parent);
+    return children ? children->first : nullptr;
+}
+
+HTREEITEM CTreeRows::LastChild(HTREEITEM parent) const {
+    const Children* children = FindChildren(parent);
+    return children ? children->last : nullptr;
+}
+
+void CTreeRows::ChildrenChanged(HTREEITEM parent) {
+    if (!parent) return;
+    auto it = children_.find(parent);
+    const bool any = it != children_.end() && it->second.first;
+    if (!any && it != children_.end()) children_.erase(it);
+    if (Node* node = Find(parent)) node->hasChildren = any;
+}
+
 void CTreeRows::Unlink(Node& node) {
+    Children& children = ChildrenOf(node.parent);
     if (node.prev)
         nodes_[node.prev].next = node.next;
     else
-        FirstOf(node.parent) = node.next;
+        children.first = node.next;
     if (node.next)
         nodes_[node.next].prev = node.prev;
     else
-        LastOf(node.parent) = node.prev;
+        children.last = node.prev;
     node.prev = node.next = nullptr;
+    ChildrenChanged(node.parent);
 }
 
 CTreeRows::Erased CTreeRows::Erase(HTREEITEM item) {
@@ -78,8 +108,12 @@ CTreeRows::Erased CTreeRows::Erase(HTREEITEM item) {
     for (HTREEITEM gone : items) {
         erased.push_back(nodes_.extract(gone));
         if (!params_.empty()) params_.erase(gone);
+        if (erased.back().mapped().hasChildren) children_.erase(gone);
     }
-    if (nodes_.empty()) first_ = last_ = nullptr;
+    if (nodes_.empty()) {
+        top_ = Children{};
+        children_.clear();
+    }
     return erased;  // the nodes are freed with `erased`, outside the lock
 }
 
@@ -94,6 +128,7 @@ void CTreeRows::Reserve(size_t more) {
 
 void CTreeRows::Reorder(HTREEITEM parent, const std::vector<HTREEITEM>& children) {
     std::unique_lock hold(lock_);
+    Children& kids = ChildrenOf(parent);
     HTREEITEM prev = nullptr;
     for (HTREEITEM child : children) {
         Node& node = nodes_[child];
@@ -102,11 +137,12 @@ void CTreeRows::Reorder(HTREEITEM parent, const std::vector<HTREEITEM>& children
         if (prev)
             nodes_[prev].next = child;
         else
-            FirstOf(parent) = child;
+            kids.first = child;
         prev = child;
     }
-    if (children.empty()) FirstOf(parent) = nullptr;
-    LastOf(parent) = prev;
+    if (children.empty()) kids.first = nullptr;
+    kids.last = prev;
+    ChildrenChanged(parent);
 }
 
 CTreeRows::Node* CTreeRows::Find(HTREEITEM item) {
@@ -154,7 +190,7 @@ UINT CTreeRows::IdOf(HTREEITEM item) const {
 HTREEITEM CTreeRows::NextVisible(HTREEITEM item) const {
     const Node* node = Find(item);
     if (!node) return nullptr;
-    if (node->expanded && node->first) return node->first;
+    if (node->expanded && node->hasChildren) return FirstChild(item);
     while (node) {
         if (node->next) return node->next;
         node = Find(node->parent);
@@ -167,7 +203,7 @@ HTREEITEM CTreeRows::PrevVisible(HTREEITEM item) const {
     if (!node) return nullptr;
     if (!node->prev) return node->parent;
     HTREEITEM up = node->prev;
-    for (const Node* n = Find(up); n && n->expanded && n->last; n = Find(up)) up = n->last;
+    for (const Node* n = Find(up); n && n->expanded && n->hasChildren; n = Find(up)) up = LastChild(up);
     return up;
 }
 
@@ -181,5 +217,6 @@ void CTreeRows::CollectSubtree(HTREEITEM item, std::vector<HTREEITEM>& items) co
     const Node* node = Find(item);
     if (!node) return;
     items.push_back(item);
-    for (HTREEITEM c = node->first; c; c = nodes_.at(c).next) CollectSubtree(c, items);
+    if (!node->hasChildren) return;
+    for (HTREEITEM c = FirstChild(item); c; c = nodes_.at(c).next) CollectSubtree(c, items);
 }

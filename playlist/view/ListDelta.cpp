@@ -1,8 +1,11 @@
 #include "ListDelta.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "base/FlatHash.h"
 
 namespace playlist_view {
 
@@ -55,27 +58,33 @@ ListDelta ListDelta::Between(const ListState& before, const ListState& after) {
     ListDelta delta;
     delta.size_[0] = before.size();
     delta.size_[1] = after.size();
-    std::unordered_map<UINT, UINT> indexBefore;
-    std::unordered_map<UINT, UINT> indexAfter;
+    // Flat tables: a load's step is taken over a hundred thousand units, and a node a unit left
+    // megabytes of freed small blocks behind in the heap. Keyed by ID + 1 (they keep no 0); the
+    // first place of an ID counts.
+    base::FlatHashMap<uint64_t, UINT> indexBefore;
+    base::FlatHashMap<uint64_t, UINT> indexAfter;
     indexBefore.reserve(before.size());
     indexAfter.reserve(after.size());
-    for (size_t i = 0; i < before.size(); ++i) indexBefore.emplace(before[i].id, static_cast<UINT>(i));
-    for (size_t i = 0; i < after.size(); ++i) indexAfter.emplace(after[i].id, static_cast<UINT>(i));
+    auto key = [](UINT id) { return static_cast<uint64_t>(id) + 1; };
     for (size_t i = 0; i < before.size(); ++i)
-        if (!indexAfter.count(before[i].id))
+        if (!indexBefore.contains(key(before[i].id))) indexBefore.assign(key(before[i].id), static_cast<UINT>(i));
+    for (size_t i = 0; i < after.size(); ++i)
+        if (!indexAfter.contains(key(after[i].id))) indexAfter.assign(key(after[i].id), static_cast<UINT>(i));
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!indexAfter.contains(key(before[i].id)))
             delta.only_[0].push_back({before[i].unit, static_cast<UINT>(i), before[i].parentId});
     // The units both sides have, in the order after the edit, with their places before it: the
     // longest run whose places still rise kept its order; the others moved.
     std::vector<UINT> common;      // index in after
     std::vector<UINT> wasAt;       // index in before
     for (size_t i = 0; i < after.size(); ++i) {
-        auto found = indexBefore.find(after[i].id);
-        if (found == indexBefore.end()) {
+        const UINT* found = indexBefore.find(key(after[i].id));
+        if (!found) {
             delta.only_[1].push_back({after[i].unit, static_cast<UINT>(i), after[i].parentId});
             continue;
         }
         common.push_back(static_cast<UINT>(i));
-        wasAt.push_back(found->second);
+        wasAt.push_back(*found);
     }
     std::vector<bool> stayed(common.size(), false);
     for (size_t k : LongestIncreasing(wasAt)) stayed[k] = true;

@@ -438,6 +438,52 @@ TEST_F(FolderTreeTest, TheTreeWalksTheRowsTheControlShowsHoweverTheyOpenAndClose
     same("a child again");
 }
 
+TEST_F(FolderTreeTest, TheRowMapKeepsTheControlsShapeAsChildrenComeGoAndMove) {
+    // Every row's parent, first child, siblings and visible neighbours, as the tree answers them
+    // (from its row map) and as the control does.
+    auto shape = [&](bool platform) {
+        auto ask = [&](UINT code, HTREEITEM item) {
+            return reinterpret_cast<HTREEITEM>(platform ? Platform(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item))
+                                                        : tree().Send(TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+        };
+        std::vector<Items> rows;
+        std::vector<HTREEITEM> stack{ask(TVGN_ROOT, nullptr)};
+        while (!stack.empty()) {
+            HTREEITEM item = stack.back();
+            stack.pop_back();
+            if (!item) continue;
+            rows.push_back({item, ask(TVGN_PARENT, item), ask(TVGN_CHILD, item), ask(TVGN_PREVIOUS, item),
+                            ask(TVGN_NEXTVISIBLE, item), ask(TVGN_PREVIOUSVISIBLE, item)});
+            stack.push_back(ask(TVGN_NEXT, item));
+            stack.push_back(ask(TVGN_CHILD, item));
+        }
+        return rows;
+    };
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(shape(false), shape(true));
+    };
+    HTREEITEM sub = Add("sub", folder);
+    const Items deep = {Add("d0", sub), Add("d1", sub)};
+    tree().Send(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(sub));
+    same("inserted");
+    tree().DeleteRow(children[2]);
+    same("the last child deleted");
+    tree().DeleteRow(children[0]);
+    same("the first child deleted");
+    ASSERT_TRUE(tree().ReorderChildren(folder, {sub, children[1]}));
+    same("reordered");
+    for (HTREEITEM d : deep) tree().DeleteRow(d);
+    same("a folder's children all deleted");
+    Add("again", sub);
+    same("a child again");
+    ASSERT_TRUE(tree().ReorderChildren(nullptr, {b, folder, a}));
+    same("the top level reordered");
+    tree().DeleteRow(folder);
+    same("a folder deleted with what it holds");
+    EXPECT_EQ(shape(false).size(), 2u);
+}
+
 TEST_F(TreeTest, KeysMoveTheCaretAndExtendTheSelection) {
     Items rows = AddRows(5);
     Click(rows[1]);

@@ -25,14 +25,15 @@ class CTreeRows {
 public:
     struct Node {
         HTREEITEM parent = nullptr;  // null at top level
-        HTREEITEM first = nullptr;   // children
-        HTREEITEM last = nullptr;
         HTREEITEM prev = nullptr;    // siblings
         HTREEITEM next = nullptr;
         UINT id = 0;                 // never given to another row of this tree
         bool selected = false;       // the row's TVIS_SELECTED; the control keeps only the caret
         bool expanded = false;       // the control's TVIS_EXPANDED, followed here
         bool hasRecord = false;      // false for a row the playlist tree did not insert
+        // Its first and last child are kept apart (FirstChild, LastChild): most rows have none,
+        // and a hundred thousand rows carried two empty links each.
+        bool hasChildren = false;
         // Lives in the map's node (no allocation of its own); its fields are guarded by its lock,
         // not by the map's.
         mutable TREE_ROW_INFO record;
@@ -74,8 +75,11 @@ public:
     LPARAM Param(HTREEITEM item) const;
     void SetParam(HTREEITEM item, LPARAM value);
     size_t Size() const { return nodes_.size(); }
-    HTREEITEM First() const { return first_; }
-    HTREEITEM Last() const { return last_; }  // the last top-level row
+    HTREEITEM First() const { return top_.first; }
+    HTREEITEM Last() const { return top_.last; }  // the last top-level row
+    // The first and last child of a row (null: of the top level); null when it has none.
+    HTREEITEM FirstChild(HTREEITEM parent) const;
+    HTREEITEM LastChild(HTREEITEM parent) const;
     // The control's next and previous visible items (children of collapsed rows are skipped).
     HTREEITEM NextVisible(HTREEITEM item) const;
     HTREEITEM PrevVisible(HTREEITEM item) const;
@@ -91,8 +95,16 @@ public:
     auto WithRecord(HTREEITEM item, Fn&& fn) const;
 
 private:
-    HTREEITEM& FirstOf(HTREEITEM parent) { return parent ? nodes_[parent].first : first_; }
-    HTREEITEM& LastOf(HTREEITEM parent) { return parent ? nodes_[parent].last : last_; }
+    struct Children {
+        HTREEITEM first = nullptr;
+        HTREEITEM last = nullptr;
+    };
+    // A parent's children, made when it has none yet (null: the top level).
+    Children& ChildrenOf(HTREEITEM parent) { return parent ? children_[parent] : top_; }
+    // Null for a row without children.
+    const Children* FindChildren(HTREEITEM parent) const;
+    // After its children changed: drops the entry of a parent left without any.
+    void ChildrenChanged(HTREEITEM parent);
     void Unlink(Node& node);
 
     mutable base::SrwLock lock_;
@@ -100,21 +112,21 @@ private:
     // Item data other than the row's record (rows the tree did not insert, or data set since):
     // few, so kept apart from the nodes.
     std::unordered_map<HTREEITEM, LPARAM> params_;
-    HTREEITEM first_ = nullptr;
-    HTREEITEM last_ = nullptr;
+    Children top_;
+    std::unordered_map<HTREEITEM, Children> children_;  // rows that have children
     UINT nextId_ = 1;
 };
 
 template <typename Fn>
 void CTreeRows::ForEachPreOrder(Fn&& fn) const {
     // One look-up a row: the climb back up starts from the node just visited.
-    HTREEITEM item = first_;
+    HTREEITEM item = top_.first;
     const Node* node = item ? &nodes_.at(item) : nullptr;
     int depth = 0;
     while (node) {
         fn(item, *node, depth);
-        if (node->first) {
-            item = node->first;
+        if (node->hasChildren) {
+            item = children_.at(item).first;
             node = &nodes_.at(item);
             ++depth;
             continue;
