@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "LineText.h"
 #include "base/Text.h"
@@ -164,8 +165,10 @@ int CMvlFile::OpenForRead(std::wstring_view path) {
         if (matched && Size() > kMaxFileBytes) matched = false;  // no playlist is that large
         if (matched) {
             buffer_.Reserve(static_cast<size_t>(Size()));
-            char chunk[CReadBuffer::kStep];
-            while (size_t got = Read(chunk, sizeof chunk)) buffer_.Append(chunk, got);
+            // Large reads: a list of a hundred thousand entries took ten thousand calls of 1 KB.
+            constexpr size_t kChunk = 256 * 1024;
+            std::unique_ptr<char[]> chunk(new char[kChunk]);
+            while (size_t got = Read(chunk.get(), kChunk)) buffer_.Append(chunk.get(), got);
         }
         Close();
         return matched ? 1 : 0;
@@ -181,33 +184,70 @@ double CMvlFile::GetVersionValue() const { return std::strtod(version_.c_str(), 
 int CMvlFile::ReadEntry(MVL_ENTRY_INFO& entry) {
     try {
         entry = MVL_ENTRY_INFO{};
-        std::string_view bytes = buffer_.View();
-        size_t lineEnd = bytes.find(kLineEnd);
-        if (lineEnd == std::string_view::npos) return 0;
-
-        size_t recordStart = 0;
-        std::string_view line = bytes.substr(0, lineEnd);
-        if (!line.empty() && line.front() == '\n') line.remove_prefix(1);  // a version 1.0 header's LF
-        if (line.starts_with(kInfoTag)) {
-            line.remove_prefix(std::strlen(kInfoTag));
-            size_t comma = line.find(',');
-            entry.duration = line.substr(0, comma);
-            if (comma != std::string_view::npos) entry.title = line.substr(comma + 1);
-            recordStart = lineEnd + kLineEnd.size();
-        }
-        size_t consumed = 0;
-        bool complete = ParseRecord(bytes.substr(recordStart), entry, consumed);
-        buffer_.Drop(recordStart + consumed);
-        return complete ? 1 : 0;
+        MVL_ENTRY_VIEW view;
+        if (!ReadEntryView(view)) return 0;
+        DecodeEntry(view, entry);
+        return 1;
     } catch (...) {
         buffer_.Empty();
         return 0;
     }
 }
 
+void CMvlFile::DecodeEntry(const MVL_ENTRY_VIEW& view, MVL_ENTRY_INFO& entry) {
+    entry.unitId = view.unitId;
+    entry.parentId = view.parentId;
+    entry.expanded = view.expanded;
+    entry.kindSum = view.kindSum;
+    entry.formMarker = view.formMarker;
+    entry.duration.assign(view.duration);
+    entry.title.assign(view.title);
+    entry.widePath.clear();
+    if (view.formMarker == 1) {
+        entry.widePath = WideFromBytes(view.raw);
+        entry.text = base::ToAnsi(entry.widePath);
+    } else {
+        entry.text.assign(view.raw);
+        if (view.formMarker == 3 || view.formMarker == 4) Scramble(entry.text);
+    }
+}
+
+int CMvlFile::ReadEntryView(MVL_ENTRY_VIEW& entry) {
+    entry = MVL_ENTRY_VIEW{};
+    try {
+        return ParseNext(entry);
+    } catch (...) {
+        // The rest is dropped, but the bytes stay where they are: views given before still hold.
+        entry = MVL_ENTRY_VIEW{};
+        buffer_.Drop(buffer_.Length());
+        return 0;
+    }
+}
+
+int CMvlFile::ParseNext(MVL_ENTRY_VIEW& entry) {
+    std::string_view bytes = buffer_.View();
+    size_t lineEnd = bytes.find(kLineEnd);
+    if (lineEnd == std::string_view::npos) return 0;
+
+    size_t recordStart = 0;
+    std::string_view line = bytes.substr(0, lineEnd);
+    if (!line.empty() && line.front() == '\n') line.remove_prefix(1);  // a version 1.0 header's LF
+    if (line.starts_with(kInfoTag)) {
+        line.remove_prefix(std::strlen(kInfoTag));
+        size_t comma = line.find(',');
+        entry.duration = line.substr(0, comma);
+        if (comma != std::string_view::npos) entry.title = line.substr(comma + 1);
+        recordStart = lineEnd + kLineEnd.size();
+    }
+    size_t consumed = 0;
+    bool complete = ParseRecord(bytes.substr(recordStart), entry, consumed);
+    buffer_.Drop(recordStart + consumed);
+    return complete ? 1 : 0;
+}
+
 // Parses the record line at the start of `bytes` into `entry`; `consumed` is its length with
 // its CR LF. False when no complete record line is left.
-bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t& consumed) {
+bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_VIEW& entry, size_t& consumed) {
     size_t lineEnd = bytes.find(kLineEnd);
     if (lineEnd == std::string_view::npos) return false;
 
@@ -240,7 +280,8 @@ bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t
         for (size_t digits = 1; digits <= 9 && textStart + digits <= bytes.size(); ++digits) {
             if (!IsDigit(bytes[textStart + digits - 1])) break;
             if (digits < 3) continue;
-            size_t length = std::strtoul(std::string(bytes.substr(textStart, digits)).c_str(), nullptr, 10);
+            size_t length = 0;  // at most nine digits: no overflow
+            for (size_t k = 0; k < digits; ++k) length = length * 10 + static_cast<size_t>(bytes[textStart + k] - '0');
             size_t end = textStart + digits + length;
             if (end + kLineEnd.size() <= bytes.size() && bytes.substr(end, kLineEnd.size()) == kLineEnd) {
                 textFrom = textStart + digits;
@@ -257,13 +298,6 @@ bool CMvlFile::ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t
     entry.expanded = numbers[2];
     entry.kindSum = numbers[3];
     entry.formMarker = marker;
-    std::string_view text = bytes.substr(textFrom, textEnd - textFrom);
-    if (marker == 1) {
-        entry.widePath = WideFromBytes(text);
-        entry.text = base::ToAnsi(entry.widePath);
-    } else {
-        entry.text = text;
-        if (marker == 3 || marker == 4) Scramble(entry.text);
-    }
+    entry.raw = bytes.substr(textFrom, textEnd - textFrom);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PlaylistView.h"
+#include "RowCourier.h"
 #include "ViewRegistry.h"
 #include "base/FlatHash.h"
 #include "base/Text.h"
@@ -34,9 +35,10 @@ struct CPlaylistView::LoadBlock {
 
 namespace {
 
-// Rows per trip to the user-interface thread. A batch is also sent early when a unit's parent
-// or insert-after unit is still waiting in it.
-constexpr size_t kLoadBatch = 1024;
+// Rows per trip to the user-interface thread (a few milliseconds of its time: on a loaded machine
+// each trip's thread switches cost more than a thousand rows). A batch is also sent early when a
+// unit's parent or insert-after unit is still waiting in it or in the batch in flight.
+constexpr size_t kLoadBatch = 4096;
 
 // Whether the path's extension is "sab" (any case), asked of every unit of a load: the last four
 // bytes, compared as ASCII (a dot is never the second byte of a double-byte character, and the
@@ -162,37 +164,58 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
     const int viewMode = viewMode_.load();
     const bool fileView = viewMode == 1;
 
-    // The rows of the batch: its first `filled`; the rest are kept from the batch before, so that
-    // their texts' room serves again (no allocation a row).
-    std::vector<TREE_ROW_INSERT> batch;
+    // Two batches take turns: the worker fills one while the courier's thread has the tree insert
+    // the other. The rows of the batch being filled: its first `filled`; the rest are kept from
+    // its turn before, so that their texts' room serves again (no allocation a row).
+    std::vector<TREE_ROW_INSERT> batches[2];
+    std::vector<FACTORY_UNIT_INFO*> batchUnits[2];
+    base::FlatHashSet<UINT> pendingIds[2];  // cleared at every turn: no allocation a row
+    for (int i = 0; i < 2; ++i) {
+        batches[i].reserve(kLoadBatch);
+        batchUnits[i].reserve(kLoadBatch);
+        pendingIds[i].reserve(kLoadBatch);
+    }
+    int current = 0;  // the batch being filled; the other may be in flight
     size_t filled = 0;
-    std::vector<FACTORY_UNIT_INFO*> batchUnits;
-    base::FlatHashSet<UINT> pendingIds;  // cleared at every batch: no allocation a row
-    batch.reserve(kLoadBatch);
-    batchUnits.reserve(kLoadBatch);
-    pendingIds.reserve(kLoadBatch);
+    // Last, so that it goes first: the batch in flight is in before the batches go.
+    playlist_view::CRowCourier courier(tree);
 
-    // Sends the waiting rows and completes them: record unit, host handle, node kind, texts.
-    auto flush = [&]() -> bool {
-        if (filled == 0) return true;
-        if (batch.size() > filled) batch.resize(filled);
-        const std::vector<HTREEITEM> items = tree.InsertRows(batch);
-        bool ok = items.size() == batch.size();
+    // Waits for the batch in flight and completes its rows: host handle (the record got its
+    // unit, texts and node kind with the insertion, RowInsertFor).
+    auto collect = [&]() -> bool {
+        if (!courier.InFlight()) return true;
+        const int flight = current ^ 1;
+        const std::vector<HTREEITEM> items = courier.Collect();
+        const std::vector<FACTORY_UNIT_INFO*>& units = batchUnits[flight];
+        bool ok = items.size() == batches[flight].size();
         // The host's handles in one call; a unit whose row did not come keeps none.
-        if (!items.empty()) factory->SetUnitHandles(batchUnits, items);
-        for (size_t i = 0; i < batchUnits.size(); ++i) {
+        if (!items.empty()) factory->SetUnitHandles(units, items);
+        for (size_t i = 0; i < units.size(); ++i) {
             HTREEITEM item = i < items.size() ? items[i] : nullptr;
-            // The record got its unit, texts and node kind with the insertion (RowInsertFor).
             if (!item || !tree.RowExists(item)) ok = false;
         }
-        filled = 0;
-        batchUnits.clear();
-        pendingIds.clear();
+        batchUnits[flight].clear();
+        pendingIds[flight].clear();
         // New rows are not selected: Ctrl+A no longer holds for the whole list.
         selectAll_.store(0);
         if (fileView) RaiseSkinEvent("OnRecalcSliderRange", 0, 0);
         return ok;
     };
+    // Hands the batch being filled on (once the one before is in) and turns to the other.
+    auto send = [&]() -> bool {
+        if (filled == 0) return true;
+        if (!collect()) return false;
+        std::vector<TREE_ROW_INSERT>& batch = batches[current];
+        if (batch.size() > filled) batch.resize(filled);
+        courier.Hand(&batch);
+        current ^= 1;
+        filled = 0;
+        return true;
+    };
+    // Every waiting row in.
+    auto flush = [&]() -> bool { return send() && collect(); };
+    // Whether the unit with that ID still waits for its row.
+    auto pending = [&](UINT id) { return pendingIds[0].count(id) || pendingIds[1].count(id); };
     // Units the generator produced meanwhile keep waiting for their own load.
     auto failed = [&] {
         factory->ClearWaitUnits(walked);
@@ -239,7 +262,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
 
             HTREEITEM parent = TVI_ROOT;
             if (!fileView && unit->parentId) {
-                if (pendingIds.count(unit->parentId) && !flush()) throw 0;
+                if (pending(unit->parentId) && !flush()) throw 0;
                 if (UnitRef folder = factory->FindUnitRef(unit->parentId))
                     if (HTREEITEM row = RowOf(tree, folder)) parent = row;
             }
@@ -247,7 +270,7 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
             if (unit->insertAfter == kInsertFirst) {
                 after = TVI_FIRST;
             } else if (unit->insertAfter != kInsertLast && unit->insertAfter != 0) {
-                if (pendingIds.count(unit->insertAfter) && !flush()) throw 0;
+                if (pending(unit->insertAfter) && !flush()) throw 0;
                 if (UnitRef previous = factory->FindUnitRef(unit->insertAfter))
                     if (HTREEITEM row = RowOf(tree, previous)) after = row;
             }
@@ -257,18 +280,24 @@ void CPlaylistView::RunLoad(int source, int resume, bool base, const std::functi
                 break;
             }
             folderRows |= unit->nodeKind == kNodeFolder;
+            std::vector<TREE_ROW_INSERT>& batch = batches[current];
             if (filled < batch.size())
                 playlist_view::FillRowInsert(batch[filled], unit, parent, after);
             else
                 batch.push_back(playlist_view::RowInsertFor(unit, parent, after));
             ++filled;
-            batchUnits.push_back(unit);
-            pendingIds.insert(unit->unitId);
-            if (filled >= kLoadBatch && !flush()) throw 0;
+            batchUnits[current].push_back(unit);
+            pendingIds[current].insert(unit->unitId);
+            if (filled >= kLoadBatch && !send()) throw 0;
         }
         // Units taken before a stop keep the rows they were given.
         if (!flush()) throw 0;
     } catch (...) {
+        // A batch in flight gets its handles all the same: its rows stay.
+        try {
+            collect();
+        } catch (...) {
+        }
         failed();
         return;
     }

@@ -193,6 +193,29 @@ TEST_F(MvlFileTest, EveryEntryFormRoundTripsWithKoreanPathsAndTitles) {
             EXPECT_EQ(e.text, c.path);
         }
     }
+
+    // The same entries as views kept to the end of the reading (the host's loader keeps them for
+    // a second pass), each decoded afterwards into what ReadEntry gave.
+    CMvlFile file;
+    ASSERT_EQ(file.OpenForRead(path), 1);
+    std::vector<MVL_ENTRY_VIEW> views;
+    for (MVL_ENTRY_VIEW view; file.ReadEntryView(view);) views.push_back(view);
+    ASSERT_EQ(views.size(), entries.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        MVL_ENTRY_INFO decoded;
+        CMvlFile::DecodeEntry(views[i], decoded);
+        const MVL_ENTRY_INFO& e = entries[i];
+        EXPECT_EQ(decoded.unitId, e.unitId);
+        EXPECT_EQ(decoded.parentId, e.parentId);
+        EXPECT_EQ(decoded.expanded, e.expanded);
+        EXPECT_EQ(decoded.kindSum, e.kindSum);
+        EXPECT_EQ(decoded.formMarker, e.formMarker);
+        EXPECT_EQ(decoded.duration, e.duration);
+        EXPECT_EQ(decoded.title, e.title);
+        EXPECT_EQ(decoded.text, e.text);
+        EXPECT_EQ(decoded.widePath, e.widePath);
+    }
 }
 
 TEST_F(MvlFileTest, WidePathsWhoseCodeUnitsHoldCrOrBarAreRecovered) {

@@ -92,6 +92,55 @@ TEST_F(PlaylistLoad, MvlKeepsStructureWithFreshIds) {
     EXPECT_EQ(orphan->insertAfter, kInsertLast);
 }
 
+// A file entry's kind, title and duration: whether its path is ASCII (taken as it is) or in the
+// code page (converted), with or without the title and duration of its info line.
+TEST_F(PlaylistLoad, MvlFileEntriesGetTheirKindTitleAndDuration) {
+    const struct Case {
+        std::wstring name;
+        int duration;  // written as the info line; 0 with no title: no info line
+        std::string title;
+        std::string wantTitle;
+        UINT wantDuration;
+        int wantImage;
+        int wantSource;
+    } cases[] = {
+        {L"a.mp3", 215, "Song", "Song", 215, kImageMp3, kSourceLocal},
+        {L"b.MP3", 0, "", "b", 0, kImageMp3, kSourceLocal},
+        {L"c.xyz", 0, "Named", "Named", 0, 8, kSourceLocal},  // a name kept until tags are read
+        {L"d.ogg", -5, "Ignored", "d", 0, kImageOgg, kSourceLocal},
+        {L"pack.zip", 0, "", "pack.zip", 0, kImageArchive, kSourceArchive},
+        {L"\ub178\ub798.wma", 61, "", "", 61, kImageWma, kSourceLocal},
+        {L"\ub178\ub798 \ud558\ub098.flac", 0, "", Ansi(L"\ub178\ub798 \ud558\ub098"), 0, 8, kSourceLocal},
+        {L"e.wav", 30, Ansi(L"\uc81c\ubaa9"), Ansi(L"\uc81c\ubaa9"), 30, kImageWav, kSourceLocal},
+    };
+    const std::wstring file = tree.Path(L"kinds.mvl");
+    {
+        CMvlFile mvl;
+        ASSERT_TRUE(mvl.WriteHeader(Ansi(file)));
+        int id = 10;
+        for (const Case& c : cases)
+            mvl.WriteFileEntry(c.duration, c.title, Ansi(tree.Path(c.name)), id++, 0, 0, 1, 0, !c.title.empty());
+        ASSERT_TRUE(mvl.Close());
+    }
+    size_t before = probe.Count(0x8515);
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(Ansi(file).c_str(), FALSE, TRUE));
+    ASSERT_TRUE(WaitNext(before));
+    std::vector<FACTORY_UNIT_INFO*> units = AllUnits();
+    ASSERT_EQ(units.size(), std::size(cases));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(Ansi(c.name));
+        EXPECT_EQ(units[i]->nodeKind, kNodeFile);
+        EXPECT_EQ(units[i]->path, Ansi(tree.Path(c.name)));
+        EXPECT_FALSE(units[i]->hasWidePath);
+        // No title of its own: the file name without the extension (an archive keeps it).
+        EXPECT_EQ(units[i]->title, c.wantTitle.empty() ? Ansi(L"\ub178\ub798") : c.wantTitle);
+        EXPECT_EQ(units[i]->duration, c.wantDuration);
+        EXPECT_EQ(units[i]->imageKind, c.wantImage);
+        EXPECT_EQ(units[i]->sourceKind, c.wantSource);
+    }
+}
+
 TEST_F(PlaylistLoad, M3uAndPlsResolveRelativeEntries) {
     std::wstring m3u = tree.Path(L"lists\\a.m3u");
     tree.Folder(L"lists");

@@ -440,9 +440,9 @@ TEST_F(IntegrityTest, RebuildNeverHandsTheTreeADeletedRowsHandle) {
     WaitSettled();
     EXPECT_EQ(Outline(), order);
 
-    // A rebuild stopped after its first batch: the units it did not reach have no row.
+    // A rebuild stopped after its first batch (of several): the units it did not reach have no row.
     std::string m3u = "#EXTM3U\r\n";
-    for (int i = 0; i < 1500; ++i) m3u += base::Format("C:\\rebuild\\t%04d.mp3\r\n", i);
+    for (int i = 0; i < 10000; ++i) m3u += base::Format("C:\\rebuild\\t%04d.mp3\r\n", i);
     const std::string list = File("long.m3u");
     FILE* file = std::fopen(list.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -463,14 +463,14 @@ TEST_F(IntegrityTest, RebuildNeverHandsTheTreeADeletedRowsHandle) {
     const bool stopped = commands_test::PumpUntil([&] { return !playlist_view::Shared().loading.load() && g_stopAfterRows == 0; });
     ::UnhookWindowsHookEx(hook);
     ASSERT_TRUE(stopped);
-    ASSERT_LT(Tree().RowCount(), 1505) << "the rebuild was not stopped";
+    ASSERT_LT(Tree().RowCount(), 10005) << "the rebuild was not stopped";
     View().OnActiveUnitChanged();
     View().SelectCurrent();
     TestClearMsgBoxes();
     // The next load finishes the rebuild.
     View().StartLoad(0, 0);
     WaitSettled();
-    EXPECT_EQ(Tree().RowCount(), 1505);
+    EXPECT_EQ(Tree().RowCount(), 10005);
     ExpectConsistent();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -41,6 +42,13 @@ LRESULT CALLBACK AfterTreeCall(int code, WPARAM wp, LPARAM lp) {
         }
     }
     return ::CallNextHookEx(watch ? watch->hook : nullptr, code, wp, lp);
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 class ViewTest : public ::testing::Test {
@@ -548,26 +556,78 @@ TEST_F(ViewTest, InsertAfterPlacesRowsAndAMissingAnchorAppends) {
     }
 }
 
+// A long load sends its rows in batches while it fills the next: a unit whose folder is in the
+// batch still on its way (a folder as the last row of a batch), or in the one being filled, waits
+// for it. Every row ends under its folder, in the host's order.
+TEST_F(ViewTest, ALongLoadWithFoldersPutsEveryRowWhereTheHostHasIt) {
+    Open("<Int name=\"UnitBoxHeight\" value=\"18\"/>\n", 0);
+    OpenPaths(MakeTracks(folder_, 2));
+    // Pre-order: top-level files, then folders whose first unit lands on a batch's first rows.
+    std::string text = "<MAVRIN_PL> <VERSION=1.2>\r\n";
+    int id = 1;
+    auto add = [&](int parent, bool folder, int n) {
+        if (!folder) text += base::Format("<MAVRIN_INF>%d,Track %d\r\n", 60 + n % 100, n);
+        text += base::Format("%d|%d|1|%d|C:\\nowhere\\%s%05d%s\r\n", id, parent, folder ? 2 : 1,
+                             folder ? "dir" : "f", n, folder ? "" : ".mp3");
+        return id++;
+    };
+    int n = 0;
+    for (int i = 0; i < 2047; ++i) add(0, false, n++);
+    const int outer = add(0, true, n++);  // the last row of the first batch
+    for (int i = 0; i < 700; ++i) add(outer, false, n++);
+    const int inner = add(outer, true, n++);
+    for (int i = 0; i < 1500; ++i) add(inner, false, n++);
+    for (int i = 0; i < 300; ++i) add(outer, false, n++);
+    for (int i = 0; i < 1200; ++i) add(0, false, n++);
+    const int last = add(0, true, n++);
+    for (int i = 0; i < 40; ++i) add(last, false, n++);
+    const std::string list = File("long.mvl");
+    ASSERT_TRUE(WriteBytes(list, text));
+
+    const int before = host_.loadsReceived;
+    ASSERT_TRUE(GetUnitFactoryMgr()->LoadPlaylistFile(list.c_str(), FALSE, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return host_.loadsReceived > before && Settled(); }, 120000));
+
+    const std::vector<FACTORY_UNIT_INFO*> units = GetUnitFactory()->GetAllUnits();
+    ASSERT_EQ(units.size(), static_cast<size_t>(2 + n));
+    const std::vector<TREE_ROW_SNAPSHOT> rows = Rows();
+    ASSERT_EQ(rows.size(), units.size());
+    CPlaylistTree& tree = host_.view.Tree();
+    size_t misplaced = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const HTREEITEM parentRow = tree.GetParentItem(rows[i].item);
+        const FACTORY_UNIT_INFO* parent = parentRow ? tree.RowUnit(parentRow) : nullptr;
+        const bool placed = rows[i].unit == units[i] && units[i]->hItem.load() == rows[i].item &&
+                            (parent ? parent->unitId : 0u) == units[i]->parentId.load();
+        if (!placed && misplaced++ < 5) ADD_FAILURE() << "row " << i << " is not the host's unit " << i;
+    }
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(rows[2].unit->path, "C:\\nowhere\\f00000.mp3");
+    EXPECT_EQ(rows.back().unit->path, units.back()->path);
+    EXPECT_TRUE(GetUnitFactory()->GetWaitUnits().empty());
+}
+
 TEST_F(ViewTest, NewLoadStopsTheRunningOneAfterItsCurrentUnit) {
     Open();
-    ProduceOnlineUnits(5000);
-    ASSERT_EQ(GetUnitFactory()->GetWaitUnits().size(), 5000u);
+    // Several batches: the load is stopped while it still has rows to send.
+    ProduceOnlineUnits(20000);
+    ASSERT_EQ(GetUnitFactory()->GetWaitUnits().size(), 20000u);
 
     // Ask again while the first load runs, right after its first batch.
     host_.view.StartLoad(0, 0);
     bool wasLoading = false;
-    StartLoadWhenPartlyShown(5000, &wasLoading);
+    StartLoadWhenPartlyShown(20000, &wasLoading);
     ASSERT_TRUE(wasLoading);
     WaitSettled();
     const int stoppedAt = host_.view.AbortedLoadRows();
     EXPECT_GT(stoppedAt, 0);
-    EXPECT_LT(stoppedAt, 5000) << "the first load stopped early";
+    EXPECT_LT(stoppedAt, 20000) << "the first load stopped early";
     // The second load shows the rest once; nothing is shown twice.
-    EXPECT_EQ(host_.view.Tree().RowCount(), 5000);
+    EXPECT_EQ(host_.view.Tree().RowCount(), 20000);
     std::set<FACTORY_UNIT_INFO*> seen;
     for (const TREE_ROW_SNAPSHOT& row : Rows()) EXPECT_TRUE(seen.insert(row.unit).second);
     EXPECT_TRUE(GetUnitFactory()->GetWaitUnits().empty());
-    EXPECT_EQ(host_.view.UnitCount(), 5000u);
+    EXPECT_EQ(host_.view.UnitCount(), 20000u);
 }
 
 TEST_F(ViewTest, ARebuildStoppedHalfwayIsFinishedByTheNextLoad) {

@@ -20,6 +20,20 @@ struct MVL_ENTRY_INFO {
     std::wstring widePath;  // form marker 1: the path exactly as stored
 };
 
+// One entry as the parser finds it, without a copy: views into the bytes read, good until the
+// file is opened again or goes. The text is as stored; DecodeEntry makes the entry ReadEntry
+// gives.
+struct MVL_ENTRY_VIEW {
+    int unitId = 0;
+    int parentId = 0;
+    int expanded = 1;
+    int kindSum = 0;
+    int formMarker = 0;
+    std::string_view duration;
+    std::string_view title;
+    std::string_view raw;  // form marker 1: the UTF-16 bytes; 3 and 4: scrambled; else the path
+};
+
 class CMvlFile : public CPlainFile {
 public:
     static constexpr char kTag[] = "<MAVRIN_PL>";
@@ -55,6 +69,9 @@ public:
     int OpenForRead(std::string_view path);
     int OpenForRead(std::wstring_view path);
     int ReadEntry(MVL_ENTRY_INFO& entry);
+    // ReadEntry without copying the texts (a long list's reader keeps no string an entry).
+    int ReadEntryView(MVL_ENTRY_VIEW& entry);
+    static void DecodeEntry(const MVL_ENTRY_VIEW& view, MVL_ENTRY_INFO& entry);
     const std::string& GetVersion() const { return version_; }
     double GetVersionValue() const;
 
@@ -62,7 +79,8 @@ public:
 
 private:
     void WriteInfoLine(int duration, std::string_view title, bool keepTitle);
-    bool ParseRecord(std::string_view bytes, MVL_ENTRY_INFO& entry, size_t& consumed);
+    int ParseNext(MVL_ENTRY_VIEW& entry);
+    static bool ParseRecord(std::string_view bytes, MVL_ENTRY_VIEW& entry, size_t& consumed);
 
     CReadBuffer buffer_;
     std::string version_;

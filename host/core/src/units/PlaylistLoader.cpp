@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -113,22 +114,52 @@ int FolderImage(bool favourite, bool album, bool expanded) {
     return expanded ? kImageFolderOpen : kImageFolderClosed;
 }
 
+// An entry kept for the second pass: the parser's views, and for the rare entries whose text
+// is stored encoded (a UTF-16 path, scrambled online info) the text decoded once.
+struct MvlListed {
+    MVL_ENTRY_VIEW view;
+    int decoded = -1;  // index into the decoded entries, -1 when the view's text is the text
+};
+
+// The duration as the C library's atoi reads it (the view is not terminated).
+int DurationOf(std::string_view text) {
+    char digits[32];
+    if (text.size() < sizeof digits) {
+        std::memcpy(digits, text.data(), text.size());
+        digits[text.size()] = '\0';
+        return std::atoi(digits);
+    }
+    return std::atoi(std::string(text).c_str());
+}
+
 }  // namespace
 
 bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch& out) {
     CMvlFile file;
     if (!file.OpenForRead(path)) return false;
-    std::vector<MVL_ENTRY_INFO> entries;
+    // The first pass keeps views into the file's bytes (which stay put while `file` lives) and
+    // learns which IDs are parents.
+    std::vector<MvlListed> entries;
+    std::vector<MVL_ENTRY_INFO> decoded;
     std::unordered_set<int> parents;
-    for (MVL_ENTRY_INFO entry; file.ReadEntry(entry);) {
-        const bool online = entry.formMarker == kSourceOnlineMusic || entry.formMarker == kSourceOnlineVideo;
+    for (MVL_ENTRY_VIEW view; file.ReadEntryView(view);) {
+        const bool online = view.formMarker == kSourceOnlineMusic || view.formMarker == kSourceOnlineVideo;
+        MvlListed listed{view, -1};
+        size_t textSize = view.raw.size();
+        size_t length = textSize;
+        if (view.formMarker == 1 || online) {
+            MVL_ENTRY_INFO entry;
+            CMvlFile::DecodeEntry(view, entry);
+            textSize = entry.text.size();
+            length = view.formMarker == 1 ? entry.widePath.size() : entry.text.size();
+            listed.decoded = static_cast<int>(decoded.size());
+            decoded.push_back(std::move(entry));
+        }
         // The header's line end, or a line too long to keep; an online entry may carry no info.
-        if (entry.text.empty() && !online) continue;
-        const size_t length = entry.formMarker == 1 ? entry.widePath.size() : entry.text.size();
+        if (textSize == 0 && !online) continue;
         if (!online && length > formats::kMaxPathChars) continue;  // no file system opens it
-        if (entry.parentId != 0) parents.insert(entry.parentId);
-        entries.push_back(std::move(entry));
-        entry = MVL_ENTRY_INFO();
+        if (view.parentId != 0) parents.insert(view.parentId);
+        entries.push_back(listed);
     }
 
     // The file's IDs belong to an earlier run; every unit gets a fresh one. Only those of
@@ -136,21 +167,36 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
     std::unordered_map<int, UINT> newIds;
     newIds.reserve(parents.size());
     std::wstring entryPath;  // one buffer for every entry's path: no allocation an entry
-    for (MVL_ENTRY_INFO& entry : entries) {
+    for (const MvlListed& listed : entries) {
+        const MVL_ENTRY_VIEW& entry = listed.view;
+        const MVL_ENTRY_INFO* coded = listed.decoded >= 0 ? &decoded[listed.decoded] : nullptr;
+        const std::string_view text = coded ? std::string_view(coded->text) : entry.raw;
         auto parent = newIds.find(entry.parentId);
         UINT parentOfEntry = (entry.parentId != 0 && parent != newIds.end()) ? parent->second : parentId;
-        if (entry.formMarker == 1)
-            entryPath.assign(entry.widePath);
-        else if (IsAsciiText(entry.text))
-            entryPath.assign(entry.text.begin(), entry.text.end());
-        else
-            entryPath = base::ToWide(entry.text);
+        // The wide path is made only where it is asked for: an ASCII path's checks take the
+        // 8-bit text as it is.
+        const bool ascii = entry.formMarker != 1 && IsAsciiText(text);
+        bool widened = false;
+        auto wide = [&]() -> const std::wstring& {
+            if (!widened) {
+                if (entry.formMarker == 1)
+                    entryPath.assign(coded->widePath);
+                else if (ascii)
+                    entryPath.assign(text.begin(), text.end());
+                else
+                    entryPath = base::ToWide(text);
+                widened = true;
+            }
+            return entryPath;
+        };
+        auto isUrl = [&] { return ascii ? IsUrl(text) : IsUrl(std::wstring_view(wide())); };
         bool expanded = entry.expanded != 0;
         std::unique_ptr<FACTORY_UNIT_INFO> unit;
+        bool titled = false;  // the unit has the entry's title already
 
         if (entry.formMarker == kSourceOnlineMusic || entry.formMarker == kSourceOnlineVideo) {
             std::string online[6];
-            SplitOnlineInfo(entry.text, online);
+            SplitOnlineInfo(coded->text, online);
             unit = CUnitBuilder::MakeOnlineUnit(online, entry.formMarker, parentOfEntry);
         } else {
             // The kind sum folds source and node kind together; the path and the file's own
@@ -159,13 +205,13 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
             int source = kSourceLocal;
             switch (entry.kindSum) {
             case 2:
-                if (favourite || parents.count(entry.unitId) || !IsArchivePath(entryPath))
+                if (favourite || parents.count(entry.unitId) || !IsArchivePath(wide()))
                     folder = true;
                 else
                     source = kSourceArchive;
                 break;
             case 3:
-                if (IsUrl(std::wstring_view(entryPath))) {
+                if (isUrl()) {
                     source = kSourceStream;
                 } else {
                     folder = true;
@@ -175,29 +221,35 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
                 break;
             case 4: source = kSourceOnlineMusic; break;
             case 5: source = kSourceOnlineVideo; break;
-            default: source = IsUrl(std::wstring_view(entryPath)) ? kSourceStream : kSourceLocal; break;
+            default: source = isUrl() ? kSourceStream : kSourceLocal; break;
             }
+            const int duration = DurationOf(entry.duration);
+            const bool ownTitle = !entry.duration.empty() && duration >= 0;
             if (folder) {
-                unit = favourite ? CUnitBuilder::MakeFavouriteFolder(entry.text, parentOfEntry)
-                                 : CUnitBuilder::MakeFolderUnit(entryPath, parentOfEntry);
+                unit = favourite ? CUnitBuilder::MakeFavouriteFolder(std::string(text), parentOfEntry)
+                                 : CUnitBuilder::MakeFolderUnit(wide(), parentOfEntry);
                 unit->sourceKind = source;
                 unit->imageKind = FolderImage(favourite, album, expanded);
             } else if (source == kSourceStream) {
-                unit = CUnitBuilder::MakeUrlUnit(entryPath, parentOfEntry);
+                unit = CUnitBuilder::MakeUrlUnit(wide(), parentOfEntry);
             } else if (source == kSourceOnlineMusic || source == kSourceOnlineVideo) {
                 std::string online[6];
                 unit = CUnitBuilder::MakeOnlineUnit(online, source, parentOfEntry);
-                unit->path = entry.text;
+                unit->path.assign(text);
             } else if (source != kSourceArchive) {
                 // The entry's title (kept below on the same condition) and 8-bit path go to the
                 // unit as they are.
-                const bool ownTitle = !entry.duration.empty() && std::atoi(entry.duration.c_str()) >= 0;
-                std::string ansiPath = entry.formMarker == 1 ? std::string() : std::move(entry.text);
-                unit = CUnitBuilder::MakeListedFileUnit(entryPath, std::move(ansiPath),
-                                                        ownTitle ? std::move(entry.title) : std::string(), parentOfEntry);
+                const std::string_view title = ownTitle ? entry.title : std::string_view();
+                if (ascii)
+                    unit = CUnitBuilder::MakeListedAsciiFileUnit(text, title, parentOfEntry);
+                else
+                    unit = CUnitBuilder::MakeListedFileUnit(
+                        wide(), entry.formMarker == 1 ? std::string() : std::string(text), std::string(title),
+                        parentOfEntry);
+                titled = true;
             } else {
                 // A member of an album or archive: the path is the archive, the title the song.
-                unit = CUnitBuilder::MakeFileUnit(entryPath, parentOfEntry);
+                unit = CUnitBuilder::MakeFileUnit(wide(), parentOfEntry);
                 unit->sourceKind = kSourceArchive;
                 if (!entry.title.empty()) {
                     FileKind member = KindOfFile(base::ToWide(entry.title));
@@ -206,10 +258,9 @@ bool CPlaylistLoader::ReadMvl(const std::wstring& path, UINT parentId, UnitBatch
             }
             // A duration of 0 with a title: the name of a stream or a missing file, kept until
             // tags can be read.
-            int duration = std::atoi(entry.duration.c_str());
-            if (unit->nodeKind == kNodeFile && !entry.duration.empty() && duration >= 0) {
+            if (unit->nodeKind == kNodeFile && ownTitle) {
                 if (duration > 0) unit->duration = static_cast<UINT>(duration);
-                if (!entry.title.empty()) unit->title = entry.title;
+                if (!titled && !entry.title.empty()) unit->title.set(entry.title);
             }
         }
         unit->expanded = expanded ? TRUE : FALSE;

@@ -51,6 +51,15 @@ std::unique_ptr<FACTORY_UNIT_INFO> NewUnit(UINT parentId) {
     return unit;
 }
 
+// A file unit of that kind (a file of no music kind keeps its place in a list all the same).
+std::unique_ptr<FACTORY_UNIT_INFO> NewFileUnit(const FileKind& kind, UINT parentId) {
+    auto unit = NewUnit(parentId);
+    unit->nodeKind = kNodeFile;
+    unit->imageKind = kind.music ? kind.imageKind : kImageUnlabelled;
+    unit->sourceKind = kind.music ? kind.sourceKind : kSourceLocal;
+    return unit;
+}
+
 std::wstring TrimFolder(std::wstring path) {
     // "C:\" keeps its backslash; "C:\Music\" loses it.
     while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
@@ -93,10 +102,7 @@ std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeFileUnit(const std::wstring
 std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeListedFileUnit(const std::wstring& path, std::string ansiPath,
                                                                     std::string title, UINT parentId) {
     FileKind kind = KindOfFile(path);
-    auto unit = NewUnit(parentId);
-    unit->nodeKind = kNodeFile;
-    unit->imageKind = kind.music ? kind.imageKind : kImageUnlabelled;
-    unit->sourceKind = kind.music ? kind.sourceKind : kSourceLocal;
+    auto unit = NewFileUnit(kind, parentId);
     if (!ansiPath.empty() && ansiPath.size() == path.size() && IsAscii(ansiPath))
         unit->path = std::move(ansiPath);
     else
@@ -105,6 +111,15 @@ std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeListedFileUnit(const std::w
         unit->title = ToAnsiLossy(TitleFromPath(path, kind.keepExtension), nullptr);
     else
         unit->title = std::move(title);
+    return unit;
+}
+
+std::unique_ptr<FACTORY_UNIT_INFO> CUnitBuilder::MakeListedAsciiFileUnit(std::string_view path,
+                                                                         std::string_view title, UINT parentId) {
+    FileKind kind = KindOfAsciiFile(path);
+    auto unit = NewFileUnit(kind, parentId);
+    unit->path.assign(path);
+    unit->title.set(title.empty() ? TitleFromAsciiPath(path, kind.keepExtension) : title);
     return unit;
 }
 

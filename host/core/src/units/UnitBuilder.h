@@ -29,6 +29,9 @@ public:
     // conversion and no title it would throw away.
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeListedFileUnit(const std::wstring& path, std::string ansiPath,
                                                                  std::string title, UINT parentId);
+    // MakeListedFileUnit for an ASCII path given in 8 bits alone (no conversion either way).
+    static std::unique_ptr<FACTORY_UNIT_INFO> MakeListedAsciiFileUnit(std::string_view path, std::string_view title,
+                                                                      UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeUrlUnit(const std::wstring& url, UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeFolderUnit(const std::wstring& path, UINT parentId);
     static std::unique_ptr<FACTORY_UNIT_INFO> MakeOnlineUnit(const std::string (&text)[6], int sourceKind,

@@ -1,19 +1,26 @@
 #include "units/UnitKinds.h"
 
+#include <type_traits>
+
 #include "roDivuzi.h"
 
 namespace rodivuzi {
 namespace {
 
-// The extension in ASCII lower case; empty when there is none or it is longer than any kind's.
-std::wstring LowerExtension(std::wstring_view path) {
-    size_t slash = path.find_last_of(L"\\/");
-    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
-    size_t dot = name.find_last_of(L'.');
-    if (dot == std::wstring_view::npos || name.size() - dot > 5) return {};
-    std::wstring ext(name.substr(dot + 1));
-    for (wchar_t& c : ext)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+// The extension in ASCII lower case, as wide characters; empty when there is none or it is
+// longer than any kind's.
+template <typename Char>
+std::wstring LowerExtension(std::basic_string_view<Char> path) {
+    const Char separators[] = {Char('\\'), Char('/'), Char(0)};
+    size_t slash = path.find_last_of(separators);
+    std::basic_string_view<Char> name = slash == std::basic_string_view<Char>::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of(Char('.'));
+    if (dot == std::basic_string_view<Char>::npos || name.size() - dot > 5) return {};
+    std::wstring ext;
+    for (Char c : name.substr(dot + 1)) {
+        wchar_t w = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(c));
+        ext.push_back(w >= L'A' && w <= L'Z' ? static_cast<wchar_t>(w - L'A' + L'a') : w);
+    }
     return ext;
 }
 
@@ -36,14 +43,19 @@ constexpr KindEntry kKinds[] = {
     {L"qzp", kImageArchive, kSourceArchive, true}, {L"sab", kImageAlbum, kSourceArchive, true},
 };
 
-}  // namespace
-
-FileKind KindOfFile(std::wstring_view path) {
+template <typename Char>
+FileKind KindOf(std::basic_string_view<Char> path) {
     std::wstring ext = LowerExtension(path);
     for (const KindEntry& entry : kKinds)
         if (ext == entry.extension) return {true, entry.imageKind, entry.sourceKind, entry.keepExtension};
     return {};
 }
+
+}  // namespace
+
+FileKind KindOfFile(std::wstring_view path) { return KindOf(path); }
+
+FileKind KindOfAsciiFile(std::string_view path) { return KindOf(path); }
 
 bool IsPlaylistFile(std::wstring_view path) {
     std::wstring ext = LowerExtension(path);
@@ -65,14 +77,28 @@ std::string UrlHost(std::string_view url) {
     return std::string(host);
 }
 
-std::wstring TitleFromPath(std::wstring_view path, bool keepExtension) {
-    size_t slash = path.find_last_of(L"\\/");
-    std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> TitlePart(std::basic_string_view<Char> path, bool keepExtension) {
+    const Char separators[] = {Char('\\'), Char('/'), Char(0)};
+    size_t slash = path.find_last_of(separators);
+    std::basic_string_view<Char> name = slash == std::basic_string_view<Char>::npos ? path : path.substr(slash + 1);
     if (!keepExtension) {
-        size_t dot = name.find_last_of(L'.');
-        if (dot != std::wstring_view::npos && dot > 0) name = name.substr(0, dot);
+        size_t dot = name.find_last_of(Char('.'));
+        if (dot != std::basic_string_view<Char>::npos && dot > 0) name = name.substr(0, dot);
     }
-    return std::wstring(name);
+    return name;
+}
+
+}  // namespace
+
+std::wstring TitleFromPath(std::wstring_view path, bool keepExtension) {
+    return std::wstring(TitlePart(path, keepExtension));
+}
+
+std::string_view TitleFromAsciiPath(std::string_view path, bool keepExtension) {
+    return TitlePart(path, keepExtension);
 }
 
 }  // namespace rodivuzi

@@ -19,6 +19,8 @@ struct FileKind {
 
 // By the extension of a file name (ASCII, any case); music == false for anything else.
 FileKind KindOfFile(std::wstring_view path);
+// The same for a path known to be ASCII (what the wide form would give, without converting).
+FileKind KindOfAsciiFile(std::string_view path);
 // .mvl, .m3u, .m3u8 and .pls.
 bool IsPlaylistFile(std::wstring_view path);
 // "scheme://"; the playlist readers' rule.
@@ -29,5 +31,7 @@ std::string UrlHost(std::string_view url);
 // The title a file unit shows until its tags are read: the file name, without the extension
 // unless the kind keeps it.
 std::wstring TitleFromPath(std::wstring_view path, bool keepExtension);
+// The same for an ASCII path: a part of it.
+std::string_view TitleFromAsciiPath(std::string_view path, bool keepExtension);
 
 }  // namespace rodivuzi
