@@ -12,15 +12,14 @@ CRowCourier::~CRowCourier() {
         ::WakeAllConditionVariable(&changed_);
     }
     // The batch in flight goes in first: its rows belong to the caller, who goes on after this.
-    ::WaitForSingleObject(thread_, INFINITE);
-    ::CloseHandle(thread_);
+    ::WaitForSingleObject(thread_.get(), INFINITE);
 }
 
 bool CRowCourier::StartThread() {
-    if (threadTried_) return thread_ != nullptr;
+    if (threadTried_) return static_cast<bool>(thread_);
     threadTried_ = true;
-    thread_ = base::StartPinnedThread(&CRowCourier::Entry, this);
-    return thread_ != nullptr;
+    thread_.reset(base::StartPinnedThread(&CRowCourier::Entry, this));
+    return static_cast<bool>(thread_);
 }
 
 void CRowCourier::Hand(const std::vector<TREE_ROW_INSERT>* rows) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/Handles.h"
 #include "base/Lock.h"
 #include "tree/PlaylistTree.h"
 
@@ -39,7 +40,7 @@ private:
     bool done_ = false;      // the batch in flight is in
     bool stopping_ = false;
     bool inFlight_ = false;  // the worker's own view: handed on and not collected
-    HANDLE thread_ = nullptr;
+    base::UniqueHandle thread_;
     bool threadTried_ = false;
 };
 
