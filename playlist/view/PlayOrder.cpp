@@ -19,17 +19,6 @@ int CPlayOrder::RepeatMode() {
     return config ? config->GetInt(mavrin_config::kRepeatMode, 0) : 0;
 }
 
-void CPlayOrder::ClearSource() { SetSource(UNIT_LIST()); }
-
-void CPlayOrder::Append(FACTORY_UNIT_INFO* unit) {
-    // The list may be shared with the display order: the new one is a copy with the unit.
-    std::shared_ptr<const UNIT_LIST> old;
-    base::ScopedCriticalSection hold(dataLock_);
-    auto grown = std::make_shared<UNIT_LIST>(*source_);
-    grown->push_back(unit);
-    old = std::exchange(source_, std::move(grown));
-}
-
 std::shared_ptr<const UNIT_LIST> CPlayOrder::SetSource(std::shared_ptr<const UNIT_LIST> units) {
     if (!units) units = std::make_shared<const UNIT_LIST>();
     base::ScopedCriticalSection hold(dataLock_);

@@ -29,10 +29,7 @@ public:
     void SetBuiltForMode(int repeatMode) { builtForMode_.store(repeatMode); }
     int BuiltForMode() const { return builtForMode_.load(); }
 
-    // Source list, refilled by every numbering pass.
-    void ClearSource();
-    void Append(FACTORY_UNIT_INFO* unit);
-    // Replaces the source list in one step (the numbering pass builds it aside and publishes the
+    // Replaces the source list, refilled by every numbering pass, in one step (the numbering pass builds it aside and publishes the
     // same list as the display order); gives back the list it replaced, for the caller to let go
     // outside its own locks.
     std::shared_ptr<const UNIT_LIST> SetSource(std::shared_ptr<const UNIT_LIST> units);

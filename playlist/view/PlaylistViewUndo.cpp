@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "res/resource.h"
 
+using playlist_view::FlagScope;
 using playlist_view::Shared;
 
 namespace {
@@ -101,17 +102,11 @@ int CPlaylistView::StepHistory(bool undo) {
     } catch (...) {
         return 0;
     }
-    // The list counts as busy until its rows have followed: here, or at the last of the steps
-    // that put them in place.
-    shared.removing.store(true);
     bool stepping = false;
     {
-        struct Release {
-            const bool& stepping;
-            ~Release() {
-                if (!stepping) Shared().removing.store(false);
-            }
-        } release{stepping};
+        // The list counts as busy until its rows have followed: here, or at the last of the steps
+        // that put them in place (the flag is handed over to them).
+        FlagScope removing(shared.removing);
         StopPassesForRemoval();
         ClearSearchState();
         if (!factory->ArrangeUnits(order, &placed)) {
@@ -131,6 +126,7 @@ int CPlaylistView::StepHistory(bool undo) {
         }
         RepublishWithoutRemoved();
         stepping = StartRowArrangement();
+        if (stepping) removing.HandOver();
     }
     if (stepping) return 1;
     // The rows follow with a rebuild; the units are selected once it is in.

@@ -117,16 +117,20 @@ public:
     WorkerScope& operator=(const WorkerScope&) = delete;
 };
 
-// Sets a flag for a scope.
+// Sets a flag for a scope, or until whoever it is handed over to clears it.
 class FlagScope {
 public:
-    explicit FlagScope(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
-    ~FlagScope() { flag_.store(false); }
+    explicit FlagScope(std::atomic<bool>& flag) : flag_(&flag) { flag_->store(true); }
+    ~FlagScope() {
+        if (flag_) flag_->store(false);
+    }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
+    // The flag stays set past the scope.
+    void HandOver() { flag_ = nullptr; }
 
 private:
-    std::atomic<bool>& flag_;
+    std::atomic<bool>* flag_;
 };
 
 // Starts fn(block) on a new thread with a heap parameter block that the thread frees; when the
