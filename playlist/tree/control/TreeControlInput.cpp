@@ -97,12 +97,16 @@ bool CTreeControl::TrackMouse(POINT pt) {
     return false;
 }
 
+CTreeControl::Index CTreeControl::HitAt(LPARAM lp, TVHITTESTINFO& hit) {
+    hit.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    HitTest(&hit);
+    return Find(hit.hItem);
+}
+
 LRESULT CTreeControl::LButtonDown(LPARAM lp) {
     const HWND self = hwnd_;
     TVHITTESTINFO hit{};
-    hit.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    HitTest(&hit);
-    const Index item = Find(hit.hItem);
+    const Index item = HitAt(lp, hit);
     if (item != kNone && (hit.flags & TVHT_ONITEM)) {
         focused_ = item;
         Invalidate();
@@ -145,9 +149,7 @@ LRESULT CTreeControl::LButtonDoubleClick(LPARAM lp) {
     ::SetFocus(self);
     if (!::IsWindow(self)) return 0;
     TVHITTESTINFO hit{};
-    hit.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    HitTest(&hit);
-    Index item = Find(hit.hItem);
+    Index item = HitAt(lp, hit);
     if (item == kNone) return 0;
     if (SendSimpleNotify(NM_DBLCLK) || !::IsWindow(self) || !nodes_.Live(item)) return TRUE;
     switch (hit.flags) {
@@ -175,9 +177,7 @@ LRESULT CTreeControl::LButtonDoubleClick(LPARAM lp) {
 LRESULT CTreeControl::RButtonDown(LPARAM lp) {
     const HWND self = hwnd_;
     TVHITTESTINFO hit{};
-    hit.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    HitTest(&hit);
-    const Index item = Find(hit.hItem);
+    const Index item = HitAt(lp, hit);
     if (item != kNone) {
         focused_ = item;
         Invalidate();

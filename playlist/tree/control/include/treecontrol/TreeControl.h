@@ -107,6 +107,8 @@ private:
     bool EnsureVisible(Index i, bool horizontal);
     LRESULT GetItemRect(BOOL textOnly, RECT* rect);
     LRESULT HitTest(TVHITTESTINFO* info);
+    // The item under a mouse message's point (lParam), with the hit test's answer in `hit`.
+    Index HitAt(LPARAM lp, TVHITTESTINFO& hit);
     Index ItemAtPoint(POINT pt);
     LRESULT VScroll(WPARAM wp);
     LRESULT HScroll(WPARAM wp);
